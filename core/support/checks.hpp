@@ -1,0 +1,49 @@
+// The argument checks every module shares.
+#pragma once
+#include "ref.hpp"
+
+#include <climits>
+
+namespace orv {
+
+// A host int (isinstance(o, int)): bools pass, NumPy integer scalars fail.
+inline bool is_int(PyObject* o) { return PyLong_Check(o); }
+
+// A host number: int or float.
+inline bool is_number(PyObject* o) { return PyLong_Check(o) || PyFloat_Check(o); }
+
+// float(o) for a host number.
+inline double as_double(PyObject* o) {
+    double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) throw_py();
+    return v;
+}
+
+// A host int as a C long (OverflowError from the host when it does not fit).
+inline long as_long(PyObject* o) {
+    long v = PyLong_AsLong(o);
+    if (v == -1 && PyErr_Occurred()) throw_py();
+    return v;
+}
+
+// A host int as a C int; "value too large to convert to int" when it does not fit.
+inline int as_int(PyObject* o) {
+    long v = PyLong_AsLong(o);
+    if (v == -1 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw_py();
+        PyErr_Clear();
+        v = LONG_MAX;
+    }
+    if (v > INT_MAX || v < INT_MIN)
+        fail_as(PyExc_OverflowError, "value too large to convert to int");
+    return static_cast<int>(v);
+}
+
+// The Parallel rule: None and False give 0, True gives 1, anything else fails with `msg`.
+inline int parallel_flag(PyObject* o, const char* msg) {
+    if (o == Py_None || o == Py_False) return 0;
+    if (o == Py_True) return 1;
+    fail(msg);
+}
+
+}  // namespace orv

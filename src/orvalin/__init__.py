@@ -1,0 +1,1 @@
+"""orvalin: evolutionary-algorithm operators."""
