@@ -7,7 +7,9 @@
 namespace spawnfield_k {
 
 // A whole double, NaN never (trunc(NaN) != NaN).
-inline bool integral(double x) { return x == std::trunc(x); }
+inline bool integral(double x) {
+    return x == std::trunc(x);
+}
 
 // Round an integer variable's bounds inward. An excluded integral bound moves by one (+/-0.6
 // then ceil/floor); every excluded flag becomes 1. -0.0 is folded to 0.0, as a round trip
@@ -41,6 +43,8 @@ inline double real_length(double lb, double ub, double p) {
 }
 
 // Code length of an integer variable: ceil(log2(ub - lb + 1)), the bits for its integers.
-inline double int_length(double lb, double ub) { return std::ceil(std::log2(ub - lb + 1)); }
+inline double int_length(double lb, double ub) {
+    return std::ceil(std::log2(ub - lb + 1));
+}
 
 }  // namespace spawnfield_k

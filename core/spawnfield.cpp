@@ -11,23 +11,27 @@ static const char* const msg_varTypes =
     "error in spawnfield: VarTypes must be a Numpy vector or a list. "
     "(varTypes必须为Numpy ndarray类型的一维数组或者是1D的list列表。)";
 static const char* const msg_ranges =
-    "error in spawnfield: VarTypes and ranges disagree. (决策变量的个数和范围矩阵ranges的列数不相等。)";
+    "error in spawnfield: VarTypes and ranges disagree. "
+    "(决策变量的个数和范围矩阵ranges的列数不相等。)";
 static const char* const msg_borders =
-    "error in spawnfield: VarTypes and borders disagree. (决策变量的个数和边界矩阵borders的列数不相等。)";
+    "error in spawnfield: VarTypes and borders disagree. "
+    "(决策变量的个数和边界矩阵borders的列数不相等。)";
 static const char* const msg_ri_precisions_list =
     "error in spawnfield: precisions must be a list. (输入参数precisions必须是list类型。)";
 static const char* const msg_ri_precisions_negative =
     "error in spawnfield: The elements of precisions must not be smaller than 0. "
     "(输入参数precisions的元素必须不小于0。)";
 static const char* const msg_bg_bounds =
-    "error in spawnfield: The upper bound must be bigger than the lower bound when using binary/gray "
+    "error in spawnfield: The upper bound must be bigger than the lower bound when using "
+    "binary/gray "
     "code. (当使用二进制/格雷编码时，决策变量范围的上界必须大于下界。)";
 static const char* const msg_bg_precisions_type =
     "error in spawnfield: precisions must be a Numpy vector or a list. "
     "(precisions必须为Numpy ndarray类型的一维数组或者是1D的list列表。)";
 static const char* const msg_bg_precisions_negative =
     "error in spawnfield: The elements of precisions must not be smaller than 0 when using "
-    "binary/gray-code. (当使用二进制/格雷码编码时，决策变量的精度矩阵precisions的元素必须不小于0。)";
+    "binary/gray-code. "
+    "(当使用二进制/格雷码编码时，决策变量的精度矩阵precisions的元素必须不小于0。)";
 static const char* const msg_bg_length =
     "error in spawnfield: The length of the code should not be bigger than 31. "
     "(当使用二进制/格雷码编码时，变量对应的二进制/格雷码长度不能超过31。)";
@@ -82,7 +86,9 @@ struct Precisions {
     bool integer = false;
 };
 
-Precisions default_precisions(Py_ssize_t n) { return {Vec(n, 4.0), false}; }
+Precisions default_precisions(Py_ssize_t n) {
+    return {Vec(n, 4.0), false};
+}
 
 Precisions read_precisions(PyObject* obj) {
     Array a(PyArray_FROMANY(obj, NPY_NOTYPE, 0, 0, 0));
@@ -110,7 +116,8 @@ double precision_at(const Precisions& pr, size_t j) {
 
 // 1/10^p as the host computes it: an integer power for integer precisions.
 double shrink(const Precisions& pr, double p) {
-    if (pr.integer) return 1.0 / static_cast<double>(spawnfield_k::pow10_int(static_cast<int64_t>(p)));
+    if (pr.integer)
+        return 1.0 / static_cast<double>(spawnfield_k::pow10_int(static_cast<int64_t>(p)));
     return 1.0 / std::pow(10.0, p);
 }
 
@@ -137,14 +144,14 @@ PyObject* stack_rows(std::initializer_list<PyObject*> rows) {
 
 static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
     PyObject *Encoding, *varTypes, *ranges, *borders = Py_None, *precisions = Py_None,
-             *codes = Py_None, *scales = Py_None;
-    static const char* const names[] = {"Encoding", "varTypes", "ranges",  "borders",
-                                        "precisions", "codes",  "scales", nullptr};
+                                            *codes = Py_None, *scales = Py_None;
+    static const char* const names[] = {"Encoding",   "varTypes", "ranges", "borders",
+                                        "precisions", "codes",    "scales", nullptr};
     parse(args, kwargs, "OOO|OOOO:spawnfield", names, &Encoding, &varTypes, &ranges, &borders,
           &precisions, &codes, &scales);
 
-    if (!PyList_Check(varTypes) && !(PyArray_Check(varTypes) &&
-                                     PyArray_NDIM(reinterpret_cast<PyArrayObject*>(varTypes)) == 1))
+    if (!PyList_Check(varTypes) &&
+        !(PyArray_Check(varTypes) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(varTypes)) == 1))
         fail(msg_varTypes);
     const Py_ssize_t NVAR = PyObject_Length(varTypes);
     if (NVAR < 0) throw_py();
@@ -174,8 +181,10 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
     {
         Array k = f64(kinds.get());
         for (Py_ssize_t j = 0; j < NVAR; ++j) {
-            if (k.f64()[j] == 1) discreteIdx.push_back(j);
-            else if (k.f64()[j] == 0) continuesIdx.push_back(j);
+            if (k.f64()[j] == 1)
+                discreteIdx.push_back(j);
+            else if (k.f64()[j] == 0)
+                continuesIdx.push_back(j);
         }
     }
     for (size_t j : discreteIdx) spawnfield_k::round_inward(lb[j], ub[j], lbin[j], ubin[j]);
@@ -251,86 +260,87 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
     fail(msg_encoding);
 }
 
-PyDoc_STRVAR(spawnfield_doc,
-"spawnfield : function - 译码矩阵生成函数。\n"
-"\n"
-"描述:\n"
-"    该函数根据输入的参数生成译码矩阵FieldD或FieldDR。\n"
-"    当编码方式为二进制/格雷编码(BG)时生成FieldD，\n"
-"    当编码方式为实整数编码(RI)或排列编码(P)时生成FieldDR。\n"
-"\n"
-"语法:\n"
-"    实整数编码或排列编码时:\n"
-"    FieldDR = spawnfield(Encoding, varTypes, ranges)\n"
-"    FieldDR = spawnfield(Encoding, varTypes, ranges, borders)\n"
-"    FieldDR = spawnfield(Encoding, varTypes, ranges, borders, precisions)\n"
-"    二进制/格雷编码时:\n"
-"    FieldD = spawnfield(Encoding, varTypes, ranges, borders, precisions)\n"
-"    FieldD = spawnfield(Encoding, varTypes, ranges, borders, precisions, codes)\n"
-"    FieldD = spawnfield(Encoding, varTypes, ranges, borders, precisions, codes, scales)\n"
-"\n"
-"输入参数:\n"
-"    Encoding   : str - 染色体编码方式，\n"
-"                 'BG':二进制/格雷编码；\n"
-"                 'RI':实整数编码，即实数和整数的混合编码；\n"
-"                 'P':排列编码。\n"
-"                 相对于'BG'，'RI'和'P'统称为实值编码，实值编码的染色体不需要解码。\n"
-"\n"
-"    varTypes   : list 或 array - 连续或离散标记，0表示对应的决策变量是连续的，\n"
-"                 1表示对应的变量是离散的。离散变量的范围会被向内取整，\n"
-"                 被排除的整数边界会再向内移动1。例如:\n"
-"                 varTypes = [0, 1, 1]，ranges = [[1.1, 2, 3.1], [3, 4, 5]]，\n"
-"                 borders = [[1, 0, 1], [1, 1, 1]]，\n"
-"                 则处理后的下界为[1.1, 3, 4]，上界为[3, 4, 5]，边界全部包含。\n"
-"                 当Encoding为'P'时，varTypes的元素全部被设为1。\n"
-"\n"
-"    ranges     : array - 代表自变量的范围矩阵，第一行为下界，第二行为上界，\n"
-"                 列数等于决策变量的个数。例如:\n"
-"                 [[1, 2, 3],\n"
-"                  [3, 4, 5]]\n"
-"                 表示有3个决策变量，其范围分别是1-3, 2-4, 3-5。\n"
-"\n"
-"    borders    : array - (可选参数)代表是否包含变量范围的边界，1代表包含，0代表不包含。\n"
-"                 第一行对应下边界，第二行对应上边界。例如:\n"
-"                 [[1, 0, 1],\n"
-"                  [0, 1, 1]]\n"
-"                 表示第一个变量的范围是[1, 3)，第二个是(2, 4]，第三个是[3, 5]。\n"
-"                 缺省时全部边界都包含。\n"
-"\n"
-"    precisions : list 或 array - (可选参数)代表决策变量的精度，\n"
-"                 当Encoding为'RI'时，它表示被排除的连续变量边界向内收缩的幅度，\n"
-"                 例如精度为4时，被排除的边界向内收缩1/10^4，\n"
-"                 即范围(1, 3)变为[1.0001, 2.9999]；\n"
-"                 当Encoding为'BG'时，它表示二进制/格雷码的编码精度，\n"
-"                 精度为4表示编码能表示到小数点后4位，离散变量忽略该参数。\n"
-"                 缺省时每个决策变量的精度都为4。\n"
-"\n"
-"    codes      : list 或 array - (可选参数)代表各决策变量的编码方式，\n"
-"                 0表示标准二进制编码，1表示格雷编码，缺省时为标准二进制编码。\n"
-"\n"
-"    scales     : list 或 array - (可选参数)无用参数，曾经用于表示是否使用对数刻度，\n"
-"                 将在以后的版本中移除。\n"
-"\n"
-"输出参数:\n"
-"    FieldD     : array - 二进制/格雷编码的译码矩阵，共8行:\n"
-"                 第1行: 各变量的编码长度；\n"
-"                 第2行: 各变量的下界；\n"
-"                 第3行: 各变量的上界；\n"
-"                 第4行: 编码方式(0二进制，1格雷码)；\n"
-"                 第5行: 无用的刻度标记；\n"
-"                 第6行: 是否包含下界(1包含，0不包含)；\n"
-"                 第7行: 是否包含上界(1包含，0不包含)；\n"
-"                 第8行: 变量类型(0连续，1离散)。\n"
-"    FieldDR    : array - 实值编码的译码矩阵，共3行:\n"
-"                 第1行: 各变量的下界；\n"
-"                 第2行: 各变量的上界；\n"
-"                 第3行: 变量类型(0连续，1离散)。\n"
-"\n"
-"注意:\n"
-"    codes和scales只在Encoding为'BG'时起作用。\n"
-"    生成的译码矩阵中的边界可能与ranges不同，建议打印出译码矩阵查看。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    spawnfield_doc,
+    "spawnfield : function - 译码矩阵生成函数。\n"
+    "\n"
+    "描述:\n"
+    "    该函数根据输入的参数生成译码矩阵FieldD或FieldDR。\n"
+    "    当编码方式为二进制/格雷编码(BG)时生成FieldD，\n"
+    "    当编码方式为实整数编码(RI)或排列编码(P)时生成FieldDR。\n"
+    "\n"
+    "语法:\n"
+    "    实整数编码或排列编码时:\n"
+    "    FieldDR = spawnfield(Encoding, varTypes, ranges)\n"
+    "    FieldDR = spawnfield(Encoding, varTypes, ranges, borders)\n"
+    "    FieldDR = spawnfield(Encoding, varTypes, ranges, borders, precisions)\n"
+    "    二进制/格雷编码时:\n"
+    "    FieldD = spawnfield(Encoding, varTypes, ranges, borders, precisions)\n"
+    "    FieldD = spawnfield(Encoding, varTypes, ranges, borders, precisions, codes)\n"
+    "    FieldD = spawnfield(Encoding, varTypes, ranges, borders, precisions, codes, scales)\n"
+    "\n"
+    "输入参数:\n"
+    "    Encoding   : str - 染色体编码方式，\n"
+    "                 'BG':二进制/格雷编码；\n"
+    "                 'RI':实整数编码，即实数和整数的混合编码；\n"
+    "                 'P':排列编码。\n"
+    "                 相对于'BG'，'RI'和'P'统称为实值编码，实值编码的染色体不需要解码。\n"
+    "\n"
+    "    varTypes   : list 或 array - 连续或离散标记，0表示对应的决策变量是连续的，\n"
+    "                 1表示对应的变量是离散的。离散变量的范围会被向内取整，\n"
+    "                 被排除的整数边界会再向内移动1。例如:\n"
+    "                 varTypes = [0, 1, 1]，ranges = [[1.1, 2, 3.1], [3, 4, 5]]，\n"
+    "                 borders = [[1, 0, 1], [1, 1, 1]]，\n"
+    "                 则处理后的下界为[1.1, 3, 4]，上界为[3, 4, 5]，边界全部包含。\n"
+    "                 当Encoding为'P'时，varTypes的元素全部被设为1。\n"
+    "\n"
+    "    ranges     : array - 代表自变量的范围矩阵，第一行为下界，第二行为上界，\n"
+    "                 列数等于决策变量的个数。例如:\n"
+    "                 [[1, 2, 3],\n"
+    "                  [3, 4, 5]]\n"
+    "                 表示有3个决策变量，其范围分别是1-3, 2-4, 3-5。\n"
+    "\n"
+    "    borders    : array - (可选参数)代表是否包含变量范围的边界，1代表包含，0代表不包含。\n"
+    "                 第一行对应下边界，第二行对应上边界。例如:\n"
+    "                 [[1, 0, 1],\n"
+    "                  [0, 1, 1]]\n"
+    "                 表示第一个变量的范围是[1, 3)，第二个是(2, 4]，第三个是[3, 5]。\n"
+    "                 缺省时全部边界都包含。\n"
+    "\n"
+    "    precisions : list 或 array - (可选参数)代表决策变量的精度，\n"
+    "                 当Encoding为'RI'时，它表示被排除的连续变量边界向内收缩的幅度，\n"
+    "                 例如精度为4时，被排除的边界向内收缩1/10^4，\n"
+    "                 即范围(1, 3)变为[1.0001, 2.9999]；\n"
+    "                 当Encoding为'BG'时，它表示二进制/格雷码的编码精度，\n"
+    "                 精度为4表示编码能表示到小数点后4位，离散变量忽略该参数。\n"
+    "                 缺省时每个决策变量的精度都为4。\n"
+    "\n"
+    "    codes      : list 或 array - (可选参数)代表各决策变量的编码方式，\n"
+    "                 0表示标准二进制编码，1表示格雷编码，缺省时为标准二进制编码。\n"
+    "\n"
+    "    scales     : list 或 array - (可选参数)无用参数，曾经用于表示是否使用对数刻度，\n"
+    "                 将在以后的版本中移除。\n"
+    "\n"
+    "输出参数:\n"
+    "    FieldD     : array - 二进制/格雷编码的译码矩阵，共8行:\n"
+    "                 第1行: 各变量的编码长度；\n"
+    "                 第2行: 各变量的下界；\n"
+    "                 第3行: 各变量的上界；\n"
+    "                 第4行: 编码方式(0二进制，1格雷码)；\n"
+    "                 第5行: 无用的刻度标记；\n"
+    "                 第6行: 是否包含下界(1包含，0不包含)；\n"
+    "                 第7行: 是否包含上界(1包含，0不包含)；\n"
+    "                 第8行: 变量类型(0连续，1离散)。\n"
+    "    FieldDR    : array - 实值编码的译码矩阵，共3行:\n"
+    "                 第1行: 各变量的下界；\n"
+    "                 第2行: 各变量的上界；\n"
+    "                 第3行: 变量类型(0连续，1离散)。\n"
+    "\n"
+    "注意:\n"
+    "    codes和scales只在Encoding为'BG'时起作用。\n"
+    "    生成的译码矩阵中的边界可能与ranges不同，建议打印出译码矩阵查看。\n"
+    "\n"
+    "Core version: 2.7");
 
 static PyMethodDef spawnfield_methods[] = {
     ORV_FUNCTION("spawnfield", spawnfield, spawnfield_doc),
