@@ -68,7 +68,9 @@ PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt, const Message
     }
 
     const int type = K == Kind::ints ? NPY_INT32 : NPY_DOUBLE;
-    orv::Ref dims = orv::own(Py_BuildValue("(On)", Nind, static_cast<Py_ssize_t>(shape.cols)));
+    // the shape takes Nind as an index, so True counts as 1 row (NumPy rejects bools in shapes)
+    orv::Ref rows = orv::own(PyNumber_Index(Nind));
+    orv::Ref dims = orv::own(Py_BuildValue("(On)", rows.get(), static_cast<Py_ssize_t>(shape.cols)));
     orv::Ref dtype = orv::own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(type)));
     orv::Array Chrom(orv::own(PyObject_CallMethod(np, "empty", "OO", dims.get(), dtype.get())).release());
 

@@ -29,7 +29,9 @@ static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
     Ref random = own(PyImport_ImportModule("numpy.random"));
     Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
     Ref pos = own(Py_BuildValue("(i)", 2));
-    Ref kw = own(Py_BuildValue("{s(OO)}", "size", Nind, Lind));
+    // sizes as indices, so True counts as 1 (NumPy rejects bools in sizes)
+    Ref rows = own(PyNumber_Index(Nind)), cols = own(PyNumber_Index(Lind));
+    Ref kw = own(Py_BuildValue("{s(OO)}", "size", rows.get(), cols.get()));
     return own(PyObject_Call(randint.get(), pos.get(), kw.get())).release();
 }
 
