@@ -25,24 +25,55 @@ struct CRand {
     int operator()() const { return std::rand(); }
 };
 
+namespace detail {
+// 16807^k mod (2^31 - 1) for k = 0 .. 29
+struct ParkMillerPowers {
+    uint32_t p[30];
+    constexpr ParkMillerPowers() : p() {
+        uint64_t v = 1;
+        for (int k = 0; k < 30; ++k) {
+            p[k] = static_cast<uint32_t>(v);
+            v = v * 16807 % 2147483647u;
+        }
+    }
+};
+inline constexpr ParkMillerPowers kParkMillerPowers{};
+}  // namespace detail
+
 // A private generator whose sequence equals srand(seed) followed by rand() of the C library
 // on this platform: the additive feedback generator x[i] = x[i-3] + x[i-31] (mod 2^32),
 // output x[i] >> 1, its 31 words filled by the Park-Miller minimal standard generator from
 // the seed and the first 310 outputs discarded.
+//
+// Seeding is the cost of a per-item stream, so it is done without divisions: the first
+// Park-Miller step by Schrage's method on the seed as the C library holds it (a 32-bit signed
+// word), the others as independent products with precomputed powers of 16807 (mod 2^31 - 1);
+// the warm-up runs as a straight recurrence over a linear buffer.
 class PrivRand {
   public:
     explicit PrivRand(uint32_t seed) {
         if (seed == 0) seed = 1;
-        int32_t word = static_cast<int32_t>(seed);
-        s_[0] = seed;
-        for (int i = 1; i < kDeg; ++i) {
-            // word = 16807 * word mod (2^31 - 1), by Schrage's method so nothing overflows
-            const int32_t hi = word / 127773, lo = word % 127773;
-            word = 16807 * lo - 2836 * hi;
-            if (word < 0) word += 2147483647;
-            s_[i] = static_cast<uint32_t>(word);
+        // word j of the C library's state sits at position (j - kSep) mod kDeg of the
+        // stream x, so that x[i] = x[i-31] + x[i-3] from i = 31 on
+        uint32_t x[kDeg + kWarm + 2];
+        x[kDeg - kSep] = seed;
+        const int32_t word = static_cast<int32_t>(seed);
+        const int32_t hi = word / 127773, lo = word % 127773;
+        int32_t w1 = 16807 * lo - 2836 * hi;
+        if (w1 < 0) w1 += 2147483647;
+        for (int j = 1; j < kDeg; ++j)
+            x[(j + kDeg - kSep) % kDeg] = static_cast<uint32_t>(
+                static_cast<uint64_t>(w1) * kPow[j - 1] % 2147483647u);
+        static_assert(kSep == 3, "three interleaved chains");
+        // three interleaved chains (x[i-3] kept in registers); 310 = 3 * 103 + 1, so the
+        // last step writes one word past the window
+        uint32_t a = x[kDeg - 3], b = x[kDeg - 2], c = x[kDeg - 1];
+        for (int i = kDeg; i < kDeg + kWarm; i += 3) {
+            x[i] = a += x[i - kDeg];
+            x[i + 1] = b += x[i + 1 - kDeg];
+            x[i + 2] = c += x[i + 2 - kDeg];
         }
-        for (int i = 0; i < 10 * kDeg; ++i) (*this)();
+        for (int k = 0; k < kDeg; ++k) s_[k] = x[kWarm + k];
     }
     int operator()() {
         const uint32_t v = (s_[f_] += s_[r_]);
@@ -52,9 +83,11 @@ class PrivRand {
     }
 
   private:
-    static constexpr int kDeg = 31, kSep = 3;
+    static constexpr int kDeg = 31, kSep = 3, kWarm = 10 * kDeg;
+    static constexpr const uint32_t* kPow = detail::kParkMillerPowers.p;
     uint32_t s_[kDeg];
-    int f_ = kSep, r_ = 0;
+    // the oldest word (x[i-31]) and x[i-3] of the window x[i-31 .. i-1]
+    int f_ = 0, r_ = kDeg - kSep;
 };
 
 // Uniform number in [0, 1): rand() times 2^-31.
