@@ -34,6 +34,23 @@ def test_parallel_rows_follow_c_rand(seed, fixed_delta, crand):
     assert got.tolist() == want
 
 
+@pytest.mark.parametrize("seed", [2**31 - 8, 2**31 - 9, 2**31 - 20, 2**32 - 10, 1])
+def test_parallel_rows_across_seed_boundaries(seed, run_threads, crand):
+    # 20 consecutive row seeds that reach or pass 2^31 - 1, 2^31 or 2^32, under team sizes
+    # that make the threads' shares start at different rows
+    code = (
+        "import sys, numpy as np\n"
+        "from orvalin.core import spawnreals\n"
+        f"np.random.randint = lambda low, high: {seed}\n"
+        "F = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])\n"
+        "sys.stdout.buffer.write(spawnreals.spawnreals(20, F, True).tobytes())\n"
+    )
+    want = [crand.seq(seed + i, 6) for i in range(20)]
+    for n in (1, 3):
+        got = np.frombuffer(run_threads(code, n), dtype=np.float64).reshape(20, 6)
+        assert got.tolist() == want
+
+
 @pytest.mark.parametrize("seed", SEEDS)
 def test_serial_is_one_c_stream(seed, fixed_delta, crand):
     fixed_delta(seed)

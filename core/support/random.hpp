@@ -76,8 +76,8 @@ class PrivRand {
         alignas(16) uint32_t x[kDeg + kWarm + 2][kLanes];
         // x[i][4h .. 4h+3] as one vector
         auto vec = [&x](int i, int h) -> u32x4& { return *reinterpret_cast<u32x4*>(&x[i][4 * h]); };
-        if (seed >= 1 && seed <= 2147483647u - (kLanes - 1)) {
-            // every lane a positive 32-bit word: word j of seed + l is
+        if (seed >= 1 && seed <= 2147483647u - kLanes) {
+            // every lane a word below 2^31 - 1: word j of seed + l is
             // 16807^j * (seed + l) mod (2^31 - 1), so lane l adds l * 16807^j to lane 0
             for (int j = 0; j < kDeg; ++j) {
                 const uint32_t w = mulmod31(seed, kPow[j]);
