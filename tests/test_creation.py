@@ -175,6 +175,22 @@ def test_ri_shape_errors_come_first(module, field, error):
         RI[module](0, field)
 
 
+class ShapeOnly:
+    shape = (3, 2)
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+def test_ri_late_failure_has_drawn_the_seed(module):
+    # an object with a shape but no flags passes the checks and fails after the seed draw
+    np.random.seed(6)
+    with pytest.raises(AttributeError):
+        RI[module](2, ShapeOnly())
+    after = np.random.randint(2, 2147483647)
+    np.random.seed(6)
+    np.random.randint(2, 2147483647)
+    assert np.random.randint(2, 2147483647) == after
+
+
 @pytest.mark.parametrize("module", sorted(RI))
 def test_ri_keywords_and_defaults(module, seeded):
     seeded(4)
@@ -230,6 +246,8 @@ def test_orders_from_draw(Lind, Lb, Ub, parallel, seeded, crand):
     F = np.array([[Lb] * Lind, [Ub] * Lind, [1] * Lind])
     delta = seeded(17)
     got = spawnorders.spawnorders(9, F, parallel)
+    if not parallel:  # one number per gene from the process-wide generator
+        assert crand.rand() == crand.seq(delta, 9 * Lind + 1)[-1]
     assert got.dtype == np.int32 and got.shape == (9, Lind)
     assert got.tolist() == reference_orders(crand, delta, 9, Lind, Lb, Ub, parallel)
     for row in got.tolist():
