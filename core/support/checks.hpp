@@ -9,6 +9,25 @@ namespace orv {
 // A host int (isinstance(o, int)): bools pass, NumPy integer scalars fail.
 inline bool is_int(PyObject* o) { return PyLong_Check(o); }
 
+// isinstance(o, int) and o > 0 (True passes, big ints too).
+inline bool is_positive_int(PyObject* o) {
+    if (!PyLong_Check(o)) return false;
+    int overflow = 0;
+    const long v = PyLong_AsLongAndOverflow(o, &overflow);
+    if (v == -1 && PyErr_Occurred()) throw_py();
+    return overflow > 0 || (overflow == 0 && v > 0);
+}
+
+// o == s, by the host's equality (an Encoding or an operator name).
+inline bool equals_str(PyObject* o, const char* s) {
+    PyObject* str = PyUnicode_FromString(s);
+    if (!str) throw_py();
+    const int eq = PyObject_RichCompareBool(o, str, Py_EQ);
+    Py_DECREF(str);
+    if (eq < 0) throw_py();
+    return eq == 1;
+}
+
 // A host number: int or float.
 inline bool is_number(PyObject* o) { return PyLong_Check(o) || PyFloat_Check(o); }
 
