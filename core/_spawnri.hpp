@@ -16,15 +16,6 @@ struct Messages {
     const char* field;
 };
 
-// isinstance(Nind, int) and Nind > 0
-inline bool positive_int(PyObject* o) {
-    if (!orv::is_int(o)) return false;
-    int overflow = 0;
-    const long v = PyLong_AsLongAndOverflow(o, &overflow);
-    if (v == -1 && PyErr_Occurred()) orv::throw_py();
-    return overflow > 0 || (overflow == 0 && v > 0);
-}
-
 // Row i of the (contiguous) FieldDR as a new array of `dtype` (x[i].astype(dtype)).
 inline orv::Array row_as(PyObject* FieldDR, Py_ssize_t i, PyObject* dtype) {
     orv::Ref r = orv::own(PySequence_GetItem(FieldDR, i));
@@ -43,7 +34,7 @@ PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt, const Message
 
     const int par = orv::parallel_flag(Parallel, m.parallel);
     const orv::Shape2 shape = orv::shape2(FieldDR);
-    if (!positive_int(Nind)) orv::fail(m.nind);
+    if (!orv::is_positive_int(Nind)) orv::fail(m.nind);
     if (shape.rows != 3) orv::fail(m.field);
 
     const uint32_t randDelta = orv::draw_randDelta();

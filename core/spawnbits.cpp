@@ -8,24 +8,13 @@ static const char* const msg_nind =
 static const char* const msg_lind =
     "error in spawnbits: Lind must be a int number > 0. (染色体长度Lind必须是大于0的int类型数。)";
 
-namespace {
-
-// isinstance(o, int) and o > 0
-bool positive_int(PyObject* o) {
-    if (!is_int(o)) return false;
-    Ref zero = own(PyLong_FromLong(0));
-    return ok(PyObject_RichCompareBool(o, zero.get(), Py_GT)) == 1;
-}
-
-}  // namespace
-
 static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
     PyObject *Nind, *Lind, *params2 = Py_None;
     static const char* const names[] = {"Nind", "Lind", "params2", nullptr};
     parse(args, kwargs, "OO|O:spawnbits", names, &Nind, &Lind, &params2);
 
-    if (!positive_int(Nind)) fail(msg_nind);
-    if (!positive_int(Lind)) fail(msg_lind);
+    if (!is_positive_int(Nind)) fail(msg_nind);
+    if (!is_positive_int(Lind)) fail(msg_lind);
     Ref random = own(PyImport_ImportModule("numpy.random"));
     Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
     Ref pos = own(Py_BuildValue("(i)", 2));

@@ -14,11 +14,6 @@ static const char* const msg_encoding =
 
 namespace {
 
-bool equals(PyObject* obj, const char* s) {
-    Ref str = own(PyUnicode_FromString(s));
-    return ok(PyObject_RichCompareBool(obj, str.get(), Py_EQ)) == 1;
-}
-
 // A name among the module's globals (NameError when it is gone).
 PyObject* global(PyObject* module, const char* name) {
     PyObject* v = PyDict_GetItemString(PyModule_GetDict(module), name);
@@ -44,21 +39,17 @@ static PyObject* spawnpop(PyObject* module, PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|O:spawnpop", names, &Encoding, &Nind, &Field, &Parallel);
 
     Parallel = parallel_flag(Parallel, msg_parallel) ? Py_True : Py_False;
-    if (!is_int(Nind)) fail(msg_nind);
-    {
-        Ref zero = own(PyLong_FromLong(0));
-        if (ok(PyObject_RichCompareBool(Nind, zero.get(), Py_GT)) != 1) fail(msg_nind);
-    }
+    if (!is_positive_int(Nind)) fail(msg_nind);
 
-    if (equals(Encoding, "BG")) {
+    if (equals_str(Encoding, "BG")) {
         Ref key = own(Py_BuildValue("(iN)", 0, PySlice_New(nullptr, nullptr, nullptr)));
         Ref row = own(PyObject_GetItem(Field, key.get()));
         Ref sum = own(PyObject_CallMethod(global(module, "np"), "sum", "O", row.get()));
         Ref Lind = own(PyNumber_Long(sum.get()));
         return call(module, "spawnbits", Nind, Lind.get(), Parallel);
     }
-    if (equals(Encoding, "RI")) return call(module, "spawnmixed", Nind, Field, Parallel);
-    if (equals(Encoding, "P")) return call(module, "spawnorders", Nind, Field, Parallel);
+    if (equals_str(Encoding, "RI")) return call(module, "spawnmixed", Nind, Field, Parallel);
+    if (equals_str(Encoding, "P")) return call(module, "spawnorders", Nind, Field, Parallel);
     fail(msg_encoding);
 }
 
