@@ -58,6 +58,11 @@ PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt, const Message
         varTypes = row_as(field.get(), 2, int32.get());
     }
 
+    // rows that do not hold Lind entries (an array-like whose shape misreports) are refused
+    if (lbs.size() != shape.cols || ubs.size() != shape.cols ||
+        (K == Kind::mixed && varTypes.size() != shape.cols))
+        orv::fail(m.field);
+
     const int type = K == Kind::ints ? NPY_INT32 : NPY_DOUBLE;
     // the shape takes Nind as an index, so True counts as 1 row (NumPy rejects bools in shapes)
     orv::Ref rows = orv::own(PyNumber_Index(Nind));

@@ -191,6 +191,22 @@ def test_ri_late_failure_has_drawn_the_seed(module):
     assert np.random.randint(2, 2147483647) == after
 
 
+class Misreported(np.ndarray):
+    """A 3 x 4 array whose shape claims 5 columns."""
+
+    @property
+    def shape(self):
+        return (3, 5)
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+def test_ri_rows_shorter_than_shape_are_refused(module):
+    F = np.zeros((3, 4)).view(Misreported)
+    with pytest.raises(RuntimeError) as e:
+        RI[module](2, F)
+    assert str(e.value) == ri_message(module, "field")
+
+
 @pytest.mark.parametrize("module", sorted(RI))
 def test_ri_keywords_and_defaults(module, seeded):
     seeded(4)
