@@ -41,15 +41,15 @@ static PyObject* spawnpop(PyObject* module, PyObject* args, PyObject* kwargs) {
     Parallel = parallel_flag(Parallel, msg_parallel) ? Py_True : Py_False;
     if (!is_positive_int(Nind)) fail(msg_nind);
 
-    if (equals_str(Encoding, "BG")) {
+    if (equals(Encoding, "BG")) {
         Ref key = own(Py_BuildValue("(iN)", 0, PySlice_New(nullptr, nullptr, nullptr)));
         Ref row = own(PyObject_GetItem(Field, key.get()));
         Ref sum = own(PyObject_CallMethod(global(module, "np"), "sum", "O", row.get()));
         Ref Lind = own(PyNumber_Long(sum.get()));
         return call(module, "spawnbits", Nind, Lind.get(), Parallel);
     }
-    if (equals_str(Encoding, "RI")) return call(module, "spawnmixed", Nind, Field, Parallel);
-    if (equals_str(Encoding, "P")) return call(module, "spawnorders", Nind, Field, Parallel);
+    if (equals(Encoding, "RI")) return call(module, "spawnmixed", Nind, Field, Parallel);
+    if (equals(Encoding, "P")) return call(module, "spawnorders", Nind, Field, Parallel);
     fail(msg_encoding);
 }
 

@@ -18,16 +18,6 @@ inline bool is_positive_int(PyObject* o) {
     return overflow > 0 || (overflow == 0 && v > 0);
 }
 
-// o == s, by the host's equality (an Encoding or an operator name).
-inline bool equals_str(PyObject* o, const char* s) {
-    PyObject* str = PyUnicode_FromString(s);
-    if (!str) throw_py();
-    const int eq = PyObject_RichCompareBool(o, str, Py_EQ);
-    Py_DECREF(str);
-    if (eq < 0) throw_py();
-    return eq == 1;
-}
-
 // A host number: int or float.
 inline bool is_number(PyObject* o) { return PyLong_Check(o) || PyFloat_Check(o); }
 
@@ -56,6 +46,14 @@ inline int as_int(PyObject* o) {
     if (v > INT_MAX || v < INT_MIN)
         fail_as(PyExc_OverflowError, "value too large to convert to int");
     return static_cast<int>(v);
+}
+
+// obj == s as the host compares (an Encoding string, say): any other type is just unequal.
+inline bool equals(PyObject* obj, const char* s) {
+    Ref str = own(PyUnicode_FromString(s));
+    const int r = PyObject_RichCompareBool(obj, str.get(), Py_EQ);
+    if (r < 0) throw_py();
+    return r == 1;
 }
 
 // The Parallel rule: None and False give 0, True gives 1, anything else fails with `msg`.
