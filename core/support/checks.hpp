@@ -9,6 +9,15 @@ namespace orv {
 // A host int (isinstance(o, int)): bools pass, NumPy integer scalars fail.
 inline bool is_int(PyObject* o) { return PyLong_Check(o); }
 
+// isinstance(o, int) and o > 0 (True passes, big ints too).
+inline bool is_positive_int(PyObject* o) {
+    if (!PyLong_Check(o)) return false;
+    int overflow = 0;
+    const long v = PyLong_AsLongAndOverflow(o, &overflow);
+    if (v == -1 && PyErr_Occurred()) throw_py();
+    return overflow > 0 || (overflow == 0 && v > 0);
+}
+
 // A host number: int or float.
 inline bool is_number(PyObject* o) { return PyLong_Check(o) || PyFloat_Check(o); }
 
@@ -37,6 +46,14 @@ inline int as_int(PyObject* o) {
     if (v > INT_MAX || v < INT_MIN)
         fail_as(PyExc_OverflowError, "value too large to convert to int");
     return static_cast<int>(v);
+}
+
+// obj == s as the host compares (an Encoding string, say): any other type is just unequal.
+inline bool equals(PyObject* obj, const char* s) {
+    Ref str = own(PyUnicode_FromString(s));
+    const int r = PyObject_RichCompareBool(obj, str.get(), Py_EQ);
+    if (r < 0) throw_py();
+    return r == 1;
 }
 
 // The Parallel rule: None and False give 0, True gives 1, anything else fails with `msg`.
