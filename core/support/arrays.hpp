@@ -65,6 +65,15 @@ inline npy_intp shape_at(PyObject* obj, Py_ssize_t i) {
     return v;
 }
 
+// Entry i of `obj.shape` as a C int, for kernels that count in 32 bits; the host's
+// "value too large to convert to int" when it does not fit.
+inline int shape_at_int(PyObject* obj, Py_ssize_t i) {
+    const npy_intp v = shape_at(obj, i);
+    if (v > INT32_MAX || v < INT32_MIN)
+        fail_as(PyExc_OverflowError, "value too large to convert to int");
+    return static_cast<int>(v);
+}
+
 // `rows, cols = obj.shape`, with the host's unpacking errors.
 struct Shape2 {
     npy_intp rows, cols;
