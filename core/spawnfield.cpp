@@ -44,11 +44,6 @@ namespace {
 
 using Vec = std::vector<double>;
 
-bool equals(PyObject* obj, const char* s) {
-    Ref str = own(PyUnicode_FromString(s));
-    return ok(PyObject_RichCompareBool(obj, str.get(), Py_EQ)) == 1;
-}
-
 // A new 1-D float64 array holding v.
 Array vector_array(const Vec& v) {
     Array a = empty({static_cast<npy_intp>(v.size())}, NPY_DOUBLE);

@@ -39,6 +39,14 @@ inline int as_int(PyObject* o) {
     return static_cast<int>(v);
 }
 
+// obj == s as the host compares (an Encoding string, say): any other type is just unequal.
+inline bool equals(PyObject* obj, const char* s) {
+    Ref str = own(PyUnicode_FromString(s));
+    const int r = PyObject_RichCompareBool(obj, str.get(), Py_EQ);
+    if (r < 0) throw_py();
+    return r == 1;
+}
+
 // The Parallel rule: None and False give 0, True gives 1, anything else fails with `msg`.
 inline int parallel_flag(PyObject* o, const char* msg) {
     if (o == Py_None || o == Py_False) return 0;
