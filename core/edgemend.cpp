@@ -19,11 +19,6 @@ static const char* const msg_fixType =
 
 namespace {
 
-bool equals(PyObject* obj, const char* s) {
-    Ref str = own(PyUnicode_FromString(s));
-    return ok(PyObject_RichCompareBool(obj, str.get(), Py_EQ)) == 1;
-}
-
 // FixType: None gives 1; otherwise a host int from 1 to 4.
 int32_t fix_type(PyObject* o) {
     if (o == Py_None) return 1;
