@@ -74,6 +74,19 @@ inline int shape_at_int(PyObject* obj, Py_ssize_t i) {
     return static_cast<int>(v);
 }
 
+// len(obj.shape): the number of dimensions the object reports.
+inline Py_ssize_t shape_len(PyObject* obj) {
+    Ref shape = shape_of(obj);
+    const Py_ssize_t n = PyObject_Length(shape.get());
+    if (n < 0) throw_py();
+    return n;
+}
+
+// True when `a` is a rows x cols matrix (after a conversion, to be sure of what a kernel reads).
+inline bool is_matrix(const Array& a, npy_intp rows, npy_intp cols) {
+    return a.ndim() == 2 && a.dim(0) == rows && a.dim(1) == cols;
+}
+
 // `rows, cols = obj.shape`, with the host's unpacking errors.
 struct Shape2 {
     npy_intp rows, cols;
