@@ -110,8 +110,28 @@ inline orv::Array field_matrix(PyObject* FieldD, int rows, int Nvar, const char*
     PyObject* a = PyArray_FromAny(FieldD, nullptr, 0, 0, NPY_ARRAY_C_CONTIGUOUS, nullptr);
     if (!a) orv::throw_py();
     orv::Array m(a);
-    if (m.ndim() != 2 || m.dim(0) != rows || m.dim(1) != Nvar) orv::fail(msg_rows);
+    if (!orv::is_matrix(m, rows, Nvar)) orv::fail(msg_rows);
     return m;
+}
+
+// The rows of FieldD a module reads, taken in row order: lens and codes as int32, the bounds
+// as `bounds` (float64, or int32 for integer-only decoding), the flags and the kinds where
+// the module reads them. Row 4 is never read.
+struct Rows {
+    orv::Array lens, lbs, ubs, codes, lbins, ubins, varTypes;
+};
+inline Rows field_rows(const orv::Array& FieldD, int bounds, bool flags, bool kinds) {
+    Rows r;
+    r.lens = field_row(FieldD, 0, NPY_INT32);
+    r.lbs = field_row(FieldD, 1, bounds);
+    r.ubs = field_row(FieldD, 2, bounds);
+    r.codes = field_row(FieldD, 3, NPY_INT32);
+    if (flags) {
+        r.lbins = field_row(FieldD, 5, NPY_INT32);
+        r.ubins = field_row(FieldD, 6, NPY_INT32);
+    }
+    if (kinds) r.varTypes = field_row(FieldD, 7, NPY_INT32);
+    return r;
 }
 
 // The checked and converted arguments of a decoder.
@@ -130,16 +150,12 @@ inline Decoding decode_front(PyObject* Chrom, PyObject* FieldD, PyObject* Parall
     d.Parallel = orv::parallel_flag(Parallel, m.parallel);
     d.Nind = orv::shape_at_int(Chrom, 0);
     d.Lind = orv::shape_at_int(Chrom, 1);
-    if (PyObject_Length(orv::shape_of(Chrom).get()) != 2) {
-        PyErr_Clear();
-        orv::fail(m.dims);
-    }
+    if (orv::shape_len(Chrom) != 2) orv::fail(m.dims);
     const int rows = orv::shape_at_int(FieldD, 0);
     d.Nvar = orv::shape_at_int(FieldD, 1);
     if (rows != 8) orv::fail(m.rows);
     d.Chrom = orv::i32(Chrom);
-    if (d.Chrom.ndim() != 2 || d.Chrom.dim(0) != d.Nind || d.Chrom.dim(1) != d.Lind)
-        orv::fail(m.dims);
+    if (!orv::is_matrix(d.Chrom, d.Nind, d.Lind)) orv::fail(m.dims);
     d.FieldD = field_matrix(FieldD, 8, d.Nvar, m.rows);
     return d;
 }

@@ -18,19 +18,14 @@ static PyObject* bitdecode(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|O:bitdecode", names, &Chrom, &FieldD, &Parallel);
 
     bitcommon::Decoding d = bitcommon::decode_front(Chrom, FieldD, Parallel, msgs);
-    Array lens = bitcommon::field_row(d.FieldD, 0, NPY_INT32);
-    Array lbs = bitcommon::field_row(d.FieldD, 1, NPY_DOUBLE);
-    Array ubs = bitcommon::field_row(d.FieldD, 2, NPY_DOUBLE);
-    Array codes = bitcommon::field_row(d.FieldD, 3, NPY_INT32);
-    Array lbins = bitcommon::field_row(d.FieldD, 5, NPY_INT32);
-    Array ubins = bitcommon::field_row(d.FieldD, 6, NPY_INT32);
-    Array varTypes = bitcommon::field_row(d.FieldD, 7, NPY_INT32);
-    bitcommon::check_lengths(lens, d, msgs);
+    const bitcommon::Rows r = bitcommon::field_rows(d.FieldD, NPY_DOUBLE, true, true);
+    bitcommon::check_lengths(r.lens, d, msgs);
 
     Array Phen = empty({d.Nind, d.Nvar}, NPY_DOUBLE);
-    _bitdecode(d.Chrom.i32(), d.Nind, d.Lind, lens.i32(), lbs.f64(), ubs.f64(), codes.i32(),
-               lbins.i32(), ubins.i32(), varTypes.i32(), Phen.f64(), d.Nvar, d.Parallel);
-    return integer_switch(Phen, varTypes.i32(), d.Nvar);
+    _bitdecode(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.f64(), r.ubs.f64(),
+               r.codes.i32(), r.lbins.i32(), r.ubins.i32(), r.varTypes.i32(), Phen.f64(), d.Nvar,
+               d.Parallel);
+    return integer_switch(Phen, r.varTypes.i32(), d.Nvar);
 }
 
 PyDoc_STRVAR(bitdecode_doc,

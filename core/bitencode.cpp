@@ -25,32 +25,24 @@ static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
     const int Nvar = shape_at_int(FieldDArg, 1);
     if (eight != 8) fail(msg_rows);
     if (Nvar != shape_at(PhenArg, 1)) fail(msg_disagree);
-    if (PyObject_Length(shape_of(PhenArg).get()) != 2) {
-        PyErr_Clear();
-        fail(msg_dims);
-    }
+    if (shape_len(PhenArg) != 2) fail(msg_dims);
 
     Array Phen = f64(PhenArg);
-    if (Phen.ndim() != 2 || Phen.dim(0) != Nind || Phen.dim(1) != Nvar) fail(msg_dims);
+    if (!is_matrix(Phen, Nind, Nvar)) fail(msg_dims);
     Array FieldD = bitcommon::field_matrix(FieldDArg, 8, Nvar, msg_rows);
-    Array lens = bitcommon::field_row(FieldD, 0, NPY_INT32);
-    Array lbs = bitcommon::field_row(FieldD, 1, NPY_DOUBLE);
-    Array ubs = bitcommon::field_row(FieldD, 2, NPY_DOUBLE);
-    Array codes = bitcommon::field_row(FieldD, 3, NPY_INT32);
-    Array lbins = bitcommon::field_row(FieldD, 5, NPY_INT32);
-    Array ubins = bitcommon::field_row(FieldD, 6, NPY_INT32);
-    Array varTypes = bitcommon::field_row(FieldD, 7, NPY_INT32);
+    const bitcommon::Rows r = bitcommon::field_rows(FieldD, NPY_DOUBLE, true, true);
+    const int32_t* lens = r.lens.i32();
 
     int64_t sum = 0;
-    for (int j = 0; j < Nvar; ++j) sum += lens.i32()[j];
+    for (int j = 0; j < Nvar; ++j) sum += lens[j];
     if (sum > INT32_MAX || sum < INT32_MIN)
         fail_as(PyExc_OverflowError, "value too large to convert to int");
     const int Lind = static_cast<int>(sum);
-    if (checkLen(lens.i32(), Nvar) || bitcommon::negative_len(lens.i32(), Nvar)) fail(msg_length);
+    if (checkLen(lens, Nvar) || bitcommon::negative_len(lens, Nvar)) fail(msg_length);
 
     Array Chrom = empty({Nind, Lind}, NPY_INT32);
-    _bitencode(Phen.f64(), Nind, Lind, lens.i32(), lbs.f64(), ubs.f64(), codes.i32(), lbins.i32(),
-               ubins.i32(), varTypes.i32(), Chrom.i32(), Nvar, Parallel);
+    _bitencode(Phen.f64(), Nind, Lind, lens, r.lbs.f64(), r.ubs.f64(), r.codes.i32(),
+               r.lbins.i32(), r.ubins.i32(), r.varTypes.i32(), Chrom.i32(), Nvar, Parallel);
     return Chrom.release();
 }
 

@@ -18,15 +18,12 @@ static PyObject* bitwholes(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|O:bitwholes", names, &Chrom, &FieldD, &Parallel);
 
     bitcommon::Decoding d = bitcommon::decode_front(Chrom, FieldD, Parallel, msgs);
-    Array lens = bitcommon::field_row(d.FieldD, 0, NPY_INT32);
-    Array lbs = bitcommon::field_row(d.FieldD, 1, NPY_INT32);
-    Array ubs = bitcommon::field_row(d.FieldD, 2, NPY_INT32);
-    Array codes = bitcommon::field_row(d.FieldD, 3, NPY_INT32);
-    bitcommon::check_lengths(lens, d, msgs);
+    const bitcommon::Rows r = bitcommon::field_rows(d.FieldD, NPY_INT32, false, false);
+    bitcommon::check_lengths(r.lens, d, msgs);
 
     Array Phen = empty({d.Nind, d.Nvar}, NPY_INT32);
-    _bitwholes(d.Chrom.i32(), d.Nind, d.Lind, lens.i32(), lbs.i32(), ubs.i32(), codes.i32(),
-               Phen.i32(), d.Nvar, d.Parallel);
+    _bitwholes(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.i32(), r.ubs.i32(),
+               r.codes.i32(), Phen.i32(), d.Nvar, d.Parallel);
     return Phen.release();
 }
 

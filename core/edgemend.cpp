@@ -53,18 +53,14 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
     if (!equals(Encoding, "RI")) fail(msg_encoding);
     const int Nind = shape_at_int(OldChromArg, 0);
     const int Lind = shape_at_int(OldChromArg, 1);
-    if (PyObject_Length(shape_of(OldChromArg).get()) != 2) {
-        PyErr_Clear();
-        fail(msg_dims);
-    }
+    if (shape_len(OldChromArg) != 2) fail(msg_dims);
     const Shape2 F = shape2(FieldDR);
     if (F.rows != 3) fail(msg_rows);
     if (F.cols != Lind) fail(msg_disagree);
     const int32_t FixType = fix_type(FixTypeArg);
 
     Array OldChrom = f64(OldChromArg);
-    if (OldChrom.ndim() != 2 || OldChrom.dim(0) != Nind || OldChrom.dim(1) != Lind)
-        fail(msg_dims);
+    if (!is_matrix(OldChrom, Nind, Lind)) fail(msg_dims);
     Array NewChrom = empty({Nind, Lind}, NPY_DOUBLE);
     Array lbs = field_row(FieldDR, 0, NPY_DOUBLE, true, Lind);
     Array ubs = field_row(FieldDR, 1, NPY_DOUBLE, true, Lind);
