@@ -65,6 +65,28 @@ inline npy_intp shape_at(PyObject* obj, Py_ssize_t i) {
     return v;
 }
 
+// Entry i of `obj.shape` as a C int, for kernels that count in 32 bits; the host's
+// "value too large to convert to int" when it does not fit.
+inline int shape_at_int(PyObject* obj, Py_ssize_t i) {
+    const npy_intp v = shape_at(obj, i);
+    if (v > INT32_MAX || v < INT32_MIN)
+        fail_as(PyExc_OverflowError, "value too large to convert to int");
+    return static_cast<int>(v);
+}
+
+// len(obj.shape): the number of dimensions the object reports.
+inline Py_ssize_t shape_len(PyObject* obj) {
+    Ref shape = shape_of(obj);
+    const Py_ssize_t n = PyObject_Length(shape.get());
+    if (n < 0) throw_py();
+    return n;
+}
+
+// True when `a` is a rows x cols matrix (after a conversion, to be sure of what a kernel reads).
+inline bool is_matrix(const Array& a, npy_intp rows, npy_intp cols) {
+    return a.ndim() == 2 && a.dim(0) == rows && a.dim(1) == cols;
+}
+
 // `rows, cols = obj.shape`, with the host's unpacking errors.
 struct Shape2 {
     npy_intp rows, cols;

@@ -1,0 +1,66 @@
+// Boundary repair of real/integer genes: truncation, cyclic, reflection or random repair,
+// then rounding of integer variables.
+#pragma once
+#include "support/orvalin.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace edgemend_k {
+
+// The repaired value of gene value ChromValue of variable j (bounds already widened for
+// integer variables, span Ub_Lb[j]). A span of at most 1e-15 gives lb. Repair codes:
+// 1 truncation, 2 cyclic, 3 reflection, 4 random (one rand() of the process-wide C generator
+// per repaired gene); a value equal to a bound is in range. Kind 1 is rounded half away from
+// zero afterwards, repaired or not.
+inline double fixValue(double ChromValue, const double* Ub_Lb, const double* lbs,
+                       const double* ubs, const int32_t* varTypes, int64_t j, int32_t fixType) {
+    const double x = ChromValue, lb = lbs[j], ub = ubs[j], span = Ub_Lb[j];
+    double y = x;
+    if (fixType >= 1 && fixType <= 4) {
+        if (span <= 1e-15) {
+            y = lb;
+        } else if (fixType == 1) {
+            if (x < lb) y = lb;
+            else if (ub < x) y = ub;
+        } else if (fixType == 2) {
+            if (x > ub) y = lb + std::fmod(x - ub, span);
+            else if (x < lb) y = ub - std::fmod(lb - x, span);
+        } else if (fixType == 3) {
+            if (x > ub) y = ub - std::fmod(x - ub, span);
+            else if (x < lb) y = lb + std::fmod(lb - x, span);
+        } else if (x > ub || x < lb) {
+            y = lb + static_cast<double>(std::rand()) * span * orv::kRandScale;
+        }
+    }
+    if (varTypes[j] == 1) y = std::round(y);
+    return y;
+}
+
+}  // namespace edgemend_k
+
+// Repair Chrom (Nind x Lind doubles, row-major) into NewChrom. lbs and ubs are the caller's
+// private copies: integer variables (kind 1) are widened by 0.499999 on each side in place.
+// O(Nind * Lind); one Lind-double span array. Random repair in parallel mode shares the one
+// C generator between threads, so which gene gets which number is not reproducible.
+inline void _edgemend(const double* Chrom, int64_t Nind, int64_t Lind, double* lbs, double* ubs,
+                      const int32_t* varTypes, double* NewChrom, int32_t fixType,
+                      int32_t Parallel) {
+    std::vector<double> Ub_Lb(Lind);
+    for (int64_t j = 0; j < Lind; ++j) {
+        if (varTypes[j] == 1) {
+            lbs[j] = lbs[j] - 0.499999;
+            ubs[j] = ubs[j] + 0.499999;
+        }
+        Ub_Lb[j] = std::fabs(ubs[j] - lbs[j]);
+    }
+    const double* span = Ub_Lb.data();
+    orv::for_rows(Nind, Parallel, [&](int64_t i) {
+        const double* in = Chrom + i * Lind;
+        double* out = NewChrom + i * Lind;
+        for (int64_t j = 0; j < Lind; ++j)
+            out[j] = edgemend_k::fixValue(in[j], span, lbs, ubs, varTypes, j, fixType);
+    });
+}
