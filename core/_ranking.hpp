@@ -21,19 +21,20 @@ inline void linear_table(double* RFun, int64_t Nind, double SP) {
         RFun[k] = (2.0 - SP) + (2.0 * (SP - 1.0) * static_cast<double>(k)) / denom;
 }
 
-// 1 + y + ... + y^(n-1) by Horner's rule.
+// 1 + y + ... + y^(n-1) for y in [0, 1], in closed form (1 - y^n) / (1 - y) with 1 - y^n
+// taken as -expm1(n log1p(-(1 - y))), so that it stays accurate as y approaches 1.
 inline double geometric_sum(double y, int64_t n) {
-    double g = 1.0;
-    for (int64_t j = 1; j < n; ++j) g = g * y + 1.0;
-    return g;
+    const double d = 1.0 - y;
+    if (d == 0.0) return static_cast<double>(n);
+    return -std::expm1(static_cast<double>(n) * std::log1p(-d)) / d;
 }
 
 // Geometric table t[k] / sum(t) * Nind with t[k] = x^k, x the positive real root of
 // (SP - Nind) x^(Nind-1) + SP (x^(Nind-2) + ... + x + 1). The root is found as y = 1/x in
 // (0, 1], the solution of SP (1 + y + ... + y^(Nind-1)) = Nind, by bisection on that monotone
-// sum: O(Nind) per step, about 60 steps. The table is formed from y^(Nind-1-k) = x^(k-(Nind-1)),
-// which never exceeds 1, so no power overflows; it rises to SP at the best position and sums
-// to Nind. SP outside [1, Nind) or NaN gives a NaN table.
+// sum (closed form, O(1) per step, about 60 steps); the table itself is O(Nind). It is formed
+// from y^(Nind-1-k) = x^(k-(Nind-1)), which never exceeds 1, so no power overflows; it rises
+// to SP at the best position and sums to Nind. SP outside [1, Nind) or NaN gives a NaN table.
 inline void nonlinear_table(double* RFun, int64_t Nind, double SP) {
     if (Nind <= 0) return;
     if (!(SP >= 1.0 && SP < static_cast<double>(Nind))) {
