@@ -33,7 +33,8 @@ static PyObject* scaling(PyObject* args, PyObject* kwargs) {
     if (maxormins != Py_None) {
         if (!fitframe::is_single(maxormins)) fail(msg_maxormins);
         Ref first = own(PySequence_GetItem(maxormins, 0));
-        const double direction = as_double(first.get());
+        Ref as_float = own(PyNumber_Float(first.get()));
+        const double direction = PyFloat_AS_DOUBLE(as_float.get());
         work = empty({Nind, 1}, NPY_DOUBLE);
         m_mul_int(obj.f64(), direction, work.f64(), Nind);
     }

@@ -100,6 +100,8 @@ def test_rule_reads_any_cv_layout_and_leaves_arguments_alone(fn):
     ((7,), {}, (1,)),  # one individual, linear table
     ((1, 2, 3), {"RM": 1, "SP": 1}, (1, 1, 1)),
     ((1, 2, 3), {"RM": True, "SP": 1.0}, (1, 1, 1)),
+    ((1, 2), {"RM": 1, "SP": NAN}, (NAN, NAN)),  # NaN passes the range tests
+    ((1, 2), {"SP": NAN}, (NAN, NAN)),
 ])
 def test_ranking_tables(objv, kwargs, expected):
     assert_same(ranking.ranking(col(*objv), **kwargs), expected)
@@ -149,8 +151,9 @@ def test_ranking_mask_is_the_table(mask):
 
 
 def test_ranking_no_rows():
-    got = ranking.ranking(np.empty((0, 1)))
-    assert got.shape == (0, 1) and got.dtype == np.float64
+    for CV in (None, np.empty((0, 2))):
+        got = ranking.ranking(np.empty((0, 1)), CV)
+        assert got.shape == (0, 1) and got.dtype == np.float64
 
 
 MSG_R_OBJV = "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy ndarray类型矩阵。)"
@@ -236,6 +239,7 @@ def scaled(values, Smul):
     ((0, 0, 1), {"Smul": np.float64(2.5)}, (1, 1, 0)),
     ((4,), {}, (1,)),
     ((3, 3, 3), {"Smul": 10}, (1, 1, 1)),
+    ((1, 2, 3), {"maxormins": np.array(["-1"])}, (0, 1, 2)),  # float() of the element
     ((1, 2), {"CV": cv([1], [0])}, (0, 1)),
     ((1, 2), {"CV": cv([1], [0.0]), "maxormins": np.array([2])}, (0, 1)),
     ((1, 2), {"CV": cv([1], [1])}, (1, 1)),  # equal after the penalty
