@@ -1,0 +1,43 @@
+// The feasibility rule: every infeasible individual takes, in every objective, the largest
+// value of that objective over all rows plus its own total violation, so that a plain
+// minimisation puts every feasible individual first and the infeasible ones in the order of
+// their violation sums.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+
+// ObjV: Nind x M row-major doubles, smaller is better, rewritten in place.
+// CV:   Nind x CVNum row-major doubles, only read; an entry > 0 is a violation (0, negative
+//       values and NaN add nothing to a row's sum).
+// The column maxima are taken over all rows (strictly greater replaces, rows in order) before
+// any row changes; a row whose sum s is > 0 gets maxObjV[j] + s in every column j.
+// O(Nind * (M + CVNum)); serial; the only scratch is M doubles. With no rows, columns or
+// constraints nothing is read or written. Returns false, leaving ObjV unchanged, when the
+// scratch cannot be allocated.
+[[nodiscard]] inline bool modifyObjV(double* ObjV, const double* CV, int64_t Nind, int64_t M,
+                                     int64_t CVNum) {
+    if (Nind <= 0 || M <= 0 || CVNum <= 0) return true;
+    double* maxObjV = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(M)));
+    if (!maxObjV) return false;
+
+    for (int64_t j = 0; j < M; ++j) maxObjV[j] = ObjV[j];
+    for (int64_t i = 1; i < Nind; ++i) {
+        const double* row = ObjV + i * M;
+        for (int64_t j = 0; j < M; ++j)
+            if (row[j] > maxObjV[j]) maxObjV[j] = row[j];
+    }
+
+    for (int64_t i = 0; i < Nind; ++i) {
+        const double* cv = CV + i * CVNum;
+        double singleSumCV = 0.0;
+        for (int64_t c = 0; c < CVNum; ++c)
+            if (cv[c] > 0) singleSumCV += cv[c];
+        if (singleSumCV > 0) {
+            double* row = ObjV + i * M;
+            for (int64_t j = 0; j < M; ++j) row[j] = maxObjV[j] + singleSumCV;
+        }
+    }
+
+    std::free(maxObjV);
+    return true;
+}
