@@ -3,7 +3,6 @@
 #pragma once
 #include "_selection.hpp"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace wheel {
@@ -24,7 +23,14 @@ inline bool non_decreasing(const double* cumfit, int64_t N) {
 inline int64_t first_reaching(const double* cumfit, int64_t N, double pos, bool sorted) {
     if (sorted) {
         if (pos != pos) return N - 1;
-        const int64_t j = std::lower_bound(cumfit, cumfit + N, pos) - cumfit;
+        // branch-free lower bound: the first entry that is not below pos
+        const double* base = cumfit;
+        for (int64_t n = N; n > 1;) {
+            const int64_t half = n / 2;
+            base = base[half - 1] < pos ? base + half : base;
+            n -= half;
+        }
+        const int64_t j = (base - cumfit) + (*base < pos);
         return j < N ? j : N - 1;
     }
     for (int64_t j = 0; j < N; ++j)
