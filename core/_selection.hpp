@@ -23,6 +23,7 @@
 //   c_int(v)                  a size as a 32-bit int; OverflowError beyond that range.
 //   running_sums(FitnV)       numpy.cumsum(FitnV) as a C-contiguous float64 vector.
 //   indices(n)                the int32 result vector of n entries, without initial values.
+//   ORV_SELECTION_DOC_*       shared paragraphs of the usage texts.
 //   The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
 #pragma once
 #include "support/orvalin.hpp"
@@ -67,6 +68,18 @@ struct Messages {
             ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_NSEL),                           \
             ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_EMPTY)                           \
     }
+
+// Usage-text paragraphs the selection operators share (string literals, for PyDoc_STRVAR).
+#define ORV_SELECTION_DOC_FITNV_N                                                        \
+    "    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n" \
+    "               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
+#define ORV_SELECTION_DOC_NSEL "    Nsel     : int - 要选择的个体数目，可以大于种群个体数。\n"
+#define ORV_SELECTION_DOC_IGNORED(slot) \
+    "    " slot "  : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+#define ORV_SELECTION_DOC_PARALLEL \
+    "    Parallel : bool - (可选参数)是否并行选择，缺省或为None时为False。\n"
+#define ORV_SELECTION_DOC_NEWCHRIX \
+    "    NewChrIx : array - 被选中的个体在种群中的索引(int32一维数组)。\n"
 
 inline int parallel(PyObject* Parallel, const Messages& m) {
     return parallel_flag(Parallel, m.Parallel);

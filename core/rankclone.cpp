@@ -57,17 +57,16 @@ PyDoc_STRVAR(rankclone_doc,
 "    NewChrIx = rankclone(FitnV_N, Nsel, params2, params3)\n"
 "\n"
 "输入参数:\n"
-"    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n"
-"               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
+ORV_SELECTION_DOC_FITNV_N
 "\n"
-"    Nsel     : int - 要选择的个体数目，可以大于种群个体数。\n"
+ORV_SELECTION_DOC_NSEL
 "\n"
-"    params2  : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+ORV_SELECTION_DOC_IGNORED("params2")
 "\n"
-"    params3  : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+ORV_SELECTION_DOC_IGNORED("params3")
 "\n"
 "输出参数:\n"
-"    NewChrIx : array - 被选中的个体在种群中的索引(int32一维数组)。\n"
+ORV_SELECTION_DOC_NEWCHRIX
 "\n"
 "Core version: 2.7");
 

@@ -20,22 +20,19 @@ PyDoc_STRVAR(tour_doc,
 "    NewChrIx = tour(FitnV_N, Nsel, Tour, Parallel)\n"
 "\n"
 "输入参数:\n"
-"    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n"
-"               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
+ORV_SELECTION_DOC_FITNV_N
 "\n"
-"    Nsel     : int - 要选择的个体数目，可以大于种群个体数。\n"
+ORV_SELECTION_DOC_NSEL
 "\n"
-"    Tour     : int - (可选参数)锦标赛的规模，即每次参与比较的个体数，缺省或为None时为2；\n"
-"               大于种群个体数时取2。\n"
+TOURNAMENT_DOC_TOUR
 "\n"
-"    Parallel : bool - (可选参数)是否并行选择，缺省或为None时为False。\n"
+ORV_SELECTION_DOC_PARALLEL
 "\n"
 "输出参数:\n"
-"    NewChrIx : array - 被选中的个体在种群中的索引(int32一维数组)。\n"
+ORV_SELECTION_DOC_NEWCHRIX
 "\n"
 "参考文献:\n"
-"    [1] Miller B L, Goldberg D E. Genetic Algorithms, Tournament Selection, and the Effects of\n"
-"    Noise[J]. Complex Systems, 1995, 9(3): 193-212.\n"
+TOURNAMENT_DOC_REFERENCE
 "\n"
 "Core version: 2.7");
 

@@ -20,17 +20,16 @@ PyDoc_STRVAR(wheelpick_doc,
 "    NewChrIx = wheelpick(FitnV_N, Nsel, params2, Parallel)\n"
 "\n"
 "输入参数:\n"
-"    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n"
-"               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
+ORV_SELECTION_DOC_FITNV_N
 "\n"
-"    Nsel     : int - 要选择的个体数目，可以大于种群个体数。\n"
+ORV_SELECTION_DOC_NSEL
 "\n"
-"    params2  : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+ORV_SELECTION_DOC_IGNORED("params2")
 "\n"
-"    Parallel : bool - (可选参数)是否并行选择，缺省或为None时为False。\n"
+ORV_SELECTION_DOC_PARALLEL
 "\n"
 "输出参数:\n"
-"    NewChrIx : array - 被选中的个体在种群中的索引(int32一维数组)。\n"
+ORV_SELECTION_DOC_NEWCHRIX
 "\n"
 "参考文献:\n"
 "    [1] Goldberg D E. Genetic Algorithms in Search, Optimization and Machine Learning[M].\n"
