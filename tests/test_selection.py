@@ -210,6 +210,11 @@ WHEEL_CASES = [
     (col(0.1, 0.7, 0.2, dtype=np.float32), 10),
     (np.random.RandomState(0).rand(1000, 1), 500),
     (np.random.RandomState(1).randn(300, 1), 200),
+    # non-decreasing sums of other shapes: negative start, heavy tail, long runs of zeros, ties
+    (col(-1, 0, 2, 3, 5, 0, 0, 1), 40),
+    (np.random.RandomState(6).pareto(0.5, (500, 1)), 400),
+    (np.r_[np.zeros(300), [1.0], np.zeros(300), [2.0]].reshape(-1, 1), 50),
+    (np.random.RandomState(7).randint(0, 3, (200, 1)), 300),
     # no running sum may reach the position: every entry is still written (last index)
     (col(-1), 4),
     (col(-1, -2, -3), 6),
