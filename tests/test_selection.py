@@ -568,3 +568,24 @@ def test_matcore_shuffle_index(matcore, n, crand):
     crand.srand(123456)
     matcore.p_shuffle(ptr(np.zeros(1, dtype=np.intc)), 0, 99)   # N = 0 only seeds
     assert crand.rand() == crand.seq(99, 1)[0]
+
+
+@pytest.mark.parametrize("mod,args", [
+    ("wheelpick", (5, 2**31)),
+    ("spokepick", (5, 2**40)),
+    ("tour", (5, 2**31)),
+    ("eliteduel", (5, 3, -2**70)),
+    ("rankclone", (5, 2**63 + 5)),
+    ("pairsurvive", (np.ones((0, 1)), 2**31)),
+])
+def test_sizes_beyond_32_bits(mod, args):
+    with pytest.raises(OverflowError) as e:
+        OPS[mod](*args)
+    assert str(e.value) == "value too large to convert to int"
+
+
+def test_tour_size_beyond_64_bits_falls_back_to_two(seeded):
+    seeded(53)
+    a = tour.tour(col(1, 5, 3), 6, 2**70)
+    seeded(53)
+    assert a.tolist() == tour.tour(col(1, 5, 3), 6, 2).tolist()
