@@ -435,6 +435,7 @@ def test_parallel_results_do_not_depend_on_threads(run_threads):
 
 PROBE = r"""
 #include "_matcore.hpp"
+#include <vector>
 extern "C" {
 void p_min(const double* m, int n, int l, int axis, double* r, int par) { m_min_axis(m, n, l, axis, r, par); }
 void p_max(const double* m, int n, int l, int axis, double* r, int par) { m_max_axis(m, n, l, axis, r, par); }
@@ -442,9 +443,9 @@ void p_argmin(const double* m, int n, int l, int axis, int* r, int par) { m_argm
 void p_sum_axis(const double* m, int n, int l, int axis, double* r, int par) { m_sum_axis(m, n, l, axis, r, par); }
 void p_norm(const double* m, int n, int l, int axis, double* r, int par) { m_norm(m, n, l, axis, r, par); }
 void p_Mmin(const double* m, int n, int l, int axis, double* r, int par) {
-    const double* rows[64];
+    std::vector<const double*> rows(n > 0 ? n : 1);
     for (int i = 0; i < n; ++i) rows[i] = m + (long)i * l;
-    M_min_axis(rows, n, l, axis, r, par);
+    M_min_axis(rows.data(), n, l, axis, r, par);
 }
 double p_sum(const double* m, int n, int l, int par) { return m_sum(m, n, l, par); }
 double p_v_norm(const double* v, int n) { return v_norm(v, n); }
@@ -560,11 +561,12 @@ def test_matcore_values_and_in_place(matcore):
     assert a.tolist() == [[0.0, -1.0], [2.0, 1.0]]
 
 
-@pytest.mark.parametrize("n", [0, 1, 2, 9])
-def test_matcore_shuffle_index(matcore, n, crand):
+@pytest.mark.parametrize("n,seed", [(0, 123456), (1, 123456), (2, 123456), (9, 123456),
+                                    (9, 3_000_000_000)])
+def test_matcore_shuffle_index(matcore, n, seed, crand):
     idx = np.arange(n, dtype=np.intc) * 10
-    matcore.p_shuffle(ptr(idx), n, 123456)
-    assert idx.tolist() == shuffled([10 * k for k in range(n)], 123456, crand)
+    matcore.p_shuffle(ptr(idx), n, ctypes.c_uint(seed))
+    assert idx.tolist() == shuffled([10 * k for k in range(n)], seed, crand)
     crand.srand(123456)
     matcore.p_shuffle(ptr(np.zeros(1, dtype=np.intc)), 0, 99)   # N = 0 only seeds
     assert crand.rand() == crand.seq(99, 1)[0]
