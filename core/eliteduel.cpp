@@ -1,0 +1,48 @@
+// eliteduel: elitist tournament selection.
+#include "_eliteduel.hpp"
+
+static const orv::selection::Messages msgs = ORV_SELECTION_MESSAGES(eliteduel);
+
+static PyObject* eliteduel(PyObject* args, PyObject* kwargs) {
+    return tournament::front<_eliteduel>(args, kwargs, "OO|OO:eliteduel", msgs);
+}
+
+PyDoc_STRVAR(eliteduel_doc,
+"eliteduel : function - 精英保留的锦标赛选择(Elitist tournament selection)\n"
+"\n"
+"描述:\n"
+"    先按锦标赛选择选出Nsel个个体：每次有放回地随机抽取Tour个个体，适应度最大者胜出；\n"
+"    然后保证种群中适应度最大的个体出现在选择结果中：若它未被选中，\n"
+"    则用它替换被选个体中适应度最高的那一个。\n"
+"\n"
+"语法:\n"
+"    NewChrIx = eliteduel(FitnV_N, Nsel)\n"
+"    NewChrIx = eliteduel(FitnV_N, Nsel, Tour)\n"
+"    NewChrIx = eliteduel(FitnV_N, Nsel, Tour, Parallel)\n"
+"\n"
+"输入参数:\n"
+"    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n"
+"               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
+"\n"
+"    Nsel     : int - 要选择的个体数目，可以大于种群个体数。\n"
+"\n"
+"    Tour     : int - (可选参数)锦标赛的规模，即每次参与比较的个体数，缺省或为None时为2；\n"
+"               大于种群个体数时取2。\n"
+"\n"
+"    Parallel : bool - (可选参数)是否并行选择，缺省或为None时为False。\n"
+"\n"
+"输出参数:\n"
+"    NewChrIx : array - 被选中的个体在种群中的索引(int32一维数组)。\n"
+"\n"
+"参考文献:\n"
+"    [1] Miller B L, Goldberg D E. Genetic Algorithms, Tournament Selection, and the Effects of\n"
+"    Noise[J]. Complex Systems, 1995, 9(3): 193-212.\n"
+"\n"
+"Core version: 2.7");
+
+static PyMethodDef eliteduel_methods[] = {
+    ORV_FUNCTION("eliteduel", eliteduel, eliteduel_doc),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+ORV_MODULE(eliteduel, eliteduel_methods, orv::exec_numpy)
