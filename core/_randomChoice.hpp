@@ -27,15 +27,23 @@ inline int32_t* new_flags(int64_t var_num) {
     return flags;
 }
 
-// One value of the current cycle: k = rand() % restNum picks a live position, its value is
-// handed out and replaced by the value at the last live position. `var_num` is not read.
+// randomChoice, also giving the map position k it wrote, for callers that restore a map entry
+// by entry instead of refilling it.
 template <class G>
-inline int32_t randomChoice(G& gen, int32_t* flags, int64_t var_num, int64_t restNum) {
-    const int64_t k = gen() % restNum;
+inline int32_t randomChoice_at(G& gen, int32_t* flags, int64_t restNum, int64_t& k) {
+    k = gen() % restNum;
     const int32_t chosen = flags[k] != -1 ? flags[k] : static_cast<int32_t>(k);
     const int64_t last = restNum - 1;
     flags[k] = flags[last] != -1 ? flags[last] : static_cast<int32_t>(last);
     return chosen;
+}
+
+// One value of the current cycle: k = rand() % restNum picks a live position, its value is
+// handed out and replaced by the value at the last live position. `var_num` is not read.
+template <class G>
+inline int32_t randomChoice(G& gen, int32_t* flags, int64_t var_num, int64_t restNum) {
+    int64_t k;
+    return randomChoice_at(gen, flags, restNum, k);
 }
 
 // The restNum for the next draw; after the last value of a cycle the map is refilled with -1

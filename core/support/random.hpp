@@ -85,4 +85,37 @@ inline void for_items(int64_t n, uint32_t randDelta, int Parallel, Body&& body) 
     }
 }
 
+// Like for_items, for kernels that need scratch memory: each thread (or the serial run) owns
+// one default-constructed Scratch, which the body may allocate on first use and reuse for
+// its next items. body(i, gen, scratch) returns false when memory ran out; that thread then
+// skips its remaining items and the call returns false (raise MemoryError after it).
+template <class Scratch, class Body>
+inline bool for_items_scratch(int64_t n, uint32_t randDelta, int Parallel, Body&& body) {
+    int failed = 0;
+    if (Parallel == 1) {
+#pragma omp parallel
+        {
+            Scratch scratch;
+            bool ok = true;
+#pragma omp for schedule(static)
+            for (int64_t i = 0; i < n; ++i) {
+                if (!ok) continue;
+                PrivRand g(randDelta + static_cast<uint32_t>(i));
+                ok = body(i, g, scratch);
+            }
+            if (!ok) {
+#pragma omp atomic write
+                failed = 1;
+            }
+        }
+    } else if (Parallel == 0) {
+        std::srand(randDelta);
+        CRand g;
+        Scratch scratch;
+        for (int64_t i = 0; i < n; ++i)
+            if (!body(i, g, scratch)) return false;
+    }
+    return failed == 0;
+}
+
 }  // namespace orv

@@ -1,0 +1,98 @@
+// The front end shared by spawnmixed, spawnints and spawnreals: the same checks in the same
+// order, one seed, private bound rows, the result array and the kernel call.
+#pragma once
+#include "support/orvalin.hpp"
+#include "_spawnmixed.hpp"
+#include "_spawnints.hpp"
+#include "_spawnreals.hpp"
+
+#include <climits>
+
+namespace spawn_ri {
+
+struct Messages {
+    const char* parallel;
+    const char* nind;
+    const char* field;
+};
+
+// isinstance(Nind, int) and Nind > 0
+inline bool positive_int(PyObject* o) {
+    if (!orv::is_int(o)) return false;
+    int overflow = 0;
+    const long v = PyLong_AsLongAndOverflow(o, &overflow);
+    if (v == -1 && PyErr_Occurred()) orv::throw_py();
+    return overflow > 0 || (overflow == 0 && v > 0);
+}
+
+// Row i of the (contiguous) FieldDR as a new array of `dtype` (x[i].astype(dtype)).
+inline orv::Array row_as(PyObject* FieldDR, Py_ssize_t i, PyObject* dtype) {
+    orv::Ref r = orv::own(PySequence_GetItem(FieldDR, i));
+    orv::Ref a = orv::own(PyObject_CallMethod(r.get(), "astype", "O", dtype));
+    PyObject* c = PyArray_FromAny(a.get(), nullptr, 0, 0, NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED,
+                                  nullptr);
+    if (!c) orv::throw_py();
+    return orv::Array(c);
+}
+
+template <Kind K>
+PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt, const Messages& m) {
+    PyObject *Nind, *FieldDR, *Parallel = Py_False;
+    static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
+    orv::parse(args, kwargs, fmt, names, &Nind, &FieldDR, &Parallel);
+
+    const int par = orv::parallel_flag(Parallel, m.parallel);
+    const orv::Shape2 shape = orv::shape2(FieldDR);
+    if (!positive_int(Nind)) orv::fail(m.nind);
+    if (shape.rows != 3) orv::fail(m.field);
+
+    const uint32_t randDelta = orv::draw_randDelta();
+
+    PyObject* np = PyImport_AddModule("numpy");  // borrowed; imported by the module body
+    if (!np) orv::throw_py();
+    orv::Ref field = orv::Ref::borrow(FieldDR);
+    {
+        orv::Ref flags = orv::own(PyObject_GetAttrString(FieldDR, "flags"));
+        orv::Ref key = orv::own(PyUnicode_FromString("C_CONTIGUOUS"));
+        orv::Ref c = orv::own(PyObject_GetItem(flags.get(), key.get()));
+        if (!orv::ok(PyObject_IsTrue(c.get())))
+            field = orv::own(PyObject_CallMethod(np, "ascontiguousarray", "O", FieldDR));
+    }
+    PyObject* float_type = reinterpret_cast<PyObject*>(&PyFloat_Type);
+    orv::Array lbs = row_as(field.get(), 0, float_type);
+    orv::Array ubs = row_as(field.get(), 1, float_type);
+    orv::Array varTypes;
+    if constexpr (K == Kind::mixed) {
+        orv::Ref int32 = orv::own(PyObject_GetAttrString(np, "int32"));
+        varTypes = row_as(field.get(), 2, int32.get());
+    }
+
+    const int type = K == Kind::ints ? NPY_INT32 : NPY_DOUBLE;
+    // the shape takes Nind as an index, so True counts as 1 row (NumPy rejects bools in shapes)
+    orv::Ref rows = orv::own(PyNumber_Index(Nind));
+    orv::Ref dims = orv::own(Py_BuildValue("(On)", rows.get(), static_cast<Py_ssize_t>(shape.cols)));
+    orv::Ref dtype = orv::own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(type)));
+    orv::Array Chrom(orv::own(PyObject_CallMethod(np, "empty", "OO", dims.get(), dtype.get())).release());
+
+    const int nind = orv::as_int(Nind);
+    if (shape.cols > INT_MAX) orv::fail_as(PyExc_OverflowError, "value too large to convert to int");
+    const int Lind = static_cast<int>(shape.cols);
+
+    bool done;
+    if constexpr (K == Kind::mixed)
+        done = _spawnmixed(Chrom.f64(), nind, Lind, lbs.f64(), ubs.f64(), varTypes.i32(), randDelta, par);
+    else if constexpr (K == Kind::ints)
+        done = _spawnints(Chrom.i32(), nind, Lind, lbs.f64(), ubs.f64(), randDelta, par);
+    else
+        done = _spawnreals(Chrom.f64(), nind, Lind, lbs.f64(), ubs.f64(), randDelta, par);
+    if (!done) {
+        PyErr_NoMemory();
+        orv::throw_py();
+    }
+    if constexpr (K == Kind::mixed)
+        return orv::integer_switch(std::move(Chrom), varTypes.i32(), Lind);
+    else
+        return Chrom.release();
+}
+
+}  // namespace spawn_ri

@@ -1,0 +1,68 @@
+// spawnbits: a random binary/Gray ("BG") population of 0/1 genes from NumPy's generator.
+#include "support/orvalin.hpp"
+
+using namespace orv;
+
+static const char* const msg_nind =
+    "error in spawnbits: Nind must be a int number > 0. (种群个体数Nind必须是大于0的int类型数。)";
+static const char* const msg_lind =
+    "error in spawnbits: Lind must be a int number > 0. (染色体长度Lind必须是大于0的int类型数。)";
+
+namespace {
+
+// isinstance(o, int) and o > 0
+bool positive_int(PyObject* o) {
+    if (!is_int(o)) return false;
+    Ref zero = own(PyLong_FromLong(0));
+    return ok(PyObject_RichCompareBool(o, zero.get(), Py_GT)) == 1;
+}
+
+}  // namespace
+
+static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
+    PyObject *Nind, *Lind, *params2 = Py_None;
+    static const char* const names[] = {"Nind", "Lind", "params2", nullptr};
+    parse(args, kwargs, "OO|O:spawnbits", names, &Nind, &Lind, &params2);
+
+    if (!positive_int(Nind)) fail(msg_nind);
+    if (!positive_int(Lind)) fail(msg_lind);
+    Ref random = own(PyImport_ImportModule("numpy.random"));
+    Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
+    Ref pos = own(Py_BuildValue("(i)", 2));
+    // sizes as indices, so True counts as 1 (NumPy rejects bools in sizes)
+    Ref rows = own(PyNumber_Index(Nind)), cols = own(PyNumber_Index(Lind));
+    Ref kw = own(Py_BuildValue("{s(OO)}", "size", rows.get(), cols.get()));
+    return own(PyObject_Call(randint.get(), pos.get(), kw.get())).release();
+}
+
+PyDoc_STRVAR(spawnbits_doc,
+"spawnbits : function - 创建二进制/格雷编码的种群染色体矩阵\n"
+"\n"
+"描述:\n"
+"    该函数创建一个元素为0或1的种群染色体矩阵，每个基因独立地以相同的概率取0或1。\n"
+"\n"
+"语法:\n"
+"    Chrom = spawnbits(Nind, Lind)\n"
+"    Chrom = spawnbits(Nind, Lind, params2)\n"
+"\n"
+"输入参数:\n"
+"    Nind    : int - 种群规模，即种群的个体数。\n"
+"\n"
+"    Lind    : int - 染色体长度，即每条染色体的基因个数。\n"
+"\n"
+"    params2 : 无用参数，该函数不使用它。它只是为了让spawnbits能够像其他种群创建函数\n"
+"              (spawnmixed, spawnorders)那样以三个参数调用，那些函数的第三个参数是Parallel。\n"
+"\n"
+"输出参数:\n"
+"    Chrom   : array - 由0和1组成的种群染色体矩阵，共Nind行Lind列。\n"
+"\n"
+"Core version: 2.7");
+
+static PyMethodDef spawnbits_methods[] = {
+    ORV_FUNCTION("spawnbits", spawnbits, spawnbits_doc),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+static int spawnbits_exec(PyObject* module) { return import_as(module, "numpy", "np") ? 0 : -1; }
+
+ORV_MODULE(spawnbits, spawnbits_methods, spawnbits_exec)

@@ -1,0 +1,120 @@
+// spawnorders: a random permutation ("P") population from the bounds of FieldDR.
+#include "support/orvalin.hpp"
+#include "_spawnorders.hpp"
+
+#include <climits>
+
+using namespace orv;
+
+static const char* const msg_nind =
+    "error in spawnorders: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)";
+static const char* const msg_syntax =
+    "error in spawnorders: Invalid syntax of FieldDR. (FieldDR的格式错误。)";
+static const char* const msg_rows =
+    "error in spawnorders: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)";
+static const char* const msg_lind =
+    "error in spawnorders: Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
+    "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)";
+static const char* const msg_parallel =
+    "error in spawnorders: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)";
+
+namespace {
+
+// A C int from any object with an integer conversion (floats truncate toward zero), as the
+// host's "i" conversion of a native int argument does.
+int native_int(PyObject* o) {
+    if (PyLong_Check(o)) return as_int(o);
+    PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
+    unaryfunc conv = nb ? (nb->nb_int ? nb->nb_int : nb->nb_index) : nullptr;
+    if (!conv) fail_as(PyExc_TypeError, "an integer is required");
+    Ref v = own(conv(o));
+    return as_int(v.get());
+}
+
+// FieldDR[i, j]
+Ref element(PyObject* FieldDR, Py_ssize_t i, Py_ssize_t j) {
+    Ref key = own(Py_BuildValue("(nn)", i, j));
+    return own(PyObject_GetItem(FieldDR, key.get()));
+}
+
+// every element of FieldDR[i] equals FieldDR[i, 0]
+bool row_constant(PyObject* FieldDR, Py_ssize_t i) {
+    Ref row = own(PySequence_GetItem(FieldDR, i));
+    Ref first = element(FieldDR, i, 0);
+    Ref eq = own(PyObject_RichCompare(row.get(), first.get(), Py_EQ));
+    PyObject* np = PyImport_AddModule("numpy");
+    if (!np) throw_py();
+    Ref all = own(PyObject_CallMethod(np, "all", "O", eq.get()));
+    return ok(PyObject_IsTrue(all.get())) == 1;
+}
+
+// int(FieldDR[0, j]) as a C int
+int bound(PyObject* FieldDR, Py_ssize_t i) {
+    Ref v = own(PyNumber_Long(element(FieldDR, i, 0).get()));
+    return as_int(v.get());
+}
+
+}  // namespace
+
+static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
+    PyObject *NindArg, *FieldDR, *Parallel = Py_False;
+    static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
+    parse(args, kwargs, "OO|O:spawnorders", names, &NindArg, &FieldDR, &Parallel);
+    const int Nind = native_int(NindArg);
+
+    if (Nind < 1) fail(msg_nind);
+    if (!row_constant(FieldDR, 0) || !row_constant(FieldDR, 1)) fail(msg_syntax);
+    const Shape2 shape = shape2(FieldDR);
+    if (shape.rows > INT_MAX || shape.cols > INT_MAX)
+        fail_as(PyExc_OverflowError, "value too large to convert to int");
+    const int mF = static_cast<int>(shape.rows), Lind = static_cast<int>(shape.cols);
+    if (mF != 3) fail(msg_rows);
+    const int Lb = bound(FieldDR, 0), Ub = bound(FieldDR, 1);
+    // pool size in wrapping 32-bit arithmetic: a reversed or too wide range fails here
+    const auto n = static_cast<int32_t>(static_cast<uint32_t>(Ub) - static_cast<uint32_t>(Lb) + 1u);
+    if (Lind > n) fail(msg_lind);
+    const int par = parallel_flag(Parallel, msg_parallel);
+
+    const uint32_t randDelta = draw_randDelta();
+    Array Chrom = empty({Nind, Lind}, NPY_INT32);
+    if (!_spawnorders(Chrom.i32(), Nind, Lind, Lb, Ub, randDelta, par)) {
+        PyErr_NoMemory();
+        throw_py();
+    }
+    return Chrom.release();
+}
+
+PyDoc_STRVAR(spawnorders_doc,
+"spawnorders : function - 创建排列编码的种群染色体矩阵\n"
+"\n"
+"描述:\n"
+"    该函数创建一个排列编码的种群染色体矩阵，每条染色体从集合{Lb, Lb+1, ..., Ub}中\n"
+"    不重复地随机选取Lind个数排列而成。\n"
+"\n"
+"语法:\n"
+"    Chrom = spawnorders(Nind, FieldDR)\n"
+"    Chrom = spawnorders(Nind, FieldDR, Parallel)\n"
+"\n"
+"输入参数:\n"
+"    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
+"\n"
+"    FieldDR  : array - 译码矩阵，结构与实值编码的译码矩阵相同，共3行Lind列:\n"
+"               第1行每一列都是排列的下界Lb；\n"
+"               第2行每一列都是排列的上界Ub；\n"
+"               第3行每一列都是1。\n"
+"               染色体从{Lb, Lb+1, ..., Ub}中选取Lind个数，因此Ub - Lb + 1不能小于Lind。\n"
+"\n"
+"    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+"\n"
+"输出参数:\n"
+"    Chrom    : array - int32类型的种群染色体矩阵，每一行对应一个个体的一条染色体，\n"
+"               每一行的元素互不相同。\n"
+"\n"
+"Core version: 2.7");
+
+static PyMethodDef spawnorders_methods[] = {
+    ORV_FUNCTION("spawnorders", spawnorders, spawnorders_doc),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+ORV_MODULE(spawnorders, spawnorders_methods, exec_numpy)

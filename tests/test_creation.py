@@ -1,0 +1,418 @@
+"""Population creation: spawnmixed, spawnints, spawnreals, spawnorders, spawnbits, spawnpop."""
+import math
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+from orvalin.core import spawnbits, spawnints, spawnmixed, spawnorders, spawnpop, spawnreals
+
+RAND_MAX_1 = 2147483648.0
+RI = {"spawnmixed": spawnmixed.spawnmixed, "spawnints": spawnints.spawnints,
+      "spawnreals": spawnreals.spawnreals}
+
+
+def c_round(x):
+    """The C library's round: halves away from zero."""
+    t = math.trunc(x)
+    if abs(x - t) >= 0.5:
+        t += math.copysign(1.0, x)
+    return float(t)
+
+
+def expected_ri(module, F, draws):
+    """Gene values from one list of draws per row, by the creation formula."""
+    F = np.asarray(F, dtype=float)
+    lb, ub = F[0].tolist(), F[1].tolist()
+    kinds = F[2].astype(np.int32).tolist()
+    Lind = len(lb)
+    widen = [module == "spawnints" or (module == "spawnmixed" and k == 1) for k in kinds]
+    lbs = [lb[j] - 0.499999 if widen[j] else lb[j] for j in range(Lind)]
+    ubs = [ub[j] + 0.499999 if widen[j] else ub[j] for j in range(Lind)]
+    span = [abs(ubs[j] - lbs[j]) for j in range(Lind)]
+    rows = []
+    for row in draws:
+        vals = [float(r) * span[j] / RAND_MAX_1 + lbs[j] for j, r in enumerate(row)]
+        rows.append([c_round(v) if widen[j] else v for j, v in enumerate(vals)])
+    return rows
+
+
+def draws_of(crand, delta, Nind, Lind, parallel):
+    if parallel:
+        return [crand.seq(delta + i, Lind) for i in range(Nind)]
+    flat = crand.seq(delta, Nind * Lind)
+    return [flat[i * Lind:(i + 1) * Lind] for i in range(Nind)]
+
+
+# kinds 0, 1, 2 (drawn real, not counted real), 0.7 (-> 0), 1.7 (-> 1); equal, reversed and
+# fractional bounds
+MIXED = np.array([
+    [-2.5, 0.0, 1.0, 3.0, 0.2, 4.0, 5.0, 10.0, -7.0],
+    [7.5, 1.0, 4.0, 3.0, 0.8, 4.0, 1.0, 20.0, -2.0],
+    [0.0, 1.0, 2.0, 1.0, 1.0, 0.0, 0.0, 0.7, 1.7],
+])
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+@pytest.mark.parametrize("parallel", [False, True])
+def test_ri_values_from_formula(module, parallel, seeded, crand):
+    delta = seeded(42)
+    got = RI[module](7, MIXED, parallel)
+    want = expected_ri(module, MIXED, draws_of(crand, delta, 7, MIXED.shape[1], parallel))
+    if module == "spawnints":
+        assert got.dtype == np.int32
+        want = [[int(v) for v in row] for row in want]
+    else:
+        assert got.dtype == np.float64
+    assert got.shape == (7, MIXED.shape[1]) and got.flags.c_contiguous
+    assert got.tolist() == want
+
+
+@pytest.mark.parametrize("kinds, dtype", [
+    ([1, 1, 1], np.int32),
+    ([1, 0, 1], np.float64),
+    ([1, 2, 1], np.int32),     # no kind is 0: the real-drawn kind-2 column is truncated
+    ([1.5, 1, -1], np.int32),
+    ([0.5, 1, 1], np.float64),  # 0.5 becomes kind 0
+])
+def test_mixed_integer_result_switch(kinds, dtype, seeded, crand):
+    F = np.array([[0.0, -4.0, 2.0], [9.0, 4.0, 30.0], kinds])
+    delta = seeded(8)
+    got = spawnmixed.spawnmixed(5, F)
+    assert got.dtype == dtype
+    want = expected_ri("spawnmixed", F, draws_of(crand, delta, 5, 3, False))
+    if dtype == np.int32:
+        want = [[math.trunc(v) for v in row] for row in want]
+    assert got.tolist() == want
+
+
+@pytest.mark.parametrize("module, dtype", [
+    ("spawnmixed", np.int32), ("spawnints", np.int32), ("spawnreals", np.float64)])
+def test_ri_no_columns(module, dtype):
+    got = RI[module](4, np.zeros((3, 0)))
+    assert got.shape == (4, 0) and got.dtype == dtype
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+def test_ri_integer_bounds_cover_every_value_and_stay_inside(module):
+    F = np.array([[0.0, -3.0], [1.0, 2.0], [1, 1]])
+    np.random.seed(3)
+    got = RI[module](4000, F, True)
+    if module == "spawnreals":
+        assert ((got >= F[0]) & (got < F[1])).all()
+    else:
+        assert set(got[:, 0].tolist()) == {0, 1}
+        assert set(got[:, 1].tolist()) == {-3, -2, -1, 0, 1, 2}
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+def test_ri_accepts_any_layout_and_leaves_field_unchanged(module, seeded):
+    F = np.asfortranarray(np.array([[0, 2, 5], [4, 9, 5], [1, 0, 1]], dtype=np.int64))
+    keep = F.copy()
+    seeded(9)
+    a = RI[module](6, F, True)
+    seeded(9)
+    b = RI[module](6, np.ascontiguousarray(F, dtype=float), True)
+    assert np.array_equal(F, keep)
+    assert a.tolist() == b.tolist() and a.dtype == b.dtype
+
+
+def test_kind_change_only_moves_that_column(seeded):
+    F = np.array([[0.0, 0.0, 0.0], [10.0, 10.0, 10.0], [0, 0, 0]])
+    seeded(21)
+    a = spawnmixed.spawnmixed(6, F)
+    F[2, 1] = 1
+    seeded(21)
+    b = spawnmixed.spawnmixed(6, F)
+    assert a.dtype == b.dtype == np.float64
+    assert a[:, [0, 2]].tolist() == b[:, [0, 2]].tolist()
+    assert (b[:, 1] == np.round(b[:, 1])).all() and not (a[:, 1] == np.round(a[:, 1])).all()
+
+
+def ri_message(module, what):
+    text = {
+        "parallel": "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
+        "nind": "Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)",
+        "field": "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)",
+    }[what]
+    return f"error in {module}: {text}"
+
+
+F3 = np.array([[0.0, 1.0], [1.0, 2.0], [0, 0]])
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+@pytest.mark.parametrize("args, what", [
+    ((3, F3, 1), "parallel"),
+    ((0, F3, 0), "parallel"),             # Parallel first, before a bad Nind
+    ((3, F3, np.bool_(True)), "parallel"),
+    ((0, F3), "nind"),
+    ((-2, F3), "nind"),
+    ((False, F3), "nind"),
+    ((2.0, F3), "nind"),
+    ((np.int64(3), F3), "nind"),
+    ((0, np.zeros((2, 3))), "nind"),       # Nind before the row count
+    ((3, np.zeros((2, 3))), "field"),
+    ((3, np.zeros((4, 3))), "field"),
+])
+def test_ri_errors(module, args, what):
+    state = np.random.get_state()[1].copy()
+    with pytest.raises(RuntimeError) as e:
+        RI[module](*args)
+    assert str(e.value) == ri_message(module, what)
+    assert np.array_equal(np.random.get_state()[1], state)  # nothing drawn
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+@pytest.mark.parametrize("field, error", [
+    ([[0, 1], [1, 2], [0, 0]], AttributeError),  # no shape, even with a bad Nind
+    (np.zeros(3), ValueError),
+    (np.zeros((3, 2, 1)), ValueError),
+])
+def test_ri_shape_errors_come_first(module, field, error):
+    with pytest.raises(error):
+        RI[module](0, field)
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+def test_ri_keywords_and_defaults(module, seeded):
+    seeded(4)
+    a = RI[module](Nind=True, FieldDR=F3, Parallel=None)
+    seeded(4)
+    b = RI[module](1, F3, False)
+    assert a.shape == (1, 2) and a.tolist() == b.tolist()
+    with pytest.raises(TypeError):
+        RI[module](3)
+    with pytest.raises(TypeError):
+        RI[module](3, F3, False, 1)
+    with pytest.raises(TypeError):
+        RI[module](3, F3, Paralel=True)
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+def test_ri_nind_beyond_int32(module):
+    with pytest.raises(OverflowError, match="^value too large to convert to int$"):
+        RI[module](2**31, np.zeros((3, 0)))
+
+
+# --- draw without replacement -------------------------------------------------------------
+
+def reference_orders(crand, delta, Nind, Lind, Lb, Ub, parallel):
+    """Rows by the swap-map draw: k = rand() % r, hand out a[k], a[k] = a[r - 1]."""
+    n = Ub - Lb + 1
+    rows = []
+    if not parallel:
+        crand.srand(delta)
+    for i in range(Nind):
+        if parallel:
+            crand.srand(delta + i)
+        flags, r, row = {}, n, []
+        for _ in range(Lind):
+            k = crand.rand() % r
+            row.append(Lb + flags.get(k, k))
+            flags[k] = flags.get(r - 1, r - 1)
+            r = r - 1 if r != 1 else n
+            if r == n:
+                flags = {}
+        rows.append(row)
+    return rows
+
+
+@pytest.mark.parametrize("parallel", [False, True])
+@pytest.mark.parametrize("Lind, Lb, Ub", [
+    (6, 1, 6),          # full permutations
+    (4, -3, 20),
+    (1, 7, 7),
+    (5, 0, 10_000_000),  # wide pool, few genes
+])
+def test_orders_from_draw(Lind, Lb, Ub, parallel, seeded, crand):
+    F = np.array([[Lb] * Lind, [Ub] * Lind, [1] * Lind])
+    delta = seeded(17)
+    got = spawnorders.spawnorders(9, F, parallel)
+    assert got.dtype == np.int32 and got.shape == (9, Lind)
+    assert got.tolist() == reference_orders(crand, delta, 9, Lind, Lb, Ub, parallel)
+    for row in got.tolist():
+        assert len(set(row)) == Lind and all(Lb <= v <= Ub for v in row)
+
+
+@pytest.mark.parametrize("lb, ub, values", [(0.7, 5.9, range(0, 6)), (-0.5, 3.2, range(0, 4))])
+def test_orders_truncates_bounds(lb, ub, values):
+    L = len(values)
+    got = spawnorders.spawnorders(20, np.array([[lb] * L, [ub] * L, [1] * L]))
+    for row in got.tolist():
+        assert sorted(row) == list(values)
+
+
+@pytest.mark.parametrize("Nind, rows", [(3.9, 3), (True, 1), (np.float32(2.5), 2), (np.int64(4), 4)])
+def test_orders_nind_converted(Nind, rows):
+    assert spawnorders.spawnorders(Nind, np.array([[0] * 2, [5] * 2, [1] * 2])).shape == (rows, 2)
+
+
+P3 = np.array([[1, 1, 1], [5, 5, 5], [1, 1, 1]])
+
+
+def orders_message(what):
+    return "error in spawnorders: " + {
+        "nind": "Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)",
+        "syntax": "Invalid syntax of FieldDR. (FieldDR的格式错误。)",
+        "rows": "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)",
+        "lind": "Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
+                "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)",
+        "parallel": "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
+    }[what]
+
+
+@pytest.mark.parametrize("args, what", [
+    ((0.5, P3), "nind"),
+    ((-1, P3, 1), "nind"),
+    ((3, np.array([[1, 1, 2], [5, 5, 5], [1, 1, 1]])), "syntax"),
+    ((3, np.array([[1, 1, 1], [5, 4, 5], [1, 1, 1]])), "syntax"),
+    ((3, np.array([[np.nan] * 2, [5] * 2, [1] * 2])), "syntax"),
+    ((3, np.array([[1, 1, 1], [5, 5, 5], [1, 1, 1], [0, 0, 0]])), "rows"),
+    ((3, np.array([[1, 1], [5, 5]]), 7), "rows"),
+    ((3, np.array([[1] * 6, [5] * 6, [1] * 6])), "lind"),
+    ((3, np.array([[5] * 2, [3] * 2, [1] * 2])), "lind"),
+    ((3, np.array([[-2.0**31] * 2, [2.0**31 - 1] * 2, [1] * 2])), "lind"),  # 2^32 values
+    ((3, np.array([[0] * 2, [2.0**31 - 1] * 2, [1] * 2])), "lind"),         # 2^31 values
+    ((3, np.array([[1, 1, 1], [5, 5, 5], [7, 0, -3]]), 1), "parallel"),
+])
+def test_orders_errors(args, what):
+    state = np.random.get_state()[1].copy()
+    with pytest.raises(RuntimeError) as e:
+        spawnorders.spawnorders(*args)
+    assert str(e.value) == orders_message(what)
+    assert np.array_equal(np.random.get_state()[1], state)
+
+
+@pytest.mark.parametrize("args, error, text", [
+    (("3", P3), TypeError, "an integer is required"),
+    ((None, P3), TypeError, "an integer is required"),
+    ((2**31, P3), OverflowError, "value too large to convert to int"),
+    ((3, np.array([[1, 1, 1]])), IndexError, None),
+    ((3, np.zeros((3, 0))), IndexError, None),
+    ((3, np.array([1, 1, 1])), IndexError, None),
+    ((3, np.array([[1] * 2, [np.inf] * 2, [1] * 2])), OverflowError, None),
+    ((3, np.array([[1] * 2, [2.0**31] * 2, [1] * 2])), OverflowError,
+     "value too large to convert to int"),
+])
+def test_orders_host_errors(args, error, text):
+    with pytest.raises(error) as e:
+        spawnorders.spawnorders(*args)
+    if text is not None:
+        assert str(e.value) == text
+
+
+def test_orders_out_of_memory_raises(tmp_path):
+    # a pool of 2^31 - 1 values needs an 8 GiB swap map; under a 2 GiB address-space limit the
+    # allocation fails, in both modes, as MemoryError
+    code = (
+        "import resource, numpy as np\n"
+        "from orvalin.core import spawnorders\n"
+        "F = np.array([[0] * 2, [2**31 - 2] * 2, [1] * 2])\n"
+        "soft, hard = resource.getrlimit(resource.RLIMIT_AS)\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (6 * 2**30, hard))\n"
+        "for par in (False, True):\n"
+        "    try:\n"
+        "        spawnorders.spawnorders(2, F, par)\n"
+        "        print('filled')\n"
+        "    except MemoryError:\n"
+        "        print('MemoryError')\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                         env={"OMP_NUM_THREADS": "2", "OPENBLAS_NUM_THREADS": "1"})
+    assert out.stdout.split() == ["MemoryError", "MemoryError"], out.stderr
+
+
+# --- spawnbits and spawnpop ------------------------------------------------------------------
+
+BITS_NIND = "error in spawnbits: Nind must be a int number > 0. (种群个体数Nind必须是大于0的int类型数。)"
+BITS_LIND = "error in spawnbits: Lind must be a int number > 0. (染色体长度Lind必须是大于0的int类型数。)"
+
+
+@pytest.mark.parametrize("args", [(4, 6), (4, 6, "anything"), (True, 3, None)])
+def test_bits_from_numpy(args):
+    np.random.seed(5)
+    want = np.random.randint(2, size=(int(args[0]), args[1]))
+    np.random.seed(5)
+    got = spawnbits.spawnbits(*args)
+    assert got.dtype == np.int_ and got.tolist() == want.tolist()
+
+
+@pytest.mark.parametrize("args, message", [
+    ((3, 0), BITS_LIND),
+    ((0, 0), BITS_NIND),
+    ((2.0, 4), BITS_NIND),
+    ((np.int64(2), 4), BITS_NIND),
+    ((2, 4.0), BITS_LIND),
+    ((2, -1), BITS_LIND),
+])
+def test_bits_errors(args, message):
+    with pytest.raises(RuntimeError) as e:
+        spawnbits.spawnbits(*args)
+    assert str(e.value) == message
+
+
+POP_PARALLEL = "error in spawnpop: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
+POP_NIND = "error in spawnpop: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)"
+POP_ENCODING = "error in spawnpop: Encoding must be BG,RIorP. (种群染色体编码方式必须为BG,RI或P。)"
+
+FIELD_D = np.array([[3, 4, 5], [0, 0, 0], [1, 1, 1], [0, 0, 0], [0, 0, 0], [1, 1, 1],
+                    [1, 1, 1], [0, 0, 0]], dtype=float)
+
+
+@pytest.mark.parametrize("encoding, field, parallel, direct", [
+    ("BG", FIELD_D, True, lambda: spawnbits.spawnbits(5, 12)),
+    ("BG", np.array([[10.2, 10.5], [7, 7]]), None, lambda: spawnbits.spawnbits(5, 20)),
+    ("RI", F3, True, lambda: spawnmixed.spawnmixed(5, F3, True)),
+    ("RI", F3, None, lambda: spawnmixed.spawnmixed(5, F3, False)),
+    ("RI", np.array([[0, 1], [3, 4], [1, 1]]), False,
+     lambda: spawnmixed.spawnmixed(5, np.array([[0, 1], [3, 4], [1, 1]]))),
+    ("P", P3, True, lambda: spawnorders.spawnorders(5, P3, True)),
+    ("P", P3, None, lambda: spawnorders.spawnorders(5, P3, False)),
+])
+def test_pop_forwards(encoding, field, parallel, direct):
+    np.random.seed(12)
+    got = spawnpop.spawnpop(encoding, 5, field, parallel)
+    np.random.seed(12)
+    want = direct()
+    assert got.dtype == want.dtype and got.tolist() == want.tolist()
+
+
+@pytest.mark.parametrize("args, error, message", [
+    (("RI", 3, F3, 0), RuntimeError, POP_PARALLEL),
+    (("XX", 0, F3, 0), RuntimeError, POP_PARALLEL),
+    (("XX", 0, F3), RuntimeError, POP_NIND),
+    (("P", 3.0, P3), RuntimeError, POP_NIND),
+    (("P", np.int32(3), P3), RuntimeError, POP_NIND),
+    (("bg", 3, FIELD_D), RuntimeError, POP_ENCODING),
+    ((None, 3, FIELD_D), RuntimeError, POP_ENCODING),
+    (("BG", 3, np.zeros((2, 3))), RuntimeError, BITS_LIND),
+    (("RI", 3, np.zeros((2, 3))), RuntimeError, ri_message("spawnmixed", "field")),
+    (("P", 3, np.array([[1, 2], [5, 5], [1, 1]])), RuntimeError, orders_message("syntax")),
+])
+def test_pop_errors(args, error, message):
+    with pytest.raises(error) as e:
+        spawnpop.spawnpop(*args)
+    assert str(e.value) == message
+
+
+def test_pop_imports_its_creators():
+    assert spawnpop.spawnbits is spawnbits.spawnbits
+    assert spawnpop.spawnmixed is spawnmixed.spawnmixed
+    assert spawnpop.spawnorders is spawnorders.spawnorders
+    assert spawnpop.np is np
+    with pytest.raises(TypeError):
+        spawnpop.spawnpop("RI", 3)
+
+
+def test_pop_calls_the_creator_bound_in_its_globals(monkeypatch):
+    monkeypatch.setattr(spawnpop, "spawnorders", lambda *a: ("called", a))
+    assert spawnpop.spawnpop("P", 2, P3) == ("called", (2, P3, False))
+
+
+def test_usage_texts():
+    for f in (spawnmixed.spawnmixed, spawnints.spawnints, spawnreals.spawnreals,
+              spawnorders.spawnorders, spawnbits.spawnbits, spawnpop.spawnpop):
+        assert f.__doc__.startswith(f.__name__ + " : ")
+        assert f.__doc__.endswith("Core version: 2.7")
