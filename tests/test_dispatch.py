@@ -533,3 +533,43 @@ def test_poolchoose_passes_operator_errors_through(pool):
     with pytest.raises(RuntimeError) as e:
         pool.poolchoose("permpick", subpops(5, 5), 11)
     assert str(e.value) == PERM_NSEL
+
+
+# ---------------------------------------------------------------------------------------------
+# one whole single-objective generation
+
+def test_one_generation_create_decode_evaluate_rank_select(sel, pool):
+    spawnfield = pytest.importorskip("orvalin.core.spawnfield").spawnfield
+    spawnbits = pytest.importorskip("orvalin.core.spawnbits").spawnbits
+    bitdecode = pytest.importorskip("orvalin.core.bitdecode").bitdecode
+    ranking = pytest.importorskip("orvalin.core.ranking").ranking
+
+    # minimise x^2 + (y - 1)^2 over a real x in [-2, 2] and an integer y in [0, 3]
+    FieldD = spawnfield("BG", [0, 1], np.array([[-2.0, 0.0], [2.0, 3.0]]),
+                        np.ones((2, 2)), [3, 0])
+    np.random.seed(123)
+    Nind = 40
+    Chrom = spawnbits(Nind, int(FieldD[0].sum()))
+    Phen = bitdecode(Chrom, FieldD)
+    assert Phen.shape == (Nind, 2)
+    ObjV = (Phen[:, [0]] ** 2 + (Phen[:, [1]] - 1) ** 2).astype(float)
+    FitnV = ranking(ObjV)
+    assert FitnV.shape == (Nind, 1)
+
+    # the elite copy takes the first individual of least objective
+    best = int(np.argmax(FitnV))
+    assert ObjV[best, 0] == ObjV.min()
+    assert sel.selecting("bestclone", FitnV, 3).tolist() == [best] * 3
+
+    for name in OPERATORS:
+        idx = sel.selecting(name, FitnV, 0.5)
+        assert idx.ndim == 1 and np.all((0 <= idx) & (idx < Nind))
+        assert len(idx) == (Nind if name == "fillpick" else 20)
+        Offspring = Chrom[idx]
+        assert Offspring.shape[1] == Chrom.shape[1]
+
+    # the same generation as two islands of 25 and 15
+    islands = pool.poolchoose("tour", [FitnV[:25], FitnV[25:]], 0.5, 2)
+    assert len(islands) == 2
+    assert all(0 <= i < 25 for i in islands[0]) and all(0 <= i < 15 for i in islands[1])
+    assert sum(map(len, islands)) >= 20
