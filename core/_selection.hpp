@@ -17,6 +17,8 @@
 //   population(obj, msgs)     FitnV_N -> the population size alone, with the same checks and
 //                             messages as fitness() but no column built and nothing read but
 //                             the shape (INT64_MAX for an int beyond 64 bits).
+//   size_object(obj, n)       the population size as a host int: an int FitnV_N itself, else n
+//                             (the rows population() gave), for sizes handed on to NumPy.
 //   nsel(obj, msg)            Nsel: a host int >= 1, else `msg`; returns its value (INT64_MAX
 //                             when it exceeds 64 bits).
 //   begin(...)                the three checks above in the shared order (Parallel, FitnV_N,
@@ -102,6 +104,10 @@ inline int64_t population(PyObject* FitnV_N, const Messages& m) {
         return PyArray_DIM(a, 0);
     }
     fail(m.FitnV_type);
+}
+
+inline Ref size_object(PyObject* FitnV_N, int64_t n) {
+    return PyLong_Check(FitnV_N) ? Ref::borrow(FitnV_N) : own(PyLong_FromLongLong(n));
 }
 
 inline Fitness fitness(PyObject* FitnV_N, const Messages& m) {
