@@ -13,7 +13,7 @@ static PyObject* blindpick(PyObject* args, PyObject* kwargs) {
     const int64_t rows = selection::population(FitnV_N, msgs);
     selection::nsel(Nsel, msgs.Nsel);
     // np.random.randint(Nind, size=Nsel) on NumPy's global generator
-    Ref Nind = PyLong_Check(FitnV_N) ? Ref::borrow(FitnV_N) : own(PyLong_FromLongLong(rows));
+    Ref Nind = selection::size_object(FitnV_N, rows);
     Ref random = own(PyObject_GetAttrString(selection::numpy(), "random"));
     Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
     Ref pos = own(PyTuple_Pack(1, Nind.get()));

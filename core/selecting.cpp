@@ -18,7 +18,7 @@ static PyObject* selecting(PyObject* args, PyObject* kwargs) {
 
     PyObject* par = selection::parallel(Parallel, msgs) ? Py_True : Py_False;
     const int64_t rows = selection::population(FitnV_N, msgs);
-    Ref Nind = PyLong_Check(FitnV_N) ? Ref::borrow(FitnV_N) : own(PyLong_FromLongLong(rows));
+    Ref Nind = selection::size_object(FitnV_N, rows);
     Ref count = NSel == Py_None ? Nind : Ref::borrow(NSel);
     count = dispatch::resolve_count(body, count.get(), Nind.get(), msg_NSel);
 
