@@ -175,6 +175,18 @@ def test_permpick_worked_example_covers_all_ordered_pairs():
     assert seen == {(0, 1), (0, 2), (1, 0), (1, 2), (2, 0), (2, 1)}
 
 
+def test_permpick_reports_a_table_it_cannot_allocate(run_threads):
+    # 2^30 entries need 4 GiB: the size must not wrap in 32 bits, and the failure is reported
+    code = ("import resource; from orvalin.core.permpick import permpick\n"
+            "resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))\n"
+            "for n in (2**30, 2**31 - 1):\n"
+            "    try:\n"
+            "        permpick(n, 1); print('returned')\n"
+            "    except MemoryError:\n"
+            "        print('MemoryError')\n")
+    assert run_threads(code, 1).split() == [b"MemoryError", b"MemoryError"]
+
+
 @pytest.mark.parametrize("args, message", [
     ((0,), PERM["int"]),
     ((-3,), PERM["int"]),
