@@ -1,0 +1,565 @@
+"""Selection operators: picks recomputed from randDelta and the C library's rand."""
+import ctypes
+import shutil
+import subprocess
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+from orvalin.core import eliteduel, pairsurvive, rankclone, spokepick, tour, wheelpick
+
+OPS = {
+    "wheelpick": wheelpick.wheelpick,
+    "spokepick": spokepick.spokepick,
+    "tour": tour.tour,
+    "eliteduel": eliteduel.eliteduel,
+    "rankclone": rankclone.rankclone,
+    "pairsurvive": pairsurvive.pairsurvive,
+}
+WITH_PARALLEL = ["wheelpick", "spokepick", "tour", "eliteduel", "pairsurvive"]
+WITH_EMPTY_CHECK = ["wheelpick", "spokepick", "tour", "eliteduel", "rankclone"]
+
+TEXT = {
+    "parallel": "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
+    "int": "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. "
+    "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)",
+    "shape": "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. "
+    "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)",
+    "type": "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. "
+    "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)",
+    "nsel": "Nsel must be an integer and be or bigger than 1. (要选择的个体数Nsel必须是int类型而且要不小于1。)",
+    "empty": "FitnV_N must have at least one row. (输入参数FitnV_N至少要有一行。)",
+    "divide": "Nsel must be exactly divisible by the number of individuals. "
+    "(要选择的个体数Nsel必须能够被种群的个体数整除。)",
+}
+
+
+def msg(mod, key):
+    return f"error in {mod}: {TEXT[key]}"
+
+
+def col(*values, dtype=np.float64):
+    return np.array(values, dtype=dtype).reshape(-1, 1)
+
+
+# ---- expected values from the formulas ----
+
+def first_reaching(cumfit, pos):
+    for j, c in enumerate(cumfit):
+        if c >= pos:
+            return j
+    return len(cumfit) - 1  # no running sum reaches the position: the last index
+
+
+def draws(crand, delta, n, parallel):
+    """The rand() value behind each of n single-draw picks."""
+    if parallel:
+        return [crand.seq(delta + i, 1)[0] for i in range(n)]
+    return crand.seq(delta, n)
+
+
+def running_sums(fit):
+    with np.errstate(invalid="ignore"):
+        return np.cumsum(fit).astype(np.float64).tolist()
+
+
+def wheel_expected(fit, nsel, delta, crand, parallel):
+    cumfit = running_sums(fit)
+    total = cumfit[-1]
+    return [first_reaching(cumfit, r * total / 2**31) for r in draws(crand, delta, nsel, parallel)]
+
+
+def spoke_expected(fit, nsel, delta, crand):
+    cumfit = running_sums(fit)
+    d = cumfit[-1] / nsel
+    trial1 = crand.seq(delta, 1)[0] * d / 2**31
+    return [first_reaching(cumfit, i * d + trial1) for i in range(nsel)]
+
+
+def tour_expected(fit, nsel, size, delta, crand, parallel, elite=False):
+    fit = [float(x) for x in np.asarray(fit, dtype=np.float64).ravel()]
+    n = len(fit)
+    k = max(size, 1)
+    picks = []
+    for i in range(nsel):
+        rs = crand.seq(delta + i, k) if parallel else None
+        if not parallel:
+            if i == 0:
+                crand.srand(delta)
+            rs = [crand.rand() for _ in range(k)]
+        best = rs[0] % n
+        for r in rs[1:]:
+            if fit[r % n] > fit[best]:
+                best = r % n
+        picks.append(best)
+    if elite:
+        top = 0
+        for k in range(1, n):
+            if fit[k] > fit[top]:
+                top = k
+        if top not in picks:
+            pos = 0
+            for p in range(1, nsel):
+                if fit[picks[p]] > fit[picks[pos]]:
+                    pos = p
+            picks[pos] = top
+    return picks
+
+
+def shuffled(values, delta, crand):
+    v = list(values)
+    rs = crand.seq(delta, len(v))
+    for i in range(len(v)):
+        j = i + rs[i] % (len(v) - i)
+        v[i], v[j] = v[j], v[i]
+    return v
+
+
+# ---- the shared calling convention ----
+
+BAD_CALLS = [
+    # (args, message key): check order Parallel, FitnV_N, Nsel
+    ((5, 2, None, 1), "parallel"),
+    ((5, 2, None, "yes"), "parallel"),
+    ((0, 0, None, 0), "parallel"),
+    ((0, 2), "int"),
+    ((-1, 2), "int"),
+    ((False, 2), "int"),
+    ((0, 0), "int"),
+    ((np.int64(5), 2), "type"),
+    ((2.5, 2), "type"),
+    (([[1.0], [2.0]], 2), "type"),
+    ((np.ones(5), 2), "shape"),
+    ((np.ones((5, 2)), 2), "shape"),
+    ((np.ones((5, 1, 1)), 2), "shape"),
+    ((np.ones((0, 1)), 0), "nsel"),
+    ((5, 0), "nsel"),
+    ((5, 2.0), "nsel"),
+    ((5, None), "nsel"),
+    ((5, np.int32(2)), "nsel"),
+]
+
+
+@pytest.mark.parametrize("mod", list(OPS))
+@pytest.mark.parametrize("args,key", BAD_CALLS)
+def test_messages_in_check_order(mod, args, key):
+    if mod not in WITH_PARALLEL and len(args) == 4:
+        pytest.skip("no Parallel parameter")
+    before = np.random.get_state()
+    with pytest.raises(RuntimeError) as e:
+        OPS[mod](*args)
+    assert str(e.value) == msg(mod, key)
+    after = np.random.get_state()
+    assert after[2] == before[2] and np.array_equal(after[1], before[1])  # nothing drawn
+
+
+@pytest.mark.parametrize("mod", WITH_EMPTY_CHECK)
+def test_empty_fitness_column_is_rejected_before_the_seed(mod):
+    np.random.seed(3)
+    with pytest.raises(RuntimeError) as e:
+        OPS[mod](np.ones((0, 1)), 3)
+    assert str(e.value) == msg(mod, "empty")
+    assert np.random.randint(2, 2147483647) == np.random.RandomState(3).randint(2, 2147483647)
+
+
+@pytest.mark.parametrize("mod", list(OPS))
+def test_argument_parsing(mod):
+    f = OPS[mod]
+    with pytest.raises(TypeError):
+        f(5)
+    with pytest.raises(TypeError):
+        f(5, 2, None, None, None)
+    with pytest.raises(TypeError):
+        f(5, 2, bogus=1)
+    np.random.seed(1)
+    by_keyword = f(FitnV_N=6, Nsel=3)
+    np.random.seed(1)
+    assert np.array_equal(by_keyword, f(6, 3))
+
+
+@pytest.mark.parametrize("mod", list(OPS))
+def test_true_passes_the_int_tests(mod):
+    assert OPS[mod](1, True).tolist() == [0]            # Nsel True acts as 1
+    with pytest.raises(TypeError):                      # FitnV_N True goes on to NumPy as a size
+        OPS[mod](True, 2)
+
+
+@pytest.mark.parametrize("mod", list(OPS))
+def test_result_dtype_and_caller_array_untouched(mod):
+    base = np.array([[4, 1], [2, 7], [9, 3], [1, 5]], dtype=np.int64)
+    fit = base[:, 1:]  # non-contiguous int64 column
+    out = OPS[mod](fit, 2)
+    assert out.dtype == np.int32 and out.shape == (2,)
+    assert out.flags.c_contiguous
+    assert base.tolist() == [[4, 1], [2, 7], [9, 3], [1, 5]]
+
+
+# ---- wheelpick ----
+
+WHEEL_CASES = [
+    (col(1, 2, 3, 4), 20),
+    (col(0, 0, 5), 8),
+    (col(0, 0, 0), 4),
+    (col(3, -2, 1), 6),                 # running sums 3, 1, 2: always index 0
+    (col(-1, 4, -2, 3, 0.5), 30),        # falling sums: the scan, not the bisection
+    (col(2, 0, 0, 2), 30),               # equal running sums: the lowest index
+    (col(1e-300, 1e300), 5),
+    (col(1, 2, dtype=np.int32), 10),
+    (col(True, False, True, dtype=np.bool_), 10),
+    (col(0.1, 0.7, 0.2, dtype=np.float32), 10),
+    (np.random.RandomState(0).rand(1000, 1), 500),
+    (np.random.RandomState(1).randn(300, 1), 200),
+    # no running sum may reach the position: every entry is still written (last index)
+    (col(-1), 4),
+    (col(-1, -2, -3), 6),
+    (col(1, np.nan, 2), 4),
+    (col(1, np.inf), 4),
+    (col(np.inf, -np.inf), 4),
+]
+
+
+@pytest.mark.parametrize("parallel", [False, True])
+@pytest.mark.parametrize("fit,nsel", WHEEL_CASES)
+def test_wheelpick_picks(fit, nsel, parallel, seeded, crand):
+    delta = seeded(7)
+    out = wheelpick.wheelpick(fit, nsel, None, parallel)
+    assert out.dtype == np.int32
+    assert out.tolist() == wheel_expected(fit, nsel, delta, crand, parallel)
+
+
+def test_wheelpick_int_population(seeded, crand):
+    delta = seeded(11)
+    out = wheelpick.wheelpick(5, 40)
+    assert out.tolist() == wheel_expected(np.ones((5, 1)), 40, delta, crand, False)
+    assert wheelpick.wheelpick(1, 4).tolist() == [0, 0, 0, 0]
+
+
+def test_wheelpick_serial_leaves_c_generator_advanced(seeded, crand):
+    delta = seeded(5)
+    wheelpick.wheelpick(4, 6)
+    assert crand.rand() == crand.seq(delta, 7)[6]
+
+
+# ---- spokepick ----
+
+SPOKE_CASES = [
+    (col(1, 3), 4),
+    (col(1, 2, 3, 4), 25),
+    (col(0, 0, 5), 6),
+    (col(0, 0, 0), 3),
+    (col(3, -2, 1), 7),
+    (col(-1, 4, -2, 3, 0.5), 9),
+    (col(5, 0, 0, 1), 12),
+    (col(1, 2, dtype=np.int32), 10),
+    (np.random.RandomState(2).rand(2000, 1), 1500),
+    (np.random.RandomState(3).rand(50, 1), 4000),
+    # pointers no running sum reaches: every entry still written (last index)
+    (col(-1), 3),
+    (col(2, -5), 4),
+    (col(1, np.nan, 2), 4),
+    (col(1, np.inf), 4),
+]
+
+
+@pytest.mark.parametrize("fit,nsel", SPOKE_CASES)
+def test_spokepick_picks_in_both_modes(fit, nsel, seeded, crand):
+    delta = seeded(13)
+    expected = spoke_expected(fit, nsel, delta, crand)
+    for parallel in (False, True):
+        seeded(13)
+        out = spokepick.spokepick(fit, nsel, None, parallel)
+        assert out.dtype == np.int32
+        assert out.tolist() == expected
+
+
+def test_spokepick_int_population_and_order(seeded, crand):
+    delta = seeded(17)
+    r = crand.seq(delta, 1)[0]
+    expected = list(range(4)) if r else [0, 0, 1, 2]
+    assert spokepick.spokepick(4, 4).tolist() == expected
+    seeded(17)
+    assert spokepick.spokepick(4, 4, None, None).tolist() == expected
+    out = spokepick.spokepick(np.random.RandomState(4).rand(30, 1), 200)
+    assert np.all(np.diff(out) >= 0)
+    # one draw in the calling thread, in both modes
+    delta = seeded(19)
+    spokepick.spokepick(3, 5, None, True)
+    assert crand.rand() == crand.seq(delta, 2)[1]
+
+
+# ---- tour and eliteduel ----
+
+TOUR_CASES = [
+    (4, 3, None),
+    (4, 3, 1),
+    (col(1, 5, 3, 9), 12, 3),
+    (col(1, 5, 3, 9), 12, 4),            # Tour equal to Nind stays
+    (col(2, 2, 2, 7, 2), 10, 3),
+    (col(1, np.nan, 3), 9, 3),           # a NaN competitor never wins
+    (col(np.nan, 1, 3), 9, 2),
+    (col(1, 2, 3), 10, 0),               # Tour of 0 or below: one draw per pick
+    (col(1, 2, 3), 10, -3),
+    (col(4, 1, dtype=np.int32), 6, 2),
+    (np.random.RandomState(5).rand(400, 1), 300, 5),
+]
+
+
+@pytest.mark.parametrize("elite", [False, True])
+@pytest.mark.parametrize("parallel", [False, True])
+@pytest.mark.parametrize("fit,nsel,size", TOUR_CASES)
+def test_tournament_picks(fit, nsel, size, parallel, elite, seeded, crand):
+    op = eliteduel.eliteduel if elite else tour.tour
+    delta = seeded(23)
+    out = op(fit, nsel, size, parallel)
+    fitness = np.ones((fit, 1)) if isinstance(fit, int) else fit
+    k = 2 if size is None else size
+    assert out.dtype == np.int32
+    assert out.tolist() == tour_expected(fitness, nsel, k, delta, crand, parallel, elite)
+
+
+@pytest.mark.parametrize("size,same_as", [(10, 2), (2.9, 2), ("3", 3), (None, 2), (3.0, 3)])
+def test_tour_size_conversion(size, same_as, seeded):
+    fit = col(1, 5, 3)
+    seeded(29)
+    a = tour.tour(fit, 7, size)
+    seeded(29)
+    assert a.tolist() == tour.tour(fit, 7, same_as).tolist()
+
+
+def test_tour_size_not_a_number_draws_nothing():
+    np.random.seed(31)
+    with pytest.raises(ValueError):
+        tour.tour(col(1, 2), 3, "three")
+    assert np.random.randint(2, 2147483647) == np.random.RandomState(31).randint(2, 2147483647)
+
+
+def test_tour_serial_draw_count(seeded, crand):
+    delta = seeded(37)
+    tour.tour(col(1, 2, 3), 4, 3)
+    assert crand.rand() == crand.seq(delta, 13)[12]
+
+
+@pytest.mark.parametrize("fit,expected", [
+    (col(1, 5, 3, 9), [3]),
+    (4, [0]),
+    (col(np.nan, 2, 2), [0]),                  # NaN in row 0 is never replaced
+])
+def test_eliteduel_single_pick_is_the_best(fit, expected):
+    assert eliteduel.eliteduel(fit, 1).tolist() == expected
+
+
+# ---- rankclone ----
+
+@pytest.mark.parametrize("fit,nsel,ranked", [
+    (5, 3, [0, 1, 2]),
+    (col(1, 3, 3, 2), 6, [1, 2, 3, 0, 1, 2]),
+    (col(1, 3, 3, 2), 1, [1]),
+    (col(4, 1, 7), 3, [2, 0, 1]),
+    (col(2, np.nan, 5, 2), 9, [2, 0, 3, 1, 2, 0, 3, 1, 2]),   # NaN ranks last
+    (col(1, 2, dtype=np.int32), 5, [1, 0, 1, 0, 1]),
+])
+def test_rankclone(fit, nsel, ranked, seeded, crand):
+    delta = seeded(41)
+    out = rankclone.rankclone(fit, nsel)
+    assert out.dtype == np.int32
+    assert out.tolist() == shuffled(ranked, delta, crand)
+
+
+def test_rankclone_numpy_error_for_boolean_column():
+    with pytest.raises(TypeError):
+        rankclone.rankclone(col(True, False, dtype=np.bool_), 2)
+
+
+# ---- pairsurvive ----
+
+@pytest.mark.parametrize("fit,nsel,kept", [
+    (col(5, 1, 2, 8, 3, 3), 2, [0, 3]),
+    (col(1, 2, 2, 2), 2, [2, 1]),
+    (6, 3, [0, 1, 2]),
+    (col(1, np.nan, 3, 0), 2, [2, 1]),            # NaN only wins in block 0
+    (col(0, 0, 9, 1, 0, 4), 3, [3, 1, 2]),
+    (np.ones((0, 1)), 3, [0, 1, 2]),              # no rows: every position keeps its index
+    (col(3, 1, 4, 1, 5, 9, 2, 6, dtype=np.int32), 2, [4, 5]),
+])
+def test_pairsurvive(fit, nsel, kept, seeded, crand):
+    expected = None
+    for parallel in (False, True):
+        delta = seeded(43)
+        out = pairsurvive.pairsurvive(fit, nsel, None, parallel)
+        expected = shuffled(kept, delta, crand)
+        assert out.dtype == np.int32
+        assert out.tolist() == expected
+
+
+def test_pairsurvive_whole_population_is_arange():
+    np.random.seed(47)
+    out = pairsurvive.pairsurvive(col(3, 1, 2), 3)
+    assert out.dtype == np.arange(1).dtype
+    assert out.tolist() == [0, 1, 2]
+    assert np.random.randint(2, 2147483647) == np.random.RandomState(47).randint(2, 2147483647)
+
+
+@pytest.mark.parametrize("fit,nsel", [(10, 3), (10, 20), (col(1, 2, 3), 2)])
+def test_pairsurvive_divisibility(fit, nsel):
+    with pytest.raises(RuntimeError) as e:
+        pairsurvive.pairsurvive(fit, nsel)
+    assert str(e.value) == msg("pairsurvive", "divide")
+
+
+# ---- thread-count independence ----
+
+THREAD_CODE = """
+import numpy as np
+from orvalin.core import eliteduel, pairsurvive, spokepick, tour, wheelpick
+fit = np.random.RandomState(8).randn(3000, 1) + 0.5
+for f, args in [(wheelpick.wheelpick, (fit, 5001)), (wheelpick.wheelpick, (np.abs(fit), 5001)),
+                (spokepick.spokepick, (np.abs(fit), 7001)), (tour.tour, (fit, 5001, 4)),
+                (eliteduel.eliteduel, (fit, 5001, 3)), (pairsurvive.pairsurvive, (fit, 1000))]:
+    np.random.seed(9)
+    print(f(*args, True).tolist())
+"""
+
+
+def test_parallel_results_do_not_depend_on_threads(run_threads):
+    outs = {run_threads(THREAD_CODE, n) for n in (1, 2, 3, 8)}
+    assert len(outs) == 1
+
+
+# ---- matrix helpers, through a small ctypes probe built from the header ----
+
+PROBE = r"""
+#include "_matcore.hpp"
+extern "C" {
+void p_min(const double* m, int n, int l, int axis, double* r, int par) { m_min_axis(m, n, l, axis, r, par); }
+void p_max(const double* m, int n, int l, int axis, double* r, int par) { m_max_axis(m, n, l, axis, r, par); }
+void p_argmin(const double* m, int n, int l, int axis, int* r, int par) { m_argmin_axis(m, n, l, axis, r, par); }
+void p_sum_axis(const double* m, int n, int l, int axis, double* r, int par) { m_sum_axis(m, n, l, axis, r, par); }
+void p_norm(const double* m, int n, int l, int axis, double* r, int par) { m_norm(m, n, l, axis, r, par); }
+void p_Mmin(const double* m, int n, int l, int axis, double* r, int par) {
+    const double* rows[64];
+    for (int i = 0; i < n; ++i) rows[i] = m + (long)i * l;
+    M_min_axis(rows, n, l, axis, r, par);
+}
+double p_sum(const double* m, int n, int l, int par) { return m_sum(m, n, l, par); }
+double p_v_norm(const double* v, int n) { return v_norm(v, n); }
+double p_mean(const double* v, int n) { return cal_mean(v, n); }
+void p_num_sub(double a, const double* b, double* r, int n, int l, int par) { m_num_sub(a, b, r, n, l, par); }
+void p_sub_row(const double* a, const double* b, double* r, int n, int l, int par) { m_sub_row(a, b, r, n, l, par); }
+void p_shuffle(int* idx, int n, unsigned d) { shuffle_index(idx, n, d); }
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def matcore(tmp_path_factory):
+    core = Path(__file__).resolve().parent.parent / "core"
+    cxx = shutil.which("c++") or shutil.which("g++")
+    if not (core / "_matcore.hpp").exists() or not cxx:
+        pytest.skip("needs the source tree and a C++ compiler")
+    d = tmp_path_factory.mktemp("matcore")
+    (d / "probe.cpp").write_text(PROBE)
+    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
+                    "-I", str(core), "-o", str(d / "probe.so"), str(d / "probe.cpp")], check=True)
+    lib = ctypes.CDLL(str(d / "probe.so"))
+    for name in ("p_sum", "p_v_norm", "p_mean"):
+        getattr(lib, name).restype = ctypes.c_double
+    lib.p_num_sub.argtypes = [ctypes.c_double] + [ctypes.c_void_p] * 2 + [ctypes.c_int] * 3
+    return lib
+
+
+def ptr(a):
+    return a.ctypes.data_as(ctypes.c_void_p)
+
+
+NAN = np.nan
+AXIS_CASES = [
+    # name, matrix, axis, expected (None: buffer left as it was)
+    ("p_min", [[3, 1, 1], [2, 5, 0]], 1, [1, 0]),
+    ("p_min", [[NAN, 1, 0], [2, NAN, 1]], 1, [NAN, 1]),      # NaN first stays, later ignored
+    ("p_min", [[3, 1], [2, 5], [2, NAN]], 0, [2, 1]),
+    ("p_Mmin", [[NAN, 1, 0], [2, NAN, 1]], 1, [NAN, 1]),
+    ("p_Mmin", [[3, 1], [NAN, 0], [2, 5]], 0, [2, 0]),
+    ("p_max", [[3, 9, 9], [NAN, 5, 7]], 1, [9, NAN]),
+    ("p_max", [[3, NAN], [4, 2]], 0, [4, NAN]),
+    ("p_argmin", [[3, 1, 1], [2, 5, 2]], 1, [1, 0]),          # first of equal minima
+    ("p_argmin", [[NAN, 1, 0], [2, NAN, 1]], 1, [0, 2]),
+    ("p_argmin", [[4, 4], [4, 1], [4, 1]], 0, [0, 1]),
+    ("p_argmin", [[5], [NAN], [1]], 1, [0, 0, 0]),            # one column: 0 unread
+    ("p_argmin", [[5, NAN, 1]], 0, [0, 0, 0]),                # one row: 0 unread
+    ("p_sum_axis", [[1, 2, 3], [4, 5, 6]], 1, [6, 15]),
+    ("p_sum_axis", [[1, 2, 3], [4, 5, 6]], 0, [5, 7, 9]),
+    ("p_norm", [[3, 4], [6, 8]], 1, [5, 10]),
+    ("p_norm", [[3, 4], [4, 3]], 0, [5, 5]),
+    ("p_min", [[1, 2]], 2, None),                             # unknown axis writes nothing
+    ("p_sum_axis", [[1, 2]], 2, None),
+    ("p_argmin", [[1, 2]], 2, None),
+]
+
+
+@pytest.mark.parametrize("par", [0, 1])
+@pytest.mark.parametrize("name,matrix,axis,expected", AXIS_CASES)
+def test_matcore_axis_rules(matcore, name, matrix, axis, expected, par):
+    m = np.array(matrix, dtype=np.float64)
+    n, l = m.shape
+    is_int = name == "p_argmin"
+    r = np.full(max(n, l), -7, dtype=np.intc if is_int else np.float64)
+    getattr(matcore, name)(ptr(m), n, l, axis, ptr(r), par)
+    size = n if axis == 1 else l
+    if expected is None:
+        assert np.all(r == -7)
+    else:
+        np.testing.assert_array_equal(r[:size], np.array(expected))
+        assert np.all(r[size:] == -7)
+
+
+@pytest.mark.parametrize("name,shape,axis,expected", [
+    ("p_sum_axis", (3, 0), 1, [0, 0, 0]),
+    ("p_sum_axis", (0, 2), 0, [0, 0]),
+    ("p_norm", (2, 0), 1, [0, 0]),
+    ("p_sum_axis", (0, 3), 1, None),
+    ("p_min", (0, 3), 0, None),
+])
+def test_matcore_empty_shapes(matcore, name, shape, axis, expected):
+    m = np.zeros(1)
+    r = np.full(4, -7.0)
+    getattr(matcore, name)(ptr(m), shape[0], shape[1], axis, ptr(r), 0)
+    if expected is None:
+        assert np.all(r == -7)
+    else:
+        assert r[:len(expected)].tolist() == expected and np.all(r[len(expected):] == -7)
+
+
+def test_matcore_bad_parallel_writes_nothing(matcore):
+    m = np.arange(6, dtype=np.float64).reshape(2, 3)
+    r = np.full(3, -7.0)
+    for name in ("p_min", "p_sum_axis", "p_norm"):
+        getattr(matcore, name)(ptr(m), 2, 3, 1, ptr(r), 2)
+        assert np.all(r == -7)
+    assert matcore.p_sum(ptr(m), 2, 3, 2) == 0.0
+    assert matcore.p_sum(ptr(m), 2, 3, 0) == 15.0 == matcore.p_sum(ptr(m), 2, 3, 1)
+
+
+def test_matcore_values_and_in_place(matcore):
+    v = np.array([3.0, 4.0])
+    assert matcore.p_v_norm(ptr(v), 2) == 5.0
+    assert matcore.p_v_norm(ptr(v), 0) == 0.0
+    assert matcore.p_mean(ptr(v), 1) == 3.0
+    assert np.isnan(matcore.p_mean(ptr(v), 0))
+    b = np.array([[0.25, 2.0], [-1.0, 1.0]])
+    matcore.p_num_sub(1.0, ptr(b), ptr(b), 2, 2, 1)
+    assert b.tolist() == [[0.75, -1.0], [2.0, 0.0]]
+    a = np.array([[1.0, 2.0], [3.0, 4.0]])
+    row = np.array([1.0, 3.0])
+    matcore.p_sub_row(ptr(a), ptr(row), ptr(a), 2, 2, 0)
+    assert a.tolist() == [[0.0, -1.0], [2.0, 1.0]]
+
+
+@pytest.mark.parametrize("n", [0, 1, 2, 9])
+def test_matcore_shuffle_index(matcore, n, crand):
+    idx = np.arange(n, dtype=np.intc) * 10
+    matcore.p_shuffle(ptr(idx), n, 123456)
+    assert idx.tolist() == shuffled([10 * k for k in range(n)], 123456, crand)
+    crand.srand(123456)
+    matcore.p_shuffle(ptr(np.zeros(1, dtype=np.intc)), 0, 99)   # N = 0 only seeds
+    assert crand.rand() == crand.seq(99, 1)[0]
