@@ -14,6 +14,11 @@
 //                             host's), an ndarray with ndim 2 and shape[1] 1 is used as it is
 //                             (any dtype, any layout); otherwise msgs.FitnV_int / FitnV_shape /
 //                             FitnV_type, in that order.
+//   population(obj, msgs)     FitnV_N -> the population size alone, with the same checks and
+//                             messages as fitness() but no column built and nothing read but
+//                             the shape (INT64_MAX for an int beyond 64 bits).
+//   size_object(obj, n)       the population size as a host int: an int FitnV_N itself, else n
+//                             (the rows population() gave), for sizes handed on to NumPy.
 //   nsel(obj, msg)            Nsel: a host int >= 1, else `msg`; returns its value (INT64_MAX
 //                             when it exceeds 64 bits).
 //   begin(...)                the three checks above in the shared order (Parallel, FitnV_N,
@@ -98,21 +103,33 @@ inline PyObject* numpy() {
     return np;
 }
 
-inline Fitness fitness(PyObject* FitnV_N, const Messages& m) {
+inline int64_t population(PyObject* FitnV_N, const Messages& m) {
     if (PyLong_Check(FitnV_N)) {
         int overflow = 0;
         const long long v = PyLong_AsLongLongAndOverflow(FitnV_N, &overflow);
         if (v == -1 && !overflow && PyErr_Occurred()) throw_py();
         if (overflow < 0 || (overflow == 0 && v <= 0)) fail(m.FitnV_int);
-        Array ones(own(PyObject_CallMethod(numpy(), "ones", "((Oi))", FitnV_N, 1)).release());
-        return {ones, PyArray_DIM(ones.arr(), 0)};
+        return overflow > 0 ? INT64_MAX : static_cast<int64_t>(v);
     }
     if (PyArray_Check(FitnV_N)) {
         auto* a = reinterpret_cast<PyArrayObject*>(FitnV_N);
         if (PyArray_NDIM(a) != 2 || PyArray_DIM(a, 1) != 1) fail(m.FitnV_shape);
-        return {Array(Ref::borrow(FitnV_N).release()), PyArray_DIM(a, 0)};
+        return PyArray_DIM(a, 0);
     }
     fail(m.FitnV_type);
+}
+
+inline Ref size_object(PyObject* FitnV_N, int64_t n) {
+    return PyLong_Check(FitnV_N) ? Ref::borrow(FitnV_N) : own(PyLong_FromLongLong(n));
+}
+
+inline Fitness fitness(PyObject* FitnV_N, const Messages& m) {
+    const int64_t n = population(FitnV_N, m);
+    if (PyLong_Check(FitnV_N)) {
+        Array ones(own(PyObject_CallMethod(numpy(), "ones", "((Oi))", FitnV_N, 1)).release());
+        return {ones, PyArray_DIM(ones.arr(), 0)};
+    }
+    return {Array(Ref::borrow(FitnV_N).release()), n};
 }
 
 inline int64_t nsel(PyObject* Nsel, const char* msg) {

@@ -1,0 +1,51 @@
+// bestclone: elite copy selection, Nsel copies of the index of the fittest individual.
+#include "_selection.hpp"
+
+using namespace orv;
+
+static const selection::Messages msgs = ORV_SELECTION_MESSAGES(bestclone);
+
+static PyObject* bestclone(PyObject* args, PyObject* kwargs) {
+    PyObject *FitnV_N, *Nsel, *params2 = Py_None, *params3 = Py_None;
+    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "params3", nullptr};
+    parse(args, kwargs, "OO|OO:bestclone", names, &FitnV_N, &Nsel, &params2, &params3);
+
+    const selection::Call call = selection::begin(FitnV_N, Nsel, nullptr, msgs);
+    // np.tile(np.argmax(FitnV), Nsel): the first row of largest value (a NaN counts as largest)
+    PyObject* np = selection::numpy();
+    Ref best = own(PyObject_CallMethod(np, "argmax", "(O)", call.fit.FitnV.get()));
+    return own(PyObject_CallMethod(np, "tile", "(OO)", best.get(), Nsel)).release();
+}
+
+PyDoc_STRVAR(bestclone_doc,
+"bestclone : function - 精英复制选择(Elite copy selection)\n"
+"\n"
+"描述:\n"
+"    选出适应度最大的个体，并把它的索引复制Nsel份。\n"
+"    若有多个个体的适应度同为最大，取排在最前面的一个。\n"
+"    例如种群有5个个体，其中索引为1的个体适应度最大，选择3个个体时返回[1, 1, 1]。\n"
+"\n"
+"语法:\n"
+"    NewChrIx = bestclone(FitnV_N, Nsel)\n"
+"    NewChrIx = bestclone(FitnV_N, Nsel, params2)\n"
+"    NewChrIx = bestclone(FitnV_N, Nsel, params2, params3)\n"
+"\n"
+"输入参数:\n"
+"    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n"
+"               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
+"\n"
+"    Nsel     : int - 要选择的个体数目，可以大于父代个体数。\n"
+"\n"
+"    params2, params3 : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+"\n"
+"输出参数:\n"
+"    NewChrIx : array - 被选中的个体在种群中的索引(一维数组)。\n"
+"\n"
+"Core version: 2.7");
+
+static PyMethodDef bestclone_methods[] = {
+    ORV_FUNCTION("bestclone", bestclone, bestclone_doc),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+ORV_MODULE(bestclone, bestclone_methods, exec_numpy)

@@ -1,0 +1,54 @@
+// blindpick: uncommitted random selection, Nsel indices drawn uniformly with replacement.
+#include "_selection.hpp"
+
+using namespace orv;
+
+static const selection::Messages msgs = ORV_SELECTION_MESSAGES(blindpick);
+
+static PyObject* blindpick(PyObject* args, PyObject* kwargs) {
+    PyObject *FitnV_N, *Nsel, *params2 = Py_None, *params3 = Py_None;
+    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "params3", nullptr};
+    parse(args, kwargs, "OO|OO:blindpick", names, &FitnV_N, &Nsel, &params2, &params3);
+
+    const int64_t rows = selection::population(FitnV_N, msgs);
+    selection::nsel(Nsel, msgs.Nsel);
+    // np.random.randint(Nind, size=Nsel) on NumPy's global generator
+    Ref Nind = selection::size_object(FitnV_N, rows);
+    Ref random = own(PyObject_GetAttrString(selection::numpy(), "random"));
+    Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
+    Ref pos = own(PyTuple_Pack(1, Nind.get()));
+    Ref kw = own(Py_BuildValue("{s:O}", "size", Nsel));
+    return own(PyObject_Call(randint.get(), pos.get(), kw.get())).release();
+}
+
+PyDoc_STRVAR(blindpick_doc,
+"blindpick : function - 无约束随机选择(Uncommitted random selection)\n"
+"\n"
+"描述:\n"
+"    不看适应度，从种群中有放回地均匀随机选出Nsel个个体，\n"
+"    随机数来自Numpy的全局随机数发生器。\n"
+"\n"
+"语法:\n"
+"    NewChrIx = blindpick(FitnV_N, Nsel)\n"
+"    NewChrIx = blindpick(FitnV_N, Nsel, params2)\n"
+"    NewChrIx = blindpick(FitnV_N, Nsel, params2, params3)\n"
+"\n"
+"输入参数:\n"
+"    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，其值不被使用；\n"
+"               int  - 或者为种群个体数N。\n"
+"\n"
+"    Nsel     : int - 要选择的个体数目，可以大于父代个体数。\n"
+"\n"
+"    params2, params3 : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+"\n"
+"输出参数:\n"
+"    NewChrIx : array - 被选中的个体在种群中的索引(一维数组)。\n"
+"\n"
+"Core version: 2.7");
+
+static PyMethodDef blindpick_methods[] = {
+    ORV_FUNCTION("blindpick", blindpick, blindpick_doc),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+ORV_MODULE(blindpick, blindpick_methods, exec_numpy)

@@ -1,0 +1,66 @@
+// permpick: random permutation selection, Nsel distinct individuals in draw order.
+#include "_selection.hpp"
+#include "_permpick.hpp"
+
+using namespace orv;
+
+static const selection::Messages msgs = [] {
+    selection::Messages m = ORV_SELECTION_MESSAGES(permpick);
+    m.Nsel =
+        "error in permpick: Nsel must be an integer bigger than 0 and not bigger than N. "
+        "(Nsel必须是一个大于0且不大于N的正整数。)";
+    return m;
+}();
+
+static PyObject* permpick(PyObject* args, PyObject* kwargs) {
+    PyObject *FitnV_N, *Nsel = Py_None, *params2 = Py_None, *params3 = Py_None;
+    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "params3", nullptr};
+    parse(args, kwargs, "O|OOO:permpick", names, &FitnV_N, &Nsel, &params2, &params3);
+
+    const int64_t N = selection::population(FitnV_N, msgs);
+    int64_t M = N;
+    if (Nsel != Py_None) {
+        M = selection::nsel(Nsel, msgs.Nsel);
+        if (M > N) fail(msgs.Nsel);
+    }
+    const uint32_t randDelta = draw_randDelta();
+    Array NewChrIx = selection::indices(M);
+    if (!_permpick(selection::c_int(N), selection::c_int(M), NewChrIx.i32(),
+                   static_cast<int32_t>(randDelta)))
+        throw std::bad_alloc();
+    return NewChrIx.release();
+}
+
+PyDoc_STRVAR(permpick_doc,
+"permpick : function - 随机排列选择(Random permutation selection)\n"
+"\n"
+"描述:\n"
+"    不看适应度，从N个个体中不重复地随机选出Nsel个个体：\n"
+"    结果是0, 1, ..., N-1的一个随机排列的前Nsel个元素，按抽取的先后顺序排列。\n"
+"    Nsel缺省时返回全部N个索引的一个随机排列。\n"
+"\n"
+"语法:\n"
+"    NewChrIx = permpick(FitnV_N)\n"
+"    NewChrIx = permpick(FitnV_N, Nsel)\n"
+"    NewChrIx = permpick(FitnV_N, Nsel, params2)\n"
+"    NewChrIx = permpick(FitnV_N, Nsel, params2, params3)\n"
+"\n"
+"输入参数:\n"
+"    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，其值不被使用；\n"
+"               int  - 或者为种群个体数N。\n"
+"\n"
+"    Nsel     : int - (可选参数)要选择的个体数目，不能大于N，缺省或为None时为N。\n"
+"\n"
+"    params2, params3 : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+"\n"
+"输出参数:\n"
+"    NewChrIx : array - 被选中的互不相同的个体索引(int32一维数组)。\n"
+"\n"
+"Core version: 2.7");
+
+static PyMethodDef permpick_methods[] = {
+    ORV_FUNCTION("permpick", permpick, permpick_doc),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+ORV_MODULE(permpick, permpick_methods, exec_numpy)

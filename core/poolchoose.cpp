@@ -1,0 +1,158 @@
+// poolchoose: selection over several sub-populations at once, by an operator's name.
+#include "support/orvalin.hpp"
+#include "_dispatch.hpp"
+
+using namespace orv;
+
+static const char* const msg_FitnVs =
+    "error in poolchoose: FitnVs must be a list. (输入参数FitnVs的类型必须为list。)";
+static const char* const msg_NSel =
+    "error in poolchoose: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)";
+static const char* const msg_MSel =
+    "error in poolchoose: MSel must be bigger than 0. (输入参数MSel必须不小于0。)";
+static const char* const msg_Separate =
+    "error in poolchoose: Separate must be True or False. (输入参数Separate必须是True或False。)";
+
+static dispatch::Body body;
+
+namespace {
+
+Ref call_method(PyObject* obj, const char* name, PyObject* arg) {
+    return own(PyObject_CallMethod(obj, name, "(O)", arg));
+}
+
+Ref py_long(Py_ssize_t v) { return own(PyLong_FromSsize_t(v)); }
+
+// The minimum count of a sub-population of n rows: min(int(ceil(MSel)), n) for a count,
+// int(ceil(n * MSel)) for a fraction.
+Ref minimum(PyObject* MSel, PyObject* n) {
+    if (dispatch::compare(MSel, 1, Py_GE)) {
+        Ref c = dispatch::int_ceil(body, MSel);
+        return ok(PyObject_RichCompareBool(n, c.get(), Py_LT)) == 1 ? Ref::borrow(n) : c;
+    }
+    Ref product = own(PyNumber_Multiply(n, MSel));
+    return dispatch::int_ceil(body, product.get());
+}
+
+// The picks of `idx` within lo .. hi (both included), in their order, repeats kept.
+Ref picks_in(PyObject* idx, PyObject* lo, PyObject* hi) {
+    Ref ge = own(PyObject_RichCompare(idx, lo, Py_GE));
+    Ref le = own(PyObject_RichCompare(idx, hi, Py_LE));
+    Ref mask = own(PyNumber_And(ge.get(), le.get()));
+    Ref where = call_method(body.np, "where", mask.get());
+    Ref positions = own(PySequence_GetItem(where.get(), 0));
+    return own(PyObject_GetItem(idx, positions.get()));
+}
+
+}  // namespace
+
+static PyObject* poolchoose(PyObject* args, PyObject* kwargs) {
+    PyObject *SEL_F, *FitnVs, *NSel = Py_None, *MSel = Py_None, *Separate = Py_True;
+    static const char* const names[] = {"SEL_F", "FitnVs", "NSel", "MSel", "Separate", nullptr};
+    parse(args, kwargs, "OO|OOO:poolchoose", names, &SEL_F, &FitnVs, &NSel, &MSel, &Separate);
+
+    if (!PyList_Check(FitnVs)) fail(msg_FitnVs);
+    const Py_ssize_t SUBPOP = PyList_GET_SIZE(FitnVs);
+    Ref FitnV_All = call_method(body.np, "vstack", FitnVs);
+    Ref Nind_All = py_long(shape_at(FitnV_All.get(), 0));
+
+    Ref count = NSel == Py_None ? Nind_All : Ref::borrow(NSel);
+    count = dispatch::resolve_count(body, count.get(), Nind_All.get(), msg_NSel);
+
+    Ref least = MSel == Py_None ? own(PyFloat_FromDouble(0.1)) : Ref::borrow(MSel);
+    if (dispatch::compare(least.get(), 0, Py_LE)) fail(msg_MSel);
+    Ref MSels = own(PyList_New(SUBPOP));
+    Ref total = py_long(0);
+    for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
+        Ref n = py_long(shape_at(PyList_GET_ITEM(FitnVs, i), 0));
+        Ref m = minimum(least.get(), n.get());
+        total = own(PyNumber_Add(total.get(), m.get()));
+        PyList_SET_ITEM(MSels.get(), i, m.release());
+    }
+    // NSel is raised to the sum of the minimums, never lowered
+    if (ok(PyObject_RichCompareBool(total.get(), count.get(), Py_GT)) == 1) count = total;
+
+    if (!PyBool_Check(Separate)) fail(msg_Separate);
+    const bool local = Separate == Py_True;
+
+    Ref fselect = dispatch::lookup(body, SEL_F);
+    Ref ChooseIdxs = own(PyObject_CallFunctionObjArgs(fselect.get(), FitnV_All.get(),
+                                                       count.get(), nullptr));
+
+    Ref NewChrIxs = own(PyList_New(SUBPOP));
+    Py_ssize_t start = 0;
+    for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
+        PyObject* FitnV = PyList_GET_ITEM(FitnVs, i);
+        const Py_ssize_t n = shape_at(FitnV, 0);
+        Ref lo = py_long(start), hi = py_long(start + n - 1);
+        Ref chosen;
+        if (n == 0) {
+            // an empty sub-population has no rows to choose
+            chosen = own(PyList_New(0));
+        } else {
+            chosen = picks_in(ChooseIdxs.get(), lo.get(), hi.get());
+            const Py_ssize_t got = PyObject_Length(chosen.get());
+            if (got < 0) throw_py();
+            if (got == 0) {
+                chosen = own(PyObject_CallFunctionObjArgs(
+                    fselect.get(), FitnV, PyList_GET_ITEM(MSels.get(), i), nullptr));
+                if (!local) chosen = own(PyNumber_Add(chosen.get(), lo.get()));
+            } else if (local) {
+                chosen = own(PyNumber_Subtract(chosen.get(), lo.get()));
+            }
+            chosen = own(PyObject_CallMethod(chosen.get(), "tolist", nullptr));
+        }
+        PyList_SET_ITEM(NewChrIxs.get(), i, chosen.release());
+        start += n;
+    }
+    return NewChrIxs.release();
+}
+
+PyDoc_STRVAR(poolchoose_doc,
+"poolchoose : function - 多种群选择函数\n"
+"\n"
+"描述:\n"
+"    该函数把各个种群的适应度列向量合并成一个列向量，用低级选择函数对整体进行选择，\n"
+"    再把选出的个体按所属的种群拆分开。若某个种群没有任何个体被选中，\n"
+"    则在该种群内部再用同一个低级选择函数选择MSel对应数量的个体。\n"
+"    低级选择函数只以两个参数(适应度列向量和个数)被调用，其余参数均取缺省值。\n"
+"\n"
+"语法:\n"
+"    NewChrIxs = poolchoose(SEL_F, FitnVs)\n"
+"    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel)\n"
+"    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel, MSel)\n"
+"    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel, MSel, Separate)\n"
+"\n"
+"输入参数:\n"
+"    SEL_F    : str - 低级选择函数的名称，可以是:\n"
+"               'rankclone', 'bestclone', 'eliteduel', 'pairsurvive', 'fillpick',\n"
+"               'permpick', 'wheelpick', 'spokepick', 'tour', 'blindpick'。\n"
+"\n"
+"    FitnVs   : list - 存储各个种群适应度列向量的列表，每个元素是n行1列的Numpy ndarray。\n"
+"\n"
+"    NSel     : int/float - (可选参数)总共要选择的个体数。\n"
+"               当NSel不小于1时，表示选择的个数(向上取整)；\n"
+"               当NSel在0和1之间时，表示选择的个数占全部个体数的比例(向上取整)。\n"
+"               缺省或为None时选择与全部个体数相同数目的个体。\n"
+"\n"
+"    MSel     : int/float - (可选参数)每个种群至少要选择的个体数。\n"
+"               当MSel不小于1时，表示个数(向上取整，且不超过该种群的个体数)；\n"
+"               当MSel在0和1之间时，表示占该种群个体数的比例(向上取整)。\n"
+"               缺省或为None时为0.1。若各种群最少个数之和大于NSel，则NSel取该和。\n"
+"\n"
+"    Separate : bool - (可选参数)True表示返回的索引以各自种群为基准(局部索引)，\n"
+"               False表示以合并后的整体种群为基准(全局索引)。缺省为True。\n"
+"\n"
+"返回参数:\n"
+"    NewChrIxs : list - 由各个种群被选中个体的索引列表组成的列表。\n"
+"\n"
+"Core version: 2.7");
+
+static int poolchoose_exec(PyObject* module) { return dispatch::exec_body(module, body); }
+
+static PyMethodDef poolchoose_methods[] = {
+    ORV_FUNCTION("poolchoose", poolchoose, poolchoose_doc),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+ORV_MODULE(poolchoose, poolchoose_methods, poolchoose_exec)

@@ -1,0 +1,587 @@
+"""Selection II (fillpick, permpick, bestclone, blindpick) and the dispatchers."""
+import importlib
+
+import numpy as np
+import pytest
+
+from orvalin.core.bestclone import bestclone
+from orvalin.core.blindpick import blindpick
+from orvalin.core.fillpick import fillpick
+from orvalin.core.permpick import permpick
+
+OPERATORS = ["rankclone", "bestclone", "eliteduel", "pairsurvive", "fillpick", "permpick",
+             "wheelpick", "spokepick", "tour", "blindpick"]
+
+
+def shared_messages(module):
+    """The three FitnV_N messages and the Nsel message every operator shares."""
+    p = f"error in {module}: "
+    return {
+        "int": p + "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. "
+                   "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)",
+        "shape": p + "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. "
+                     "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)",
+        "type": p + "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. "
+                    "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)",
+        "nsel": p + "Nsel must be an integer and be or bigger than 1. "
+                    "(要选择的个体数Nsel必须是int类型而且要不小于1。)",
+        "parallel": p + "Parallel must be None, True or False. "
+                        "(传入参数Parallel必须是None,True或者False。)",
+    }
+
+
+def raises_message(fn, *args, message):
+    state = np.random.get_state()[1].copy()
+    with pytest.raises(RuntimeError) as e:
+        fn(*args)
+    assert str(e.value) == message
+    # a rejected call draws nothing
+    assert np.array_equal(np.random.get_state()[1], state)
+
+
+def column(values, dtype=float):
+    return np.asarray(values, dtype=dtype).reshape(-1, 1)
+
+
+def strided(values):
+    """An n x 1 float column that is not C-contiguous."""
+    wide = np.zeros((len(values), 2))
+    wide[:, 1] = values
+    return wide[:, 1:]
+
+
+# ---------------------------------------------------------------------------------------------
+# fillpick
+
+FILL = shared_messages("fillpick")
+FILL_EMPTY = ("error in fillpick: FitnV_N must be a n*1 (n > 0) Numpy ndarray when it is not an "
+              "integer. (当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵，n必须大于0。)")
+FILL_TYPE = ("error in fillpick: FitnV_N must be a n*1 Numpy ndarray while n > 0 or FitnV_N is an "
+             "integer that bigger than 0. (输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)")
+
+
+def expected_shift(crand, delta, n):
+    rg = 0 if n == 1 else crand.seq(delta, 1)[0] % (n - 1) + 1
+    return (np.arange(n) + rg) % n
+
+
+@pytest.mark.parametrize("make", [
+    lambda n: n,
+    lambda n: column(np.full(n, np.nan)),
+    lambda n: column(np.arange(n), np.int8),
+    lambda n: strided(np.arange(n)),
+], ids=["int", "nan-column", "int8-column", "strided"])
+@pytest.mark.parametrize("n", [2, 5, 97])
+@pytest.mark.parametrize("parallel", [False, True, None])
+def test_fillpick_is_one_cyclic_shift(crand, seeded, make, n, parallel):
+    for seed in (1, 2024):
+        delta = seeded(seed)
+        got = fillpick(make(n), "count", "ignored", parallel)
+        assert got.dtype == np.int32
+        assert np.array_equal(got, expected_shift(crand, delta, n))
+        assert not np.any(got == np.arange(n))
+
+
+def test_fillpick_single_individual_takes_no_draw(crand, seeded):
+    delta = seeded(7)
+    assert fillpick(1).tolist() == [0]
+    # the C generator was seeded and left untouched
+    assert crand.rand() == crand.seq(delta, 1)[0]
+
+
+def test_fillpick_two_individuals_swap():
+    for seed in range(5):
+        np.random.seed(seed)
+        assert fillpick(2).tolist() == [1, 0]
+
+
+def test_fillpick_thread_count_does_not_matter(run_threads):
+    code = ("import numpy as np; from orvalin.core.fillpick import fillpick; "
+            "np.random.seed(3); print(fillpick(100003, None, None, True).sum(), "
+            "fillpick(100003, None, None, True)[:5].tolist())")
+    assert run_threads(code, 1) == run_threads(code, 4)
+
+
+@pytest.mark.parametrize("args, message", [
+    ((5, None, None, 1), FILL["parallel"]),
+    ((0, None, None, "yes"), FILL["parallel"]),
+    ((0,), FILL["int"]),
+    ((-1,), FILL["int"]),
+    ((False,), FILL["int"]),
+    ((np.ones(3),), FILL["shape"]),
+    ((np.ones((3, 2)),), FILL["shape"]),
+    ((np.ones((3, 1, 1)),), FILL["shape"]),
+    ((np.ones((0, 1)),), FILL_EMPTY),
+    ((2.0,), FILL_TYPE),
+    (([[1], [2]],), FILL_TYPE),
+    ((np.int64(3),), FILL_TYPE),
+])
+def test_fillpick_errors(args, message):
+    raises_message(fillpick, *args, message=message)
+
+
+# ---------------------------------------------------------------------------------------------
+# permpick
+
+PERM = shared_messages("permpick")
+PERM_NSEL = ("error in permpick: Nsel must be an integer bigger than 0 and not bigger than N. "
+             "(Nsel必须是一个大于0且不大于N的正整数。)")
+
+
+def expected_permutation(crand, delta, n, m):
+    """A partial Fisher-Yates shuffle: each pick takes position r % rest and moves the last
+    live position into it."""
+    pool = list(range(n))
+    out = []
+    for i, r in enumerate(crand.seq(delta, m)):
+        rest = n - i
+        k = r % rest
+        out.append(pool[k])
+        pool[k] = pool[rest - 1]
+    return out
+
+
+@pytest.mark.parametrize("fitness, nsel, n, m", [
+    (5, None, 5, 5),
+    (5, 5, 5, 5),
+    (10, 3, 10, 3),
+    (1, 1, 1, 1),
+    (column([np.nan] * 7), None, 7, 7),
+    (column([1, 0, 1, 1], bool), 2, 4, 2),
+    (column(["a", "b", "c"], object), True, 3, 1),
+    (strided(range(300)), 299, 300, 299),
+])
+def test_permpick_replays_the_draws(crand, seeded, fitness, nsel, n, m):
+    delta = seeded(11)
+    got = permpick(fitness, nsel, "params2", True)
+    assert got.dtype == np.int32
+    expected = expected_permutation(crand, delta, n, m)
+    assert got.tolist() == expected
+    assert len(set(expected)) == m
+    # the C generator is left after exactly m draws
+    assert crand.rand() == crand.seq(delta, m + 1)[m]
+
+
+def test_permpick_without_rows_returns_nothing():
+    got = permpick(np.ones((0, 1)))
+    assert got.dtype == np.int32 and got.shape == (0,)
+
+
+def test_permpick_worked_example_covers_all_ordered_pairs():
+    seen = set()
+    for seed in range(200):
+        np.random.seed(seed)
+        seen.add(tuple(permpick(3, 2).tolist()))
+    assert seen == {(0, 1), (0, 2), (1, 0), (1, 2), (2, 0), (2, 1)}
+
+
+def test_permpick_reports_a_table_it_cannot_allocate(run_threads):
+    # 2^30 entries need 4 GiB: the size must not wrap in 32 bits, and the failure is reported
+    code = ("import resource; from orvalin.core.permpick import permpick\n"
+            "resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))\n"
+            "for n in (2**30, 2**31 - 1):\n"
+            "    try:\n"
+            "        permpick(n, 1); print('returned')\n"
+            "    except MemoryError:\n"
+            "        print('MemoryError')\n")
+    assert run_threads(code, 1).split() == [b"MemoryError", b"MemoryError"]
+
+
+@pytest.mark.parametrize("args, message", [
+    ((0,), PERM["int"]),
+    ((-3,), PERM["int"]),
+    ((False, 1), PERM["int"]),
+    ((np.ones(3),), PERM["shape"]),
+    ((np.array(3.0),), PERM["shape"]),
+    ((np.ones((3, 2)),), PERM["shape"]),
+    (([1, 2],), PERM["type"]),
+    ((None,), PERM["type"]),
+    ((np.int64(5),), PERM["type"]),
+    ((5, 6), PERM_NSEL),
+    ((5, 0), PERM_NSEL),
+    ((5, -1), PERM_NSEL),
+    ((5, 2.0), PERM_NSEL),
+    ((5, np.int64(2)), PERM_NSEL),
+    ((5, 2**70), PERM_NSEL),
+    ((np.ones((0, 1)), 1), PERM_NSEL),
+])
+def test_permpick_errors(args, message):
+    raises_message(permpick, *args, message=message)
+
+
+# ---------------------------------------------------------------------------------------------
+# bestclone and blindpick
+
+@pytest.mark.parametrize("fitness, nsel, expected", [
+    (5, 3, [0, 0, 0]),
+    (column([1, 3, 3, 2]), 2, [1, 1]),
+    (column([5, 1, np.nan, 9]), 4, [2, 2, 2, 2]),
+    (column([4, 4, 4]), 7, [0] * 7),
+    (column([-3, -1, -2], np.int32), 1, [1]),
+    (strided([0.5, 2.5, 1.5]), 3, [1, 1, 1]),
+])
+def test_bestclone_copies_the_first_best(fitness, nsel, expected):
+    got = bestclone(fitness, nsel, "params2", True)
+    assert got.dtype == np.dtype(int)
+    assert got.tolist() == expected
+
+
+@pytest.mark.parametrize("fitness, n", [(1, 1), (3, 3), (column([np.nan] * 5), 5),
+                                        (strided(range(4)), 4)])
+@pytest.mark.parametrize("nsel", [1, 7])
+def test_blindpick_draws_from_numpy(crand, fitness, n, nsel):
+    np.random.seed(5)
+    expected = np.random.randint(n, size=nsel)
+    np.random.seed(5)
+    crand.srand(99)
+    got = blindpick(fitness, nsel, "params2", True)
+    assert got.dtype == np.dtype(int)
+    assert np.array_equal(got, expected)
+    # the C generator is not touched
+    assert crand.rand() == crand.seq(99, 1)[0]
+
+
+@pytest.mark.parametrize("fn", [bestclone, blindpick], ids=["bestclone", "blindpick"])
+@pytest.mark.parametrize("args, case", [
+    ((0, 3), "int"),
+    ((False, 3), "int"),
+    ((-2, 0), "int"),
+    ((np.ones(3), 2), "shape"),
+    ((np.ones((3, 2)), 2), "shape"),
+    ((np.int64(3), 2), "type"),
+    (([[1.0]], 2), "type"),
+    ((3, 3.0), "nsel"),
+    ((3, 0), "nsel"),
+    ((3, None), "nsel"),
+])
+def test_bestclone_blindpick_errors(fn, args, case):
+    raises_message(fn, *args, message=shared_messages(fn.__name__)[case])
+
+
+@pytest.mark.parametrize("fn", [bestclone, blindpick], ids=["bestclone", "blindpick"])
+def test_bestclone_blindpick_without_rows_raise_numpy_error(fn):
+    with pytest.raises(ValueError):
+        fn(np.ones((0, 1)), 2)
+
+
+# ---------------------------------------------------------------------------------------------
+# selecting
+
+SEL = shared_messages("selecting")
+SEL_NSEL = "error in selecting: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)"
+
+
+@pytest.fixture(scope="module")
+def sel():
+    return importlib.import_module("orvalin.core.selecting")
+
+
+@pytest.fixture(scope="module")
+def pool():
+    return importlib.import_module("orvalin.core.poolchoose")
+
+
+class Spy:
+    """An operator stand-in bound into a dispatcher module: records each call's positional
+    arguments and answers from a script (or with arange(count))."""
+
+    def __init__(self, answers=()):
+        self.calls = []
+        self.answers = list(answers)
+
+    def __call__(self, *args, **kwargs):
+        assert not kwargs
+        self.calls.append(args)
+        if self.answers:
+            return np.asarray(self.answers.pop(0), dtype=np.int32)
+        return np.arange(args[1], dtype=np.int32)
+
+
+def outcome(fn, *args):
+    try:
+        got = fn(*args)
+    except Exception as e:  # noqa: BLE001 - compared as a whole
+        return ("raised", type(e), str(e))
+    return ("returned", got.dtype, got.tolist())
+
+
+@pytest.mark.parametrize("dispatcher", ["selecting", "poolchoose"])
+def test_dispatchers_bind_the_ten_operators(dispatcher):
+    mod = importlib.import_module(f"orvalin.core.{dispatcher}")
+    for name in OPERATORS:
+        op = getattr(mod, name)
+        assert op is getattr(importlib.import_module(f"orvalin.core.{name}"), name)
+    assert mod.np is np and mod.sys.modules is __import__("sys").modules
+
+
+FITNESS = column([0.3, 2.5, 1.0, 0.7, 2.5, 0.1])
+
+
+@pytest.mark.parametrize("name", OPERATORS)
+@pytest.mark.parametrize("fitness, nsel, count, params2, parallel", [
+    (FITNESS, 3, 3, None, False),
+    (FITNESS, 0.5, 3, 3, True),
+    (6, None, 6, None, None),
+    (strided([3, 1, 2, 5, 4, 0]), 2.5, 3, 2, False),
+])
+def test_selecting_equals_a_direct_call(sel, name, fitness, nsel, count, params2, parallel):
+    op = getattr(importlib.import_module(f"orvalin.core.{name}"), name)
+    np.random.seed(42)
+    through = outcome(sel.selecting, name, fitness, nsel, params2, parallel)
+    after_through = np.random.get_state()[1].copy()
+    np.random.seed(42)
+    direct = outcome(op, fitness, count, params2, bool(parallel))
+    assert through == direct
+    assert through[0] == "returned"
+    assert np.array_equal(np.random.get_state()[1], after_through)
+
+
+@pytest.mark.parametrize("fitness, nsel, count", [
+    (5, None, 5),
+    (5, 2.5, 3),
+    (5, 1, 1),
+    (5, 7, 7),
+    (10, 0.25, 3),
+    (1, 0.5, 1),
+    (100, 0.07, 8),  # 100 * 0.07 is 7.000000000000001
+    (column(range(10)), np.float64(0.25), 3),
+    (np.ones((0, 1)), 0.5, 0),
+])
+def test_selecting_resolves_the_count(sel, monkeypatch, fitness, nsel, count):
+    spy = Spy()
+    monkeypatch.setattr(sel, "spy", spy, raising=False)
+    params2 = object()
+    sel.selecting("spy", fitness, nsel, params2, None)
+    (args,) = spy.calls
+    assert args[0] is fitness and args[2] is params2 and args[3] is False
+    assert type(args[1]) is int and args[1] == count
+
+
+def test_selecting_looks_the_name_up_at_call_time(sel, monkeypatch):
+    monkeypatch.setattr(sel, "tour", Spy([[9]]))
+    assert sel.selecting("tour", 3, 1, 5, True).tolist() == [9]
+    assert sel.tour.calls == [(3, 1, 5, True)]
+
+
+@pytest.mark.parametrize("args, message", [
+    (("tour", 5, 2, None, 1), SEL["parallel"]),
+    (("permpick", 0, 0, None, "no"), SEL["parallel"]),
+    (("tour", 0), SEL["int"]),
+    (("tour", False), SEL["int"]),
+    (("tour", np.int64(5)), SEL["type"]),
+    (("tour", [[1.0]]), SEL["type"]),
+    (("tour", None), SEL["type"]),
+    (("tour", np.ones(4)), SEL["shape"]),
+    (("tour", np.ones((4, 2))), SEL["shape"]),
+    (("nothing", np.ones(4)), SEL["shape"]),
+    (("tour", 5, 0), SEL_NSEL),
+    (("tour", 5, -0.5), SEL_NSEL),
+    (("tour", np.ones((0, 1))), SEL_NSEL),
+    (("nothing", 5, 0), SEL_NSEL),
+])
+def test_selecting_errors(sel, args, message):
+    raises_message(sel.selecting, *args, message=message)
+
+
+@pytest.mark.parametrize("args, error", [
+    (("nothing", 5), AttributeError),
+    ((3, 5), TypeError),
+    (("sys", 5), TypeError),
+    (("tour", 5, "3"), TypeError),
+    (("tour", 5, float("nan")), ValueError),
+    (("tour", 5, float("inf")), OverflowError),
+    (("tour", 5, 2, None, False, 1), TypeError),
+])
+def test_selecting_host_errors(sel, args, error):
+    with pytest.raises(error):
+        sel.selecting(*args)
+
+
+def test_selecting_passes_operator_errors_through(sel):
+    with pytest.raises(RuntimeError) as e:
+        sel.selecting("permpick", 5, 6)
+    assert str(e.value) == PERM_NSEL
+
+
+def test_fillpick_through_selecting_ignores_the_count(sel):
+    np.random.seed(1)
+    got = sel.selecting("fillpick", column(range(7)), 2)
+    assert sorted(got.tolist()) == list(range(7))
+
+
+# ---------------------------------------------------------------------------------------------
+# poolchoose
+
+POOL_FITNVS = "error in poolchoose: FitnVs must be a list. (输入参数FitnVs的类型必须为list。)"
+POOL_NSEL = "error in poolchoose: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)"
+POOL_MSEL = "error in poolchoose: MSel must be bigger than 0. (输入参数MSel必须不小于0。)"
+POOL_SEPARATE = ("error in poolchoose: Separate must be True or False. "
+                 "(输入参数Separate必须是True或False。)")
+
+
+def subpops(*sizes):
+    return [column(np.arange(n) + 1.0) for n in sizes]
+
+
+@pytest.mark.parametrize("sizes, nsel, msel, global_picks, second, local, global_", [
+    # walk-through: B gets no pick and a second selection of ceil(4 * 0.25) = 1
+    ((6, 4), None, 0.25, [0, 5, 5, 2, 1, 3, 0, 4, 2, 5], [[2]],
+     [[0, 5, 5, 2, 1, 3, 0, 4, 2, 5], [2]], [[0, 5, 5, 2, 1, 3, 0, 4, 2, 5], [8]]),
+    ((2, 2), None, None, [0, 1, 2, 3], [], [[0, 1], [0, 1]], [[0, 1], [2, 3]]),
+    ((6, 4), 4, None, [7, 1, 9, 1], [], [[1, 1], [1, 3]], [[1, 1], [7, 9]]),
+    # fewer picks than the minimum, but some: no second selection
+    ((5, 5), 2, 3, [0, 1, 2, 3, 4, 9], [], [[0, 1, 2, 3, 4], [4]], [[0, 1, 2, 3, 4], [9]]),
+    # first and last sub-populations empty-handed, both topped up in order
+    ((2, 3, 2), 2, 2, [2, 4], [[1, 0], [1, 1]], [[1, 0], [0, 2], [1, 1]],
+     [[1, 0], [2, 4], [6, 6]]),
+])
+@pytest.mark.parametrize("separate", [True, False])
+def test_poolchoose_splits_the_global_picks(pool, monkeypatch, sizes, nsel, msel, global_picks,
+                                           second, local, global_, separate):
+    fitnvs = subpops(*sizes)
+    spy = Spy([global_picks] + second)
+    monkeypatch.setattr(pool, "spy", spy, raising=False)
+    got = pool.poolchoose("spy", fitnvs, nsel, msel, separate)
+    assert got == (local if separate else global_)
+    assert all(type(v) is int for sub in got for v in sub)
+    # the global call gets the stacked column, the second calls each sub-population's own array
+    assert all(len(c) == 2 for c in spy.calls)
+    assert np.array_equal(spy.calls[0][0], np.vstack(fitnvs))
+    empty = [i for i, n in enumerate(sizes)
+             if not any(sum(sizes[:i]) <= p < sum(sizes[:i + 1]) for p in global_picks)]
+    assert [c[0] for c in spy.calls[1:]] == [fitnvs[i] for i in empty]
+
+
+@pytest.mark.parametrize("sizes, nsel, msel, count, minimums", [
+    ((6, 4), None, 0.25, 10, [2, 1]),
+    ((2, 5), None, 3, 7, [2, 3]),
+    ((4, 4), 1, 2.5, 6, [3, 3]),
+    ((3, 3), 2, 1, 2, [1, 1]),
+    ((30, 20), 2, None, 5, [3, 2]),
+    ((6, 4), 2.5, 0.25, 3, [2, 1]),
+    ((5, 5), 0.25, 0.1, 3, [1, 1]),
+    ((60, 40), 0.07, 0.01, 8, [1, 1]),  # 100 * 0.07 is 7.000000000000001
+    ((5, 5), 2, 3, 6, [3, 3]),
+])
+def test_poolchoose_resolves_the_counts(pool, monkeypatch, sizes, nsel, msel, count, minimums):
+    # a global call that picks nothing makes every sub-population show its minimum
+    spy = Spy([[]] + [[0]] * len(sizes))
+    monkeypatch.setattr(pool, "spy", spy, raising=False)
+    pool.poolchoose("spy", subpops(*sizes), nsel, msel)
+    assert type(spy.calls[0][1]) is int and spy.calls[0][1] == count
+    assert [c[1] for c in spy.calls[1:]] == minimums
+    assert all(type(c[1]) is int for c in spy.calls[1:])
+
+
+def test_poolchoose_skips_an_empty_sub_population(pool, monkeypatch):
+    spy = Spy([[0, 4], [1]])
+    monkeypatch.setattr(pool, "spy", spy, raising=False)
+    got = pool.poolchoose("spy", [column([1.0, 2.0]), np.ones((0, 1)), column([3.0, 4.0, 5.0])],
+                          2, 1, False)
+    assert got == [[0], [], [4]]
+    assert len(spy.calls) == 1
+
+
+def test_poolchoose_with_bestclone(pool):
+    fitnvs = [column([1.0, 5.0, 2.0]), column([3.0, 4.0])]
+    assert pool.poolchoose("bestclone", fitnvs, 5, 1) == [[1] * 5, [1]]
+    assert pool.poolchoose("bestclone", fitnvs, 5, 1, False) == [[1] * 5, [4]]
+
+
+def test_poolchoose_with_fillpick_gives_every_row_once(pool):
+    np.random.seed(8)
+    got = pool.poolchoose("fillpick", subpops(4, 3, 5), 2, 1, True)
+    assert [sorted(g) for g in got] == [list(range(4)), list(range(3)), list(range(5))]
+
+
+@pytest.mark.parametrize("name", OPERATORS)
+def test_poolchoose_replays_the_operator(pool, name):
+    """The same draws as calling the operator by hand with two arguments."""
+    fitnvs = [column([0.5, 3.0, 1.0, 2.0]), column([4.0, 0.2, 1.5, 0.7])]
+    op = getattr(importlib.import_module(f"orvalin.core.{name}"), name)
+    np.random.seed(17)
+    got = pool.poolchoose(name, fitnvs, 4, 0.5, False)
+    np.random.seed(17)
+    picks = np.asarray(op(np.vstack(fitnvs), 4))
+    expected = []
+    for start, f in zip((0, 4), fitnvs):
+        mine = picks[(picks >= start) & (picks <= start + len(f) - 1)]
+        if len(mine) == 0:
+            mine = np.asarray(op(f, 2)) + start
+        expected.append(mine.tolist())
+    assert got == expected
+
+
+@pytest.mark.parametrize("args, message", [
+    (("tour", (column([1.0]),)), POOL_FITNVS),
+    (("tour", column([1.0, 2.0])), POOL_FITNVS),
+    (("tour", [column([1.0])], 0), POOL_NSEL),
+    (("tour", [column([1.0])], -2), POOL_NSEL),
+    (("nothing", [column([1.0])], 0), POOL_NSEL),
+    (("tour", [column([1.0])], None, 0), POOL_MSEL),
+    (("tour", [column([1.0])], None, -1, None), POOL_MSEL),
+    (("tour", [column([1.0])], None, None, None), POOL_SEPARATE),
+    (("tour", [column([1.0])], None, None, 0), POOL_SEPARATE),
+    (("nothing", [column([1.0])], None, None, 1), POOL_SEPARATE),
+])
+def test_poolchoose_errors(pool, args, message):
+    raises_message(pool.poolchoose, *args, message=message)
+
+
+@pytest.mark.parametrize("args, error", [
+    (("tour", []), ValueError),
+    (("tour", [column([1.0]), np.ones((2, 2))]), ValueError),
+    (("nothing", [column([1.0])]), AttributeError),
+    (("np", [column([1.0])]), TypeError),
+    (("tour", [column([1.0])], "2"), TypeError),
+    (("tour", [column([1.0])], None, float("nan")), ValueError),
+])
+def test_poolchoose_host_errors(pool, args, error):
+    with pytest.raises(error):
+        pool.poolchoose(*args)
+
+
+def test_poolchoose_passes_operator_errors_through(pool):
+    with pytest.raises(RuntimeError) as e:
+        pool.poolchoose("permpick", subpops(5, 5), 11)
+    assert str(e.value) == PERM_NSEL
+
+
+# ---------------------------------------------------------------------------------------------
+# one whole single-objective generation
+
+def test_one_generation_create_decode_evaluate_rank_select(sel, pool):
+    spawnfield = pytest.importorskip("orvalin.core.spawnfield").spawnfield
+    spawnbits = pytest.importorskip("orvalin.core.spawnbits").spawnbits
+    bitdecode = pytest.importorskip("orvalin.core.bitdecode").bitdecode
+    ranking = pytest.importorskip("orvalin.core.ranking").ranking
+
+    # minimise x^2 + (y - 1)^2 over a real x in [-2, 2] and an integer y in [0, 3]
+    FieldD = spawnfield("BG", [0, 1], np.array([[-2.0, 0.0], [2.0, 3.0]]),
+                        np.ones((2, 2)), [3, 0])
+    np.random.seed(123)
+    Nind = 40
+    Chrom = spawnbits(Nind, int(FieldD[0].sum()))
+    Phen = bitdecode(Chrom, FieldD)
+    assert Phen.shape == (Nind, 2)
+    ObjV = (Phen[:, [0]] ** 2 + (Phen[:, [1]] - 1) ** 2).astype(float)
+    FitnV = ranking(ObjV)
+    assert FitnV.shape == (Nind, 1)
+
+    # the elite copy takes the first individual of least objective
+    best = int(np.argmax(FitnV))
+    assert ObjV[best, 0] == ObjV.min()
+    assert sel.selecting("bestclone", FitnV, 3).tolist() == [best] * 3
+
+    for name in OPERATORS:
+        idx = sel.selecting(name, FitnV, 0.5)
+        assert idx.ndim == 1 and np.all((0 <= idx) & (idx < Nind))
+        assert len(idx) == (Nind if name == "fillpick" else 20)
+        Offspring = Chrom[idx]
+        assert Offspring.shape[1] == Chrom.shape[1]
+
+    # the same generation as two islands of 25 and 15
+    islands = pool.poolchoose("tour", [FitnV[:25], FitnV[25:]], 0.5, 2)
+    assert len(islands) == 2
+    assert all(0 <= i < 25 for i in islands[0]) and all(0 <= i < 15 for i in islands[1])
+    assert sum(map(len, islands)) >= 20
