@@ -19,24 +19,8 @@ inline constexpr const char* kOperators[] = {"rankclone", "bestclone", "elitedue
 
 // from orvalin.core.<op> import <op>, for every operator, bound as module globals.
 inline int import_operators(PyObject* module) {
-    for (const char* op : kOperators) {
-        PyObject* qualified = PyUnicode_FromFormat("orvalin.core.%s", op);
-        if (!qualified) return -1;
-        PyObject* mod = PyImport_Import(qualified);
-        Py_DECREF(qualified);
-        if (!mod) return -1;
-        PyObject* fn = PyObject_GetAttrString(mod, op);
-        Py_DECREF(mod);
-        if (!fn) {
-            PyErr_Format(PyExc_ImportError, "cannot import name '%s' from 'orvalin.core.%s'", op,
-                         op);
-            return -1;
-        }
-        if (PyModule_AddObject(module, op, fn) < 0) {
-            Py_DECREF(fn);
-            return -1;
-        }
-    }
+    for (const char* op : kOperators)
+        if (orv::import_operator(module, op) < 0) return -1;
     return 0;
 }
 

@@ -43,9 +43,4 @@ PyDoc_STRVAR(bestclone_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef bestclone_methods[] = {
-    ORV_FUNCTION("bestclone", bestclone, bestclone_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(bestclone, bestclone_methods, exec_numpy)
+ORV_SINGLE_MODULE(bestclone, bestclone_doc, exec_numpy)

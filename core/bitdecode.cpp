@@ -60,9 +60,4 @@ PyDoc_STRVAR(bitdecode_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef bitdecode_methods[] = {
-    ORV_FUNCTION("bitdecode", bitdecode, bitdecode_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(bitdecode, bitdecode_methods, exec_numpy)
+ORV_SINGLE_MODULE(bitdecode, bitdecode_doc, exec_numpy)

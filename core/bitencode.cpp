@@ -79,9 +79,4 @@ PyDoc_STRVAR(bitencode_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef bitencode_methods[] = {
-    ORV_FUNCTION("bitencode", bitencode, bitencode_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(bitencode, bitencode_methods, exec_numpy)
+ORV_SINGLE_MODULE(bitencode, bitencode_doc, exec_numpy)

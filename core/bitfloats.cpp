@@ -58,9 +58,4 @@ PyDoc_STRVAR(bitfloats_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef bitfloats_methods[] = {
-    ORV_FUNCTION("bitfloats", bitfloats, bitfloats_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(bitfloats, bitfloats_methods, exec_numpy)
+ORV_SINGLE_MODULE(bitfloats, bitfloats_doc, exec_numpy)

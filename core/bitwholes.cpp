@@ -62,9 +62,4 @@ PyDoc_STRVAR(bitwholes_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef bitwholes_methods[] = {
-    ORV_FUNCTION("bitwholes", bitwholes, bitwholes_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(bitwholes, bitwholes_methods, exec_numpy)
+ORV_SINGLE_MODULE(bitwholes, bitwholes_doc, exec_numpy)

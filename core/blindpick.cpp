@@ -46,9 +46,4 @@ PyDoc_STRVAR(blindpick_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef blindpick_methods[] = {
-    ORV_FUNCTION("blindpick", blindpick, blindpick_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(blindpick, blindpick_methods, exec_numpy)
+ORV_SINGLE_MODULE(blindpick, blindpick_doc, exec_numpy)

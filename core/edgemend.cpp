@@ -115,9 +115,4 @@ PyDoc_STRVAR(edgemend_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef edgemend_methods[] = {
-    ORV_FUNCTION("edgemend", edgemend, edgemend_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(edgemend, edgemend_methods, exec_numpy)
+ORV_SINGLE_MODULE(edgemend, edgemend_doc, exec_numpy)

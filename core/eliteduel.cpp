@@ -37,9 +37,4 @@ TOURNAMENT_DOC_REFERENCE
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef eliteduel_methods[] = {
-    ORV_FUNCTION("eliteduel", eliteduel, eliteduel_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(eliteduel, eliteduel_methods, orv::exec_numpy)
+ORV_SINGLE_MODULE(eliteduel, eliteduel_doc, orv::exec_numpy)

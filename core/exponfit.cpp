@@ -95,9 +95,4 @@ PyDoc_STRVAR(exponfit_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef exponfit_methods[] = {
-    ORV_FUNCTION("exponfit", exponfit, exponfit_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(exponfit, exponfit_methods, exec_numpy)
+ORV_SINGLE_MODULE(exponfit, exponfit_doc, exec_numpy)

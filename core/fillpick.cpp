@@ -70,9 +70,4 @@ static int fillpick_exec(PyObject* module) {
     return import_as(module, "sys", "sys") ? 0 : -1;
 }
 
-static PyMethodDef fillpick_methods[] = {
-    ORV_FUNCTION("fillpick", fillpick, fillpick_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(fillpick, fillpick_methods, fillpick_exec)
+ORV_SINGLE_MODULE(fillpick, fillpick_doc, fillpick_exec)

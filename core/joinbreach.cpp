@@ -130,9 +130,4 @@ PyDoc_STRVAR(joinbreach_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef joinbreach_methods[] = {
-    ORV_FUNCTION("joinbreach", joinbreach, joinbreach_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(joinbreach, joinbreach_methods, exec_numpy)
+ORV_SINGLE_MODULE(joinbreach, joinbreach_doc, exec_numpy)

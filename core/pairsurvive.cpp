@@ -63,9 +63,4 @@ ORV_SELECTION_DOC_PARALLEL
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef pairsurvive_methods[] = {
-    ORV_FUNCTION("pairsurvive", pairsurvive, pairsurvive_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(pairsurvive, pairsurvive_methods, exec_numpy)
+ORV_SINGLE_MODULE(pairsurvive, pairsurvive_doc, exec_numpy)

@@ -58,9 +58,4 @@ PyDoc_STRVAR(permpick_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef permpick_methods[] = {
-    ORV_FUNCTION("permpick", permpick, permpick_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(permpick, permpick_methods, exec_numpy)
+ORV_SINGLE_MODULE(permpick, permpick_doc, exec_numpy)

@@ -150,9 +150,4 @@ PyDoc_STRVAR(poolchoose_doc,
 
 static int poolchoose_exec(PyObject* module) { return dispatch::exec_body(module, body); }
 
-static PyMethodDef poolchoose_methods[] = {
-    ORV_FUNCTION("poolchoose", poolchoose, poolchoose_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(poolchoose, poolchoose_methods, poolchoose_exec)
+ORV_SINGLE_MODULE(poolchoose, poolchoose_doc, poolchoose_exec)

@@ -70,9 +70,4 @@ ORV_SELECTION_DOC_NEWCHRIX
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef rankclone_methods[] = {
-    ORV_FUNCTION("rankclone", rankclone, rankclone_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(rankclone, rankclone_methods, exec_numpy)
+ORV_SINGLE_MODULE(rankclone, rankclone_doc, exec_numpy)

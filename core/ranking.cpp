@@ -164,9 +164,4 @@ PyDoc_STRVAR(ranking_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef ranking_methods[] = {
-    ORV_FUNCTION("ranking", ranking, ranking_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(ranking, ranking_methods, exec_numpy)
+ORV_SINGLE_MODULE(ranking, ranking_doc, exec_numpy)

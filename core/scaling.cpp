@@ -108,9 +108,4 @@ static int scaling_exec(PyObject* module) {
     return exec_numpy(module);
 }
 
-static PyMethodDef scaling_methods[] = {
-    ORV_FUNCTION("scaling", scaling, scaling_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(scaling, scaling_methods, scaling_exec)
+ORV_SINGLE_MODULE(scaling, scaling_doc, scaling_exec)

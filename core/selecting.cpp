@@ -71,9 +71,4 @@ static int selecting_exec(PyObject* module) {
     return _import_array() < 0 ? -1 : 0;
 }
 
-static PyMethodDef selecting_methods[] = {
-    ORV_FUNCTION("selecting", selecting, selecting_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(selecting, selecting_methods, selecting_exec)
+ORV_SINGLE_MODULE(selecting, selecting_doc, selecting_exec)

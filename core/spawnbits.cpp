@@ -47,11 +47,6 @@ PyDoc_STRVAR(spawnbits_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef spawnbits_methods[] = {
-    ORV_FUNCTION("spawnbits", spawnbits, spawnbits_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
 static int spawnbits_exec(PyObject* module) { return import_as(module, "numpy", "np") ? 0 : -1; }
 
-ORV_MODULE(spawnbits, spawnbits_methods, spawnbits_exec)
+ORV_SINGLE_MODULE(spawnbits, spawnbits_doc, spawnbits_exec)

@@ -337,9 +337,4 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
-static PyMethodDef spawnfield_methods[] = {
-    ORV_FUNCTION("spawnfield", spawnfield, spawnfield_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(spawnfield, spawnfield_methods, exec_numpy)
+ORV_SINGLE_MODULE(spawnfield, spawnfield_doc, exec_numpy)

@@ -40,9 +40,4 @@ PyDoc_STRVAR(spawnints_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef spawnints_methods[] = {
-    ORV_FUNCTION("spawnints", spawnints, spawnints_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(spawnints, spawnints_methods, exec_numpy)
+ORV_SINGLE_MODULE(spawnints, spawnints_doc, exec_numpy)

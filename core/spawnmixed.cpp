@@ -41,9 +41,4 @@ PyDoc_STRVAR(spawnmixed_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef spawnmixed_methods[] = {
-    ORV_FUNCTION("spawnmixed", spawnmixed, spawnmixed_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(spawnmixed, spawnmixed_methods, exec_numpy)
+ORV_SINGLE_MODULE(spawnmixed, spawnmixed_doc, exec_numpy)

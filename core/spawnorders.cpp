@@ -112,9 +112,4 @@ PyDoc_STRVAR(spawnorders_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef spawnorders_methods[] = {
-    ORV_FUNCTION("spawnorders", spawnorders, spawnorders_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(spawnorders, spawnorders_methods, exec_numpy)
+ORV_SINGLE_MODULE(spawnorders, spawnorders_doc, exec_numpy)

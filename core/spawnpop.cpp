@@ -1,8 +1,6 @@
 // spawnpop: creates a population by Encoding through spawnbits, spawnmixed or spawnorders.
 #include "support/orvalin.hpp"
 
-#include <cstdio>
-
 using namespace orv;
 
 static const char* const msg_parallel =
@@ -53,10 +51,6 @@ static PyObject* spawnpop(PyObject* module, PyObject* args, PyObject* kwargs) {
     fail(msg_encoding);
 }
 
-static PyObject* spawnpop_entry(PyObject* module, PyObject* args, PyObject* kwargs) {
-    return guarded([&] { return spawnpop(module, args, kwargs); });
-}
-
 PyDoc_STRVAR(spawnpop_doc,
 "spawnpop : function - 种群染色体矩阵创建函数\n"
 "\n"
@@ -87,33 +81,12 @@ PyDoc_STRVAR(spawnpop_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef spawnpop_methods[] = {
-    {"spawnpop", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&spawnpop_entry)),
-     METH_VARARGS | METH_KEYWORDS, spawnpop_doc},
-    {nullptr, nullptr, 0, nullptr},
-};
-
 // import numpy as np; from orvalin.core.<name> import <name>, for the three creators in order
 static int spawnpop_exec(PyObject* module) {
     if (!import_as(module, "numpy", "np")) return -1;
-    for (const char* name : {"spawnbits", "spawnmixed", "spawnorders"}) {
-        char qualified[64];
-        std::snprintf(qualified, sizeof qualified, "orvalin.core.%s", name);
-        PyObject* mod = PyImport_ImportModule(qualified);
-        if (!mod) return -1;
-        PyObject* f = PyObject_GetAttrString(mod, name);
-        Py_DECREF(mod);
-        if (!f) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_ImportError, "cannot import name %s", name);
-            return -1;
-        }
-        if (PyModule_AddObject(module, name, f) < 0) {
-            Py_DECREF(f);
-            return -1;
-        }
-    }
+    for (const char* name : {"spawnbits", "spawnmixed", "spawnorders"})
+        if (import_operator(module, name) < 0) return -1;
     return 0;
 }
 
-ORV_MODULE(spawnpop, spawnpop_methods, spawnpop_exec)
+ORV_SINGLE_MODULE(spawnpop, spawnpop_doc, spawnpop_exec)

@@ -40,9 +40,4 @@ PyDoc_STRVAR(spawnreals_doc,
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef spawnreals_methods[] = {
-    ORV_FUNCTION("spawnreals", spawnreals, spawnreals_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(spawnreals, spawnreals_methods, exec_numpy)
+ORV_SINGLE_MODULE(spawnreals, spawnreals_doc, exec_numpy)

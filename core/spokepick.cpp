@@ -35,9 +35,4 @@ ORV_SELECTION_DOC_NEWCHRIX
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef spokepick_methods[] = {
-    ORV_FUNCTION("spokepick", spokepick, spokepick_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(spokepick, spokepick_methods, orv::exec_numpy)
+ORV_SINGLE_MODULE(spokepick, spokepick_doc, orv::exec_numpy)

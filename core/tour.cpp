@@ -36,9 +36,4 @@ TOURNAMENT_DOC_REFERENCE
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef tour_methods[] = {
-    ORV_FUNCTION("tour", tour, tour_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(tour, tour_methods, orv::exec_numpy)
+ORV_SINGLE_MODULE(tour, tour_doc, orv::exec_numpy)

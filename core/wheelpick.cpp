@@ -37,9 +37,4 @@ ORV_SELECTION_DOC_NEWCHRIX
 "\n"
 "Core version: 2.7");
 
-static PyMethodDef wheelpick_methods[] = {
-    ORV_FUNCTION("wheelpick", wheelpick, wheelpick_doc),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-ORV_MODULE(wheelpick, wheelpick_methods, orv::exec_numpy)
+ORV_SINGLE_MODULE(wheelpick, wheelpick_doc, orv::exec_numpy)

@@ -2,14 +2,22 @@
 #pragma once
 #include "ref.hpp"
 
+#include <string>
+#include <type_traits>
+
 namespace orv {
 
-using Front = PyObject* (*)(PyObject* args, PyObject* kwargs);
-
-// The C entry of a Python-visible function; the front end may throw.
-template <Front F>
-PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guarded([&] { return F(args, kwargs); });
+// The C entry of a Python-visible function. The front end is either
+// `PyObject* f(PyObject* args, PyObject* kwargs)` or, when it needs its module,
+// `PyObject* f(PyObject* module, PyObject* args, PyObject* kwargs)`; it may throw.
+template <auto F>
+PyObject* entry(PyObject* module, PyObject* args, PyObject* kwargs) {
+    return guarded([&] {
+        if constexpr (std::is_invocable_v<decltype(F), PyObject*, PyObject*, PyObject*>)
+            return F(module, args, kwargs);
+        else
+            return F(args, kwargs);
+    });
 }
 
 // Bind positional/keyword arguments with the host's own parser, so that count and keyword
@@ -33,6 +41,25 @@ inline PyObject* import_as(PyObject* module, const char* name, const char* as) {
     return mod;
 }
 
+// from orvalin.core.<name> import <name>: binds the sibling module's function as the module
+// global <name> (the host's ImportError when the module or the name is missing).
+inline int import_operator(PyObject* module, const char* name) {
+    PyObject* mod = PyImport_ImportModule((std::string("orvalin.core.") + name).c_str());
+    if (!mod) return -1;
+    PyObject* fn = PyObject_GetAttrString(mod, name);
+    Py_DECREF(mod);
+    if (!fn) {
+        PyErr_Format(PyExc_ImportError, "cannot import name '%s' from 'orvalin.core.%s'", name,
+                     name);
+        return -1;
+    }
+    if (PyModule_AddObject(module, name, fn) < 0) {
+        Py_DECREF(fn);
+        return -1;
+    }
+    return 0;
+}
+
 }  // namespace orv
 
 // One Python-visible function: ORV_FUNCTION(name, front_end, usage_text)
@@ -47,3 +74,10 @@ inline PyObject* import_as(PyObject* module, const char* name, const char* as) {
     static PyModuleDef name##_def = {PyModuleDef_HEAD_INIT, #name, nullptr, 0, methods,   \
                                      name##_slots, nullptr, nullptr, nullptr};           \
     PyMODINIT_FUNC PyInit_##name(void) { return PyModuleDef_Init(&name##_def); }
+
+// A module whose one Python-visible function is named like the module and defined as
+// `static PyObject* name(PyObject* args, PyObject* kwargs)`.
+#define ORV_SINGLE_MODULE(name, doc, exec)                                         \
+    static PyMethodDef name##_methods[] = {ORV_FUNCTION(#name, name, doc), \
+                                           {nullptr, nullptr, 0, nullptr}};         \
+    ORV_MODULE(name, name##_methods, exec)
