@@ -24,7 +24,9 @@ inline bool negative_len(const int32_t* lens, npy_intp Nvar) {
 }
 
 // 2^L - 1, the largest code of L genes (L in 0..31).
-inline int64_t max_code(int32_t L) { return (int64_t{1} << L) - 1; }
+inline int64_t max_code(int32_t L) {
+    return (int64_t{1} << L) - 1;
+}
 
 // The code value of the L genes at g, first gene most significant; Gray genes are read as the
 // running exclusive-or of the segment. Sums wrap in 32 bits, so any gene values are safe.

@@ -11,18 +11,17 @@ inline void _bitdecode(const int32_t* Chrom, int64_t Nind, int64_t Lind, const i
                        const int32_t* lbins, const int32_t* ubins, const int32_t* varTypes,
                        double* Phen, npy_intp Nvar, int Parallel) {
     const bitcommon::Scales t(lens, lbs, ubs, lbins, ubins, Nvar);
-    bitcommon::decode_rows(Chrom, Nind, Lind, lens, codes, Nvar, Parallel,
-                           [&](int64_t i, npy_intp j, int32_t v) {
-                               double& out = Phen[i * Nvar + j];
-                               if (varTypes[j] == 0) {
-                                   out = bitcommon::real_value(t, lens, lbs, j, v);
-                               } else if (lens[j] == 0) {
-                                   out = lbs[j];
-                               } else {
-                                   const double r = static_cast<double>(v) * t.w[j] /
-                                                        static_cast<double>(t.fenmus1[j]) +
-                                                    0.5;
-                                   out = std::trunc(r) + lbs[j];
-                               }
-                           });
+    bitcommon::decode_rows(
+        Chrom, Nind, Lind, lens, codes, Nvar, Parallel, [&](int64_t i, npy_intp j, int32_t v) {
+            double& out = Phen[i * Nvar + j];
+            if (varTypes[j] == 0) {
+                out = bitcommon::real_value(t, lens, lbs, j, v);
+            } else if (lens[j] == 0) {
+                out = lbs[j];
+            } else {
+                const double r =
+                    static_cast<double>(v) * t.w[j] / static_cast<double>(t.fenmus1[j]) + 0.5;
+                out = std::trunc(r) + lbs[j];
+            }
+        });
 }

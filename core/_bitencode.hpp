@@ -7,8 +7,8 @@ namespace bitencode_k {
 // The code of value x of variable j: integer kinds round (2^L - 1) * (x - lb) / w to the
 // nearest code, real kinds truncate fenmus * (x - lb) / w - s. The code is clamped to
 // [0, 2^L - 1]; NaN gives 0.
-inline int64_t code_of(const bitcommon::Scales& t, double x, double lb, int32_t L,
-                       int32_t varType, npy_intp j) {
+inline int64_t code_of(const bitcommon::Scales& t, double x, double lb, int32_t L, int32_t varType,
+                       npy_intp j) {
     const double d = x - lb;
     double s;
     if (varType != 0) {

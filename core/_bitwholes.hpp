@@ -7,8 +7,8 @@
 // Products are formed in 64 bits, so wide ranges decode exactly; a variable without genes
 // gives lb. O(Nind * Lind). Lengths are 0..31 and add up to Lind.
 inline void _bitwholes(const int32_t* Chrom, int64_t Nind, int64_t Lind, const int32_t* lens,
-                       const int32_t* lbs, const int32_t* ubs, const int32_t* codes,
-                       int32_t* Phen, npy_intp Nvar, int Parallel) {
+                       const int32_t* lbs, const int32_t* ubs, const int32_t* codes, int32_t* Phen,
+                       npy_intp Nvar, int Parallel) {
     std::vector<int64_t> Ub_Lb(Nvar), fenmus1(Nvar);
     for (npy_intp i = 0; i < Nvar; ++i) {
         const int64_t span = int64_t{ubs[i]} - lbs[i];

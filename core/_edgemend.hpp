@@ -15,22 +15,28 @@ namespace edgemend_k {
 // 1 truncation, 2 cyclic, 3 reflection, 4 random (one rand() of the process-wide C generator
 // per repaired gene); a value equal to a bound is in range. Kind 1 is rounded half away from
 // zero afterwards, repaired or not.
-inline double fixValue(double ChromValue, const double* Ub_Lb, const double* lbs,
-                       const double* ubs, const int32_t* varTypes, int64_t j, int32_t fixType) {
+inline double fixValue(double ChromValue, const double* Ub_Lb, const double* lbs, const double* ubs,
+                       const int32_t* varTypes, int64_t j, int32_t fixType) {
     const double x = ChromValue, lb = lbs[j], ub = ubs[j], span = Ub_Lb[j];
     double y = x;
     if (fixType >= 1 && fixType <= 4) {
         if (span <= 1e-15) {
             y = lb;
         } else if (fixType == 1) {
-            if (x < lb) y = lb;
-            else if (ub < x) y = ub;
+            if (x < lb)
+                y = lb;
+            else if (ub < x)
+                y = ub;
         } else if (fixType == 2) {
-            if (x > ub) y = lb + std::fmod(x - ub, span);
-            else if (x < lb) y = ub - std::fmod(lb - x, span);
+            if (x > ub)
+                y = lb + std::fmod(x - ub, span);
+            else if (x < lb)
+                y = ub - std::fmod(lb - x, span);
         } else if (fixType == 3) {
-            if (x > ub) y = ub - std::fmod(x - ub, span);
-            else if (x < lb) y = lb + std::fmod(lb - x, span);
+            if (x > ub)
+                y = ub - std::fmod(x - ub, span);
+            else if (x < lb)
+                y = lb + std::fmod(lb - x, span);
         } else if (x > ub || x < lb) {
             y = lb + static_cast<double>(std::rand()) * span * orv::kRandScale;
         }

@@ -11,8 +11,8 @@ namespace joinbreach_k {
 // the OpenMP team, otherwise they run in order; each total depends on its row alone, so both
 // give identical values. O(Nind * col), no allocation.
 template <class Admit>
-inline void row_sums(const double* CV, int64_t Nind, int64_t col, double* violation,
-                     int Parallel, Admit admit) {
+inline void row_sums(const double* CV, int64_t Nind, int64_t col, double* violation, int Parallel,
+                     Admit admit) {
     auto row = [&](int64_t i) {
         const double* r = CV + i * col;
         double sum = 0.0;

@@ -65,7 +65,8 @@ template <class Reduce>
 inline void along(const double* m, int64_t Nind, int64_t Lind, int axis, double* result,
                   int Parallel, Reduce reduce) {
     if (axis == 1)
-        each(Nind, Parallel, [&](int64_t i) { result[i] = reduce(m + i * Lind, Lind, int64_t{1}); });
+        each(Nind, Parallel,
+             [&](int64_t i) { result[i] = reduce(m + i * Lind, Lind, int64_t{1}); });
     else if (axis == 0)
         each(Lind, Parallel, [&](int64_t j) { result[j] = reduce(m + j, Nind, Lind); });
 }
@@ -82,38 +83,47 @@ inline double norm_line(const double* a, int64_t count, int64_t step) {
     return std::sqrt(s);
 }
 
-inline bool less(double x, double cur) { return x < cur; }
-inline bool greater(double x, double cur) { return x > cur; }
+inline bool less(double x, double cur) {
+    return x < cur;
+}
+inline bool greater(double x, double cur) {
+    return x > cur;
+}
 
 }  // namespace matcore
 
 // ---- element-wise ----
 
-inline void m_add(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_add(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                  int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a[i * Lind + j] + b[i * Lind + j]; });
+                  [=](int64_t i, int64_t j) { return a[i * Lind + j] + b[i * Lind + j]; });
 }
 
-inline void m_sub(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_sub(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                  int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a[i * Lind + j] - b[i * Lind + j]; });
+                  [=](int64_t i, int64_t j) { return a[i * Lind + j] - b[i * Lind + j]; });
 }
 
 // r[i][j] = a[i][j] - b[j]
-inline void m_sub_row(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_sub_row(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                      int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a[i * Lind + j] - b[j]; });
+                  [=](int64_t i, int64_t j) { return a[i * Lind + j] - b[j]; });
 }
 
 // r[i][j] = a - b[i][j]
-inline void m_num_sub(double a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_num_sub(double a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                      int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a - b[i * Lind + j]; });
+                  [=](int64_t i, int64_t j) { return a - b[i * Lind + j]; });
 }
 
-inline void m_mul(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_mul(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                  int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a[i * Lind + j] * b[i * Lind + j]; });
+                  [=](int64_t i, int64_t j) { return a[i * Lind + j] * b[i * Lind + j]; });
 }
 
 inline void m_1d_mul(const double* a, const double* b, double* r, int64_t Nind, int Parallel) {
@@ -121,20 +131,23 @@ inline void m_1d_mul(const double* a, const double* b, double* r, int64_t Nind, 
 }
 
 // r[i][j] = a[i][j] * b[j]
-inline void m_mul_row(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_mul_row(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                      int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a[i * Lind + j] * b[j]; });
+                  [=](int64_t i, int64_t j) { return a[i * Lind + j] * b[j]; });
 }
 
-inline void m_div(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_div(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                  int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a[i * Lind + j] / b[i * Lind + j]; });
+                  [=](int64_t i, int64_t j) { return a[i * Lind + j] / b[i * Lind + j]; });
 }
 
 // r[i][j] = a[i][j] / b[i]: one divisor per row
-inline void m_v_div(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind, int Parallel) {
+inline void m_v_div(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                    int Parallel) {
     matcore::rows(r, Nind, Lind, Parallel,
-                         [=](int64_t i, int64_t j) { return a[i * Lind + j] / b[i]; });
+                  [=](int64_t i, int64_t j) { return a[i * Lind + j] / b[i]; });
 }
 
 // r[i] = a / b[i]
@@ -167,9 +180,9 @@ inline void m_min_axis(const double* matrix, int64_t Nind, int64_t Lind, int axi
                        int Parallel) {
     if (Nind < 1 || Lind < 1) return;
     matcore::along(matrix, Nind, Lind, axis, result, Parallel,
-                          [](const double* a, int64_t count, int64_t step) {
-                              return a[matcore::first_extreme(a, count, step, matcore::less) * step];
-                          });
+                   [](const double* a, int64_t count, int64_t step) {
+                       return a[matcore::first_extreme(a, count, step, matcore::less) * step];
+                   });
 }
 
 // Largest element of each row or column; nothing is written for an empty matrix.
@@ -177,14 +190,14 @@ inline void m_max_axis(const double* matrix, int64_t Nind, int64_t Lind, int axi
                        int Parallel) {
     if (Nind < 1 || Lind < 1) return;
     matcore::along(matrix, Nind, Lind, axis, result, Parallel,
-                          [](const double* a, int64_t count, int64_t step) {
-                              return a[matcore::first_extreme(a, count, step, matcore::greater) * step];
-                          });
+                   [](const double* a, int64_t count, int64_t step) {
+                       return a[matcore::first_extreme(a, count, step, matcore::greater) * step];
+                   });
 }
 
 // m_min_axis over a matrix given as Nind pointers to rows of Lind values.
-inline void M_min_axis(const double* const* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
-                       int Parallel) {
+inline void M_min_axis(const double* const* matrix, int64_t Nind, int64_t Lind, int axis,
+                       double* result, int Parallel) {
     if (Nind < 1 || Lind < 1) return;
     if (axis == 1) {
         matcore::each(Nind, Parallel, [&](int64_t i) {
@@ -208,14 +221,14 @@ inline void m_argmin_axis(const double* matrix, int64_t Nind, int64_t Lind, int 
     if (axis == 1) {
         matcore::each(Nind, Parallel, [&](int64_t i) {
             result[i] = Lind <= 1 ? 0
-                                  : static_cast<int>(matcore::first_extreme(
-                                        matrix + i * Lind, Lind, 1, matcore::less));
+                                  : static_cast<int>(matcore::first_extreme(matrix + i * Lind, Lind,
+                                                                            1, matcore::less));
         });
     } else if (axis == 0) {
         matcore::each(Lind, Parallel, [&](int64_t j) {
             result[j] = Nind <= 1 ? 0
-                                  : static_cast<int>(matcore::first_extreme(
-                                        matrix + j, Nind, Lind, matcore::less));
+                                  : static_cast<int>(matcore::first_extreme(matrix + j, Nind, Lind,
+                                                                            matcore::less));
         });
     }
 }

@@ -14,7 +14,8 @@
 inline void _pairsurvive(const double* _FitnV, int32_t* NewChrIx, int64_t Nsel, int64_t SUBPOP,
                          uint32_t randDelta, int Parallel) {
     const bool ran = matcore::each(Nsel, Parallel, [&](int64_t i) {
-        const int64_t k = SUBPOP > 1 ? matcore::first_extreme(_FitnV + i, SUBPOP, Nsel, matcore::greater) : 0;
+        const int64_t k =
+            SUBPOP > 1 ? matcore::first_extreme(_FitnV + i, SUBPOP, Nsel, matcore::greater) : 0;
         NewChrIx[i] = static_cast<int32_t>(i + k * Nsel);
     });
     if (ran) shuffle_index(NewChrIx, Nsel, randDelta);

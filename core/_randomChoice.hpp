@@ -17,7 +17,9 @@
 namespace orv {
 
 // Bytes of a swap map over a pool of n values.
-inline size_t flag_bytes(int64_t var_num) { return static_cast<size_t>(var_num) * sizeof(int32_t); }
+inline size_t flag_bytes(int64_t var_num) {
+    return static_cast<size_t>(var_num) * sizeof(int32_t);
+}
 
 // A fresh map of n entries (all -1) from malloc, or nullptr when memory runs out; free() it.
 inline int32_t* new_flags(int64_t var_num) {

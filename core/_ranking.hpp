@@ -48,8 +48,10 @@ inline void nonlinear_table(double* RFun, int64_t Nind, double SP) {
         for (;;) {
             const double mid = lo + (hi - lo) / 2;
             if (mid <= lo || mid >= hi) break;
-            if (geometric_sum(mid, Nind) < target) lo = mid;
-            else hi = mid;
+            if (geometric_sum(mid, Nind) < target)
+                lo = mid;
+            else
+                hi = mid;
         }
         const double elo = std::fabs(geometric_sum(lo, Nind) - target);
         const double ehi = std::fabs(geometric_sum(hi, Nind) - target);

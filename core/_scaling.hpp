@@ -9,8 +9,8 @@ inline void m_mul_int(const double* a, double b, double* r, int64_t Nind) {
     for (int64_t i = 0; i < Nind; ++i) r[i] = a[i] * b;
 }
 
-// ObjV: Nind doubles (nothing happens for Nind <= 0), only read; FitnV: Nind doubles, written completely (F first, then
-// mapped in place). Three passes, no allocation.
+// ObjV: Nind doubles (nothing happens for Nind <= 0), only read; FitnV: Nind doubles, written
+// completely (F first, then mapped in place). Three passes, no allocation.
 inline void _scaling(const double* ObjV, int64_t Nind, double* FitnV, double Smul) {
     if (Nind <= 0) return;
     double sum, maxObjV, minObjV;

@@ -40,17 +40,18 @@ namespace orv::selection {
 
 #define ORV_SELECTION_TEXT_PARALLEL \
     "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
-#define ORV_SELECTION_TEXT_FITNV_INT                                                 \
+#define ORV_SELECTION_TEXT_FITNV_INT                                                  \
     "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. " \
     "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)"
-#define ORV_SELECTION_TEXT_FITNV_SHAPE                                  \
+#define ORV_SELECTION_TEXT_FITNV_SHAPE                                \
     "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. " \
     "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)"
-#define ORV_SELECTION_TEXT_FITNV_TYPE                                          \
+#define ORV_SELECTION_TEXT_FITNV_TYPE                                        \
     "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. " \
     "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)"
-#define ORV_SELECTION_TEXT_NSEL \
-    "Nsel must be an integer and be or bigger than 1. (要选择的个体数Nsel必须是int类型而且要不小于1。)"
+#define ORV_SELECTION_TEXT_NSEL                         \
+    "Nsel must be an integer and be or bigger than 1. " \
+    "(要选择的个体数Nsel必须是int类型而且要不小于1。)"
 #define ORV_SELECTION_TEXT_EMPTY \
     "FitnV_N must have at least one row. (输入参数FitnV_N至少要有一行。)"
 
@@ -64,18 +65,18 @@ struct Messages {
 };
 
 #define ORV_SELECTION_MSG(module, text) "error in " #module ": " text
-#define ORV_SELECTION_MESSAGES(module)                                                    \
-    ::orv::selection::Messages {                                                          \
-        ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_PARALLEL),                           \
-            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_FITNV_INT),                      \
-            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_FITNV_SHAPE),                    \
-            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_FITNV_TYPE),                     \
-            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_NSEL),                           \
-            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_EMPTY)                           \
+#define ORV_SELECTION_MESSAGES(module)                                 \
+    ::orv::selection::Messages {                                       \
+        ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_PARALLEL),        \
+            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_FITNV_INT),   \
+            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_FITNV_SHAPE), \
+            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_FITNV_TYPE),  \
+            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_NSEL),        \
+            ORV_SELECTION_MSG(module, ORV_SELECTION_TEXT_EMPTY)        \
     }
 
 // Usage-text paragraphs the selection operators share (string literals, for PyDoc_STRVAR).
-#define ORV_SELECTION_DOC_FITNV_N                                                        \
+#define ORV_SELECTION_DOC_FITNV_N                                                          \
     "    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n" \
     "               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
 #define ORV_SELECTION_DOC_NSEL "    Nsel     : int - 要选择的个体数目，可以大于种群个体数。\n"
@@ -162,7 +163,8 @@ inline void require_rows(const Call& c, const Messages& m) {
 }
 
 inline int c_int(int64_t v) {
-    if (v > INT_MAX || v < INT_MIN) fail_as(PyExc_OverflowError, "value too large to convert to int");
+    if (v > INT_MAX || v < INT_MIN)
+        fail_as(PyExc_OverflowError, "value too large to convert to int");
     return static_cast<int>(v);
 }
 
@@ -171,6 +173,8 @@ inline Array running_sums(const Array& FitnV) {
     return f64(sums.get());
 }
 
-inline Array indices(int64_t n) { return empty({static_cast<npy_intp>(n)}, NPY_INT32); }
+inline Array indices(int64_t n) {
+    return empty({static_cast<npy_intp>(n)}, NPY_INT32);
+}
 
 }  // namespace orv::selection

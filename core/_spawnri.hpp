@@ -20,8 +20,8 @@ struct Messages {
 inline orv::Array row_as(PyObject* FieldDR, Py_ssize_t i, PyObject* dtype) {
     orv::Ref r = orv::own(PySequence_GetItem(FieldDR, i));
     orv::Ref a = orv::own(PyObject_CallMethod(r.get(), "astype", "O", dtype));
-    PyObject* c = PyArray_FromAny(a.get(), nullptr, 0, 0, NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED,
-                                  nullptr);
+    PyObject* c = PyArray_FromAny(a.get(), nullptr, 0, 0,
+                                  NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED, nullptr);
     if (!c) orv::throw_py();
     return orv::Array(c);
 }
@@ -66,17 +66,21 @@ PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt, const Message
     const int type = K == Kind::ints ? NPY_INT32 : NPY_DOUBLE;
     // the shape takes Nind as an index, so True counts as 1 row (NumPy rejects bools in shapes)
     orv::Ref rows = orv::own(PyNumber_Index(Nind));
-    orv::Ref dims = orv::own(Py_BuildValue("(On)", rows.get(), static_cast<Py_ssize_t>(shape.cols)));
+    orv::Ref dims =
+        orv::own(Py_BuildValue("(On)", rows.get(), static_cast<Py_ssize_t>(shape.cols)));
     orv::Ref dtype = orv::own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(type)));
-    orv::Array Chrom(orv::own(PyObject_CallMethod(np, "empty", "OO", dims.get(), dtype.get())).release());
+    orv::Array Chrom(
+        orv::own(PyObject_CallMethod(np, "empty", "OO", dims.get(), dtype.get())).release());
 
     const int nind = orv::as_int(Nind);
-    if (shape.cols > INT_MAX) orv::fail_as(PyExc_OverflowError, "value too large to convert to int");
+    if (shape.cols > INT_MAX)
+        orv::fail_as(PyExc_OverflowError, "value too large to convert to int");
     const int Lind = static_cast<int>(shape.cols);
 
     bool done;
     if constexpr (K == Kind::mixed)
-        done = _spawnmixed(Chrom.f64(), nind, Lind, lbs.f64(), ubs.f64(), varTypes.i32(), randDelta, par);
+        done = _spawnmixed(Chrom.f64(), nind, Lind, lbs.f64(), ubs.f64(), varTypes.i32(), randDelta,
+                           par);
     else if constexpr (K == Kind::ints)
         done = _spawnints(Chrom.i32(), nind, Lind, lbs.f64(), ubs.f64(), randDelta, par);
     else

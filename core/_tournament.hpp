@@ -6,11 +6,12 @@
 #include <cstdint>
 
 // Usage-text paragraphs of tour and eliteduel.
-#define TOURNAMENT_DOC_TOUR                                                                    \
+#define TOURNAMENT_DOC_TOUR                                                                      \
     "    Tour     : int - (可选参数)锦标赛的规模，即每次参与比较的个体数，缺省或为None时为2；\n" \
     "               大于种群个体数时取2。\n"
-#define TOURNAMENT_DOC_REFERENCE                                                                 \
-    "    [1] Miller B L, Goldberg D E. Genetic Algorithms, Tournament Selection, and the Effects of\n" \
+#define TOURNAMENT_DOC_REFERENCE                                                                   \
+    "    [1] Miller B L, Goldberg D E. Genetic Algorithms, Tournament Selection, and the Effects " \
+    "of\n"                                                                                         \
     "    Noise[J]. Complex Systems, 1995, 9(3): 193-212.\n"
 
 namespace tournament {

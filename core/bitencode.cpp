@@ -5,14 +5,19 @@
 using namespace orv;
 
 static const char* const msg_parallel =
-    "error in bitencode: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)";
-static const char* const msg_rows = "error in bitencode: FieldD must have 8 rows. (FieldD必须有8行。)";
+    "error in bitencode: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)";
+static const char* const msg_rows =
+    "error in bitencode: FieldD must have 8 rows. (FieldD必须有8行。)";
 static const char* const msg_disagree =
-    "error in bitencode: FieldD and Phen disagree. (译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)";
+    "error in bitencode: FieldD and Phen disagree. "
+    "(译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)";
 static const char* const msg_dims =
-    "error in bitencode: Phen must be a matrix with 2 dimensions. (种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)";
+    "error in bitencode: Phen must be a matrix with 2 dimensions. "
+    "(种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)";
 static const char* const msg_length =
-    "error in bitencode: The elements of the first row of FieldD should not be bigger than 31. (FieldD的第一行的元素不能超过31。)";
+    "error in bitencode: The elements of the first row of FieldD should not be bigger than 31. "
+    "(FieldD的第一行的元素不能超过31。)";
 
 static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
     PyObject *PhenArg, *FieldDArg, *ParallelArg = Py_False;
@@ -41,42 +46,43 @@ static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
     if (checkLen(lens, Nvar) || bitcommon::negative_len(lens, Nvar)) fail(msg_length);
 
     Array Chrom = empty({Nind, Lind}, NPY_INT32);
-    _bitencode(Phen.f64(), Nind, Lind, lens, r.lbs.f64(), r.ubs.f64(), r.codes.i32(),
-               r.lbins.i32(), r.ubins.i32(), r.varTypes.i32(), Chrom.i32(), Nvar, Parallel);
+    _bitencode(Phen.f64(), Nind, Lind, lens, r.lbs.f64(), r.ubs.f64(), r.codes.i32(), r.lbins.i32(),
+               r.ubins.i32(), r.varTypes.i32(), Chrom.i32(), Nvar, Parallel);
     return Chrom.release();
 }
 
-PyDoc_STRVAR(bitencode_doc,
-"bitencode: 把实整数值的决策变量矩阵编码为二进制/格雷编码的种群染色体矩阵\n"
-"\n"
-"描述:\n"
-"    根据译码矩阵FieldD把Phen的每一行编码为一条染色体：每个变量占用一段连续的基因，\n"
-"    第一个基因是最高位。连续变量取解码值不超过它的最大码值，离散变量取最接近的码值，\n"
-"    格雷编码的变量再做格雷变换。它是bitdecode的逆运算。超出范围的值被编码为最近的\n"
-"    边界码值(全0或全1)。\n"
-"\n"
-"语法:\n"
-"    Chrom = bitencode(Phen, FieldD)\n"
-"    Chrom = bitencode(Phen, FieldD, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    Phen     : array - 决策变量矩阵，每一行对应一个个体，每一列对应一个变量。\n"
-"\n"
-"    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"
-"               [lens;      每个变量的编码长度(基因个数)，不超过31\n"
-"                lb;        每个变量的下界\n"
-"                ub;        每个变量的上界\n"
-"                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n"
-"                scales;    无用参数，将在以后的版本中移除\n"
-"                lbin;      是否包含下界，1包含，0不包含\n"
-"                ubin;      是否包含上界，1包含，0不包含\n"
-"                varTypes]  变量类型，0表示连续变量，非0表示离散变量\n"
-"\n"
-"    Parallel : bool - (可选参数)是否并行编码，缺省或为None时为False。\n"
-"\n"
-"输出参数:\n"
-"    Chrom    : array - 编码得到的int32类型的种群染色体矩阵。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    bitencode_doc,
+    "bitencode: 把实整数值的决策变量矩阵编码为二进制/格雷编码的种群染色体矩阵\n"
+    "\n"
+    "描述:\n"
+    "    根据译码矩阵FieldD把Phen的每一行编码为一条染色体：每个变量占用一段连续的基因，\n"
+    "    第一个基因是最高位。连续变量取解码值不超过它的最大码值，离散变量取最接近的码值，\n"
+    "    格雷编码的变量再做格雷变换。它是bitdecode的逆运算。超出范围的值被编码为最近的\n"
+    "    边界码值(全0或全1)。\n"
+    "\n"
+    "语法:\n"
+    "    Chrom = bitencode(Phen, FieldD)\n"
+    "    Chrom = bitencode(Phen, FieldD, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Phen     : array - 决策变量矩阵，每一行对应一个个体，每一列对应一个变量。\n"
+    "\n"
+    "    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"
+    "               [lens;      每个变量的编码长度(基因个数)，不超过31\n"
+    "                lb;        每个变量的下界\n"
+    "                ub;        每个变量的上界\n"
+    "                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n"
+    "                scales;    无用参数，将在以后的版本中移除\n"
+    "                lbin;      是否包含下界，1包含，0不包含\n"
+    "                ubin;      是否包含上界，1包含，0不包含\n"
+    "                varTypes]  变量类型，0表示连续变量，非0表示离散变量\n"
+    "\n"
+    "    Parallel : bool - (可选参数)是否并行编码，缺省或为None时为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    Chrom    : array - 编码得到的int32类型的种群染色体矩阵。\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(bitencode, bitencode_doc, exec_numpy)

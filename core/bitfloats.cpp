@@ -5,11 +5,15 @@
 using namespace orv;
 
 static const bitcommon::Messages msgs = {
-    "error in bitfloats: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
-    "error in bitfloats: Chrom must be a matrix with 2 dimensions. (染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",
+    "error in bitfloats: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)",
+    "error in bitfloats: Chrom must be a matrix with 2 dimensions. "
+    "(染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",
     "error in bitfloats: FieldD must have 8 rows. (FieldD必须有8行。)",
-    "error in bitfloats: Data in FieldD must agree with chromosome length. (区域描述器的第一行的数之和必须等于染色体长度。)",
-    "error in bitfloats: The elements of the first row of FieldD should not be bigger than 31. (FieldD的第一行的元素不能超过31。)",
+    "error in bitfloats: Data in FieldD must agree with chromosome length. "
+    "(区域描述器的第一行的数之和必须等于染色体长度。)",
+    "error in bitfloats: The elements of the first row of FieldD should not be bigger than 31. "
+    "(FieldD的第一行的元素不能超过31。)",
 };
 
 static PyObject* bitfloats(PyObject* args, PyObject* kwargs) {
@@ -22,40 +26,41 @@ static PyObject* bitfloats(PyObject* args, PyObject* kwargs) {
     bitcommon::check_lengths(r.lens, d, msgs);
 
     Array Phen = empty({d.Nind, d.Nvar}, NPY_DOUBLE);
-    _bitfloats(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.f64(), r.ubs.f64(),
-               r.codes.i32(), r.lbins.i32(), r.ubins.i32(), Phen.f64(), d.Nvar, d.Parallel);
+    _bitfloats(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.f64(), r.ubs.f64(), r.codes.i32(),
+               r.lbins.i32(), r.ubins.i32(), Phen.f64(), d.Nvar, d.Parallel);
     return Phen.release();
 }
 
-PyDoc_STRVAR(bitfloats_doc,
-"bitfloats: 把二进制/格雷编码的种群染色体矩阵解码为实数值的决策变量矩阵\n"
-"\n"
-"描述:\n"
-"    根据译码矩阵FieldD把Chrom的每一行解码为一行决策变量值，所有变量都按连续变量映射到\n"
-"    其范围上，结果总是float64类型。被排除的边界不会出现在解码结果中。\n"
-"\n"
-"语法:\n"
-"    Phen = bitfloats(Chrom, FieldD)\n"
-"    Phen = bitfloats(Chrom, FieldD, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    Chrom    : array - 二进制/格雷编码的种群染色体矩阵，每一行是一个个体，元素为0或1。\n"
-"\n"
-"    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"
-"               [lens;      每个变量的编码长度(基因个数)，不超过31\n"
-"                lb;        每个变量的下界\n"
-"                ub;        每个变量的上界\n"
-"                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n"
-"                scales;    无用参数，将在以后的版本中移除\n"
-"                lbin;      是否包含下界，1包含，0不包含\n"
-"                ubin;      是否包含上界，1包含，0不包含\n"
-"                varTypes]  无用参数，仅为了让FieldD与其他函数使用的格式保持一致而传入\n"
-"\n"
-"    Parallel : bool - (可选参数)是否并行解码，缺省或为None时为False。\n"
-"\n"
-"输出参数:\n"
-"    Phen     : array - 解码得到的实数值决策变量矩阵。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    bitfloats_doc,
+    "bitfloats: 把二进制/格雷编码的种群染色体矩阵解码为实数值的决策变量矩阵\n"
+    "\n"
+    "描述:\n"
+    "    根据译码矩阵FieldD把Chrom的每一行解码为一行决策变量值，所有变量都按连续变量映射到\n"
+    "    其范围上，结果总是float64类型。被排除的边界不会出现在解码结果中。\n"
+    "\n"
+    "语法:\n"
+    "    Phen = bitfloats(Chrom, FieldD)\n"
+    "    Phen = bitfloats(Chrom, FieldD, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Chrom    : array - 二进制/格雷编码的种群染色体矩阵，每一行是一个个体，元素为0或1。\n"
+    "\n"
+    "    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"
+    "               [lens;      每个变量的编码长度(基因个数)，不超过31\n"
+    "                lb;        每个变量的下界\n"
+    "                ub;        每个变量的上界\n"
+    "                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n"
+    "                scales;    无用参数，将在以后的版本中移除\n"
+    "                lbin;      是否包含下界，1包含，0不包含\n"
+    "                ubin;      是否包含上界，1包含，0不包含\n"
+    "                varTypes]  无用参数，仅为了让FieldD与其他函数使用的格式保持一致而传入\n"
+    "\n"
+    "    Parallel : bool - (可选参数)是否并行解码，缺省或为None时为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    Phen     : array - 解码得到的实数值决策变量矩阵。\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(bitfloats, bitfloats_doc, exec_numpy)

@@ -5,11 +5,15 @@
 using namespace orv;
 
 static const bitcommon::Messages msgs = {
-    "error in bitwholes: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
-    "error in bitwholes: Chrom must be a matrix with 2 dimensions. (染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",
+    "error in bitwholes: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)",
+    "error in bitwholes: Chrom must be a matrix with 2 dimensions. "
+    "(染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",
     "error in bitwholes: FieldD must have 8 rows. (FieldD必须有8行。)",
-    "error in bitwholes: Data in FieldD must agree with chromosome length. (区域描述器的第一行的数之和必须等于染色体长度。)",
-    "error in bitwholes: The elements of the first row of FieldD should not be bigger than 31. (FieldD的第一行的元素不能超过31。)",
+    "error in bitwholes: Data in FieldD must agree with chromosome length. "
+    "(区域描述器的第一行的数之和必须等于染色体长度。)",
+    "error in bitwholes: The elements of the first row of FieldD should not be bigger than 31. "
+    "(FieldD的第一行的元素不能超过31。)",
 };
 
 static PyObject* bitwholes(PyObject* args, PyObject* kwargs) {
@@ -22,44 +26,45 @@ static PyObject* bitwholes(PyObject* args, PyObject* kwargs) {
     bitcommon::check_lengths(r.lens, d, msgs);
 
     Array Phen = empty({d.Nind, d.Nvar}, NPY_INT32);
-    _bitwholes(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.i32(), r.ubs.i32(),
-               r.codes.i32(), Phen.i32(), d.Nvar, d.Parallel);
+    _bitwholes(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.i32(), r.ubs.i32(), r.codes.i32(),
+               Phen.i32(), d.Nvar, d.Parallel);
     return Phen.release();
 }
 
-PyDoc_STRVAR(bitwholes_doc,
-"bitwholes: 把二进制/格雷编码的种群染色体矩阵解码为整数值的决策变量矩阵\n"
-"\n"
-"描述:\n"
-"    根据译码矩阵FieldD把Chrom的每一行解码为一行整数值的决策变量，码值按比例映射到\n"
-"    [lb, ub]上并向下取整，结果总是int32类型。\n"
-"\n"
-"语法:\n"
-"    Phen = bitwholes(Chrom, FieldD)\n"
-"    Phen = bitwholes(Chrom, FieldD, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    Chrom    : array - 二进制/格雷编码的种群染色体矩阵，每一行是一个个体，元素为0或1。\n"
-"\n"
-"    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"
-"               [lens;      每个变量的编码长度(基因个数)，不超过31\n"
-"                lb;        每个变量的下界(小数部分被舍去)\n"
-"                ub;        每个变量的上界(小数部分被舍去)\n"
-"                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n"
-"                scales;    无用参数\n"
-"                lbin;      无用参数\n"
-"                ubin;      无用参数\n"
-"                varTypes]  无用参数\n"
-"\n"
-"    Parallel : bool - (可选参数)是否并行解码，缺省或为None时为False。\n"
-"\n"
-"输出参数:\n"
-"    Phen     : array - 解码得到的整数值决策变量矩阵。\n"
-"\n"
-"注意:\n"
-"    与bitfloats不同，scales、lbin、ubin和varTypes都是无用参数，仅为了让FieldD与其他函数\n"
-"    使用的格式保持一致而保留；解码范围是[lb, ub]，上下界都包含在内。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    bitwholes_doc,
+    "bitwholes: 把二进制/格雷编码的种群染色体矩阵解码为整数值的决策变量矩阵\n"
+    "\n"
+    "描述:\n"
+    "    根据译码矩阵FieldD把Chrom的每一行解码为一行整数值的决策变量，码值按比例映射到\n"
+    "    [lb, ub]上并向下取整，结果总是int32类型。\n"
+    "\n"
+    "语法:\n"
+    "    Phen = bitwholes(Chrom, FieldD)\n"
+    "    Phen = bitwholes(Chrom, FieldD, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Chrom    : array - 二进制/格雷编码的种群染色体矩阵，每一行是一个个体，元素为0或1。\n"
+    "\n"
+    "    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"
+    "               [lens;      每个变量的编码长度(基因个数)，不超过31\n"
+    "                lb;        每个变量的下界(小数部分被舍去)\n"
+    "                ub;        每个变量的上界(小数部分被舍去)\n"
+    "                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n"
+    "                scales;    无用参数\n"
+    "                lbin;      无用参数\n"
+    "                ubin;      无用参数\n"
+    "                varTypes]  无用参数\n"
+    "\n"
+    "    Parallel : bool - (可选参数)是否并行解码，缺省或为None时为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    Phen     : array - 解码得到的整数值决策变量矩阵。\n"
+    "\n"
+    "注意:\n"
+    "    与bitfloats不同，scales、lbin、ubin和varTypes都是无用参数，仅为了让FieldD与其他函数\n"
+    "    使用的格式保持一致而保留；解码范围是[lb, ub]，上下界都包含在内。\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(bitwholes, bitwholes_doc, exec_numpy)

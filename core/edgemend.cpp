@@ -5,17 +5,21 @@
 using namespace orv;
 
 static const char* const msg_parallel =
-    "error in edgemend: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)";
+    "error in edgemend: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)";
 static const char* const msg_encoding =
     "error in edgemend: Encoding must be RI. (染色体编码必须是实整数值编码。)";
 static const char* const msg_dims =
-    "error in edgemend: OldChrom must be a matrix with 2 dimensions. (旧种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)";
+    "error in edgemend: OldChrom must be a matrix with 2 dimensions. "
+    "(旧种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)";
 static const char* const msg_rows =
     "error in edgemend: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
 static const char* const msg_disagree =
-    "error in edgemend: FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)";
+    "error in edgemend: FieldDR and OldChrom disagree. "
+    "(译码矩阵FieldDR的列数必须等于旧种群的列数。)";
 static const char* const msg_fixType =
-    "error in edgemend: FixType must be an integer that is 1, 2, 3 or 4. (传入参数FixType必须是1,2,3或4。)";
+    "error in edgemend: FixType must be an integer that is 1, 2, 3 or 4. "
+    "(传入参数FixType必须是1,2,3或4。)";
 
 namespace {
 
@@ -44,8 +48,8 @@ Array field_row(PyObject* FieldDR, long r, int type, bool copy, npy_intp Lind) {
 
 static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
     PyObject *Encoding, *OldChromArg, *FieldDR, *FixTypeArg = Py_None, *ParallelArg = Py_False;
-    static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "FixType", "Parallel",
-                                        nullptr};
+    static const char* const names[] = {"Encoding", "OldChrom", "FieldDR",
+                                        "FixType",  "Parallel", nullptr};
     parse(args, kwargs, "OOO|OO:edgemend", names, &Encoding, &OldChromArg, &FieldDR, &FixTypeArg,
           &ParallelArg);
 
@@ -72,47 +76,48 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
     return integer_switch(NewChrom, varTypes.i32(), Lind);
 }
 
-PyDoc_STRVAR(edgemend_doc,
-"edgemend: 种群染色体边界修复\n"
-"\n"
-"描述:\n"
-"    根据译码矩阵FieldDR修复种群染色体矩阵中超出变量范围的基因，然后对离散变量的基因\n"
-"    取整，返回一个新的种群染色体矩阵。\n"
-"    截断修复: 超出上界的基因变为上界，低于下界的基因变为下界。\n"
-"    循环修复: 超出边界的部分对范围宽度取余后，从另一侧的边界重新进入范围。\n"
-"    往复修复: 超出边界的部分对范围宽度取余后，从越过的边界反射回范围内。\n"
-"    随机修复: 超出边界的基因在范围内重新随机取值。\n"
-"    变异算子已经对结果做了边界修复和取整，而重组算子没有，因此该函数适用于重组之后\n"
-"    或用户自定义的算子之后。该函数不检查边界是否合法，建议用spawnfield生成译码矩阵。\n"
-"\n"
-"语法:\n"
-"    NewChrom = edgemend(Encoding, OldChrom, FieldDR)\n"
-"    NewChrom = edgemend(Encoding, OldChrom, FieldDR, FixType)\n"
-"    NewChrom = edgemend(Encoding, OldChrom, FieldDR, FixType, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    Encoding : str   - 染色体编码方式，\n"
-"                       'BG':二进制/格雷编码；\n"
-"                       'RI':实整数编码，即实数和整数的混合编码；\n"
-"                       'P':排列编码。\n"
-"                       该函数只允许'RI'。\n"
-"\n"
-"    OldChrom : array - 待修复的种群染色体矩阵，每一行对应一个个体。\n"
-"\n"
-"    FieldDR  : array - 实值编码的译码矩阵，共3行:\n"
-"                       [lb;        各变量的下界\n"
-"                        ub;        各变量的上界\n"
-"                        varTypes]  变量类型(0:continued | 1:discrete)\n"
-"                       上下界都包含在范围内。\n"
-"\n"
-"    FixType  : int   - (可选参数)修复方式，1:截断修复，2:循环修复，3:往复修复，\n"
-"                       4:随机修复；缺省或为None时为1。\n"
-"\n"
-"    Parallel : bool  - (可选参数)是否并行修复，缺省或为None时为False。\n"
-"\n"
-"输出参数:\n"
-"    NewChrom : array - 修复后的种群染色体矩阵。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    edgemend_doc,
+    "edgemend: 种群染色体边界修复\n"
+    "\n"
+    "描述:\n"
+    "    根据译码矩阵FieldDR修复种群染色体矩阵中超出变量范围的基因，然后对离散变量的基因\n"
+    "    取整，返回一个新的种群染色体矩阵。\n"
+    "    截断修复: 超出上界的基因变为上界，低于下界的基因变为下界。\n"
+    "    循环修复: 超出边界的部分对范围宽度取余后，从另一侧的边界重新进入范围。\n"
+    "    往复修复: 超出边界的部分对范围宽度取余后，从越过的边界反射回范围内。\n"
+    "    随机修复: 超出边界的基因在范围内重新随机取值。\n"
+    "    变异算子已经对结果做了边界修复和取整，而重组算子没有，因此该函数适用于重组之后\n"
+    "    或用户自定义的算子之后。该函数不检查边界是否合法，建议用spawnfield生成译码矩阵。\n"
+    "\n"
+    "语法:\n"
+    "    NewChrom = edgemend(Encoding, OldChrom, FieldDR)\n"
+    "    NewChrom = edgemend(Encoding, OldChrom, FieldDR, FixType)\n"
+    "    NewChrom = edgemend(Encoding, OldChrom, FieldDR, FixType, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Encoding : str   - 染色体编码方式，\n"
+    "                       'BG':二进制/格雷编码；\n"
+    "                       'RI':实整数编码，即实数和整数的混合编码；\n"
+    "                       'P':排列编码。\n"
+    "                       该函数只允许'RI'。\n"
+    "\n"
+    "    OldChrom : array - 待修复的种群染色体矩阵，每一行对应一个个体。\n"
+    "\n"
+    "    FieldDR  : array - 实值编码的译码矩阵，共3行:\n"
+    "                       [lb;        各变量的下界\n"
+    "                        ub;        各变量的上界\n"
+    "                        varTypes]  变量类型(0:continued | 1:discrete)\n"
+    "                       上下界都包含在范围内。\n"
+    "\n"
+    "    FixType  : int   - (可选参数)修复方式，1:截断修复，2:循环修复，3:往复修复，\n"
+    "                       4:随机修复；缺省或为None时为1。\n"
+    "\n"
+    "    Parallel : bool  - (可选参数)是否并行修复，缺省或为None时为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    NewChrom : array - 修复后的种群染色体矩阵。\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(edgemend, edgemend_doc, exec_numpy)

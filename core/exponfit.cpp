@@ -6,17 +6,21 @@
 using namespace orv;
 
 static const char* const msg_ObjV =
-    "error in exponfit: ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy ndarray类型矩阵。)";
+    "error in exponfit: ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy "
+    "ndarray类型矩阵。)";
 static const char* const msg_maxormins =
-    "error in exponfit: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
+    "error in exponfit: maxormins and ObjV disagree. "
+    "(输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
 static const char* const msg_k_type =
     "error in exponfit: k must be a sclar. (传入本函数的参数k必须为一个标量。)";
 static const char* const msg_k_range =
     "error in exponfit: The k must be more than 0. (传入本函数的参数k必须大于0。)";
 static const char* const msg_CV_dim =
-    "error in exponfit: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)";
+    "error in exponfit: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
+    "ndarray类型矩阵。)";
 static const char* const msg_CV_rows =
-    "error in exponfit: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
+    "error in exponfit: CV and ObjV disagree. "
+    "(违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
 
 static PyObject* exponfit(PyObject* args, PyObject* kwargs) {
     PyObject *ObjV, *CV = Py_None, *maxormins = Py_None, *k = nullptr;
@@ -57,42 +61,43 @@ static PyObject* exponfit(PyObject* args, PyObject* kwargs) {
     return own(PyNumber_Power(flipped.get(), exponent.get(), Py_None)).release();
 }
 
-PyDoc_STRVAR(exponfit_doc,
-"exponfit : function - 幂律尺度变换适应度分配函数\n"
-"\n"
-"描述:\n"
-"    该函数先把目标函数值线性地映射到[0, 1]区间，目标函数值最小的个体对应1，\n"
-"    最大的个体对应0，再求其k次幂，得到种群个体的适应度。\n"
-"    k小于1时优秀个体的适应度差距缩小，有利于保持种群多样性；\n"
-"    k大于1时优秀个体的适应度差距扩大，是一种精英策略。\n"
-"    本函数遵循\"最小化目标\"的约定，即目标函数值越小，适应度越大。\n"
-"    当给出CV时，违反约束的个体的目标函数值先被修改为该列的最大值加上其违反约束程度之和。\n"
-"    当所有个体的目标函数值都相等时，所有个体的适应度均为1。\n"
-"\n"
-"语法:\n"
-"    FitnV = exponfit(ObjV)\n"
-"    FitnV = exponfit(ObjV, CV)\n"
-"    FitnV = exponfit(ObjV, CV, maxormins)\n"
-"    FitnV = exponfit(ObjV, CV, maxormins, k)\n"
-"\n"
-"输入参数:\n"
-"    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
-"\n"
-"    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
-"                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
-"\n"
-"    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
-"                -1表示最大化目标。缺省或为None时表示最小化。\n"
-"\n"
-"    k         : float - (可选参数)幂指数，必须大于0，缺省为1。\n"
-"\n"
-"输出参数:\n"
-"    FitnV     : array - 种群个体的适应度列向量(n行1列)，取值在[0, 1]内，适应度越大越好。\n"
-"\n"
-"算法描述:\n"
-"    记m为目标函数值的最大值，vmin为最小值，则第i个个体的适应度为\n"
-"    ((m - ObjV[i]) / (m - vmin)) ** k。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    exponfit_doc,
+    "exponfit : function - 幂律尺度变换适应度分配函数\n"
+    "\n"
+    "描述:\n"
+    "    该函数先把目标函数值线性地映射到[0, 1]区间，目标函数值最小的个体对应1，\n"
+    "    最大的个体对应0，再求其k次幂，得到种群个体的适应度。\n"
+    "    k小于1时优秀个体的适应度差距缩小，有利于保持种群多样性；\n"
+    "    k大于1时优秀个体的适应度差距扩大，是一种精英策略。\n"
+    "    本函数遵循\"最小化目标\"的约定，即目标函数值越小，适应度越大。\n"
+    "    当给出CV时，违反约束的个体的目标函数值先被修改为该列的最大值加上其违反约束程度之和。\n"
+    "    当所有个体的目标函数值都相等时，所有个体的适应度均为1。\n"
+    "\n"
+    "语法:\n"
+    "    FitnV = exponfit(ObjV)\n"
+    "    FitnV = exponfit(ObjV, CV)\n"
+    "    FitnV = exponfit(ObjV, CV, maxormins)\n"
+    "    FitnV = exponfit(ObjV, CV, maxormins, k)\n"
+    "\n"
+    "输入参数:\n"
+    "    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
+    "\n"
+    "    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
+    "                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
+    "\n"
+    "    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
+    "                -1表示最大化目标。缺省或为None时表示最小化。\n"
+    "\n"
+    "    k         : float - (可选参数)幂指数，必须大于0，缺省为1。\n"
+    "\n"
+    "输出参数:\n"
+    "    FitnV     : array - 种群个体的适应度列向量(n行1列)，取值在[0, 1]内，适应度越大越好。\n"
+    "\n"
+    "算法描述:\n"
+    "    记m为目标函数值的最大值，vmin为最小值，则第i个个体的适应度为\n"
+    "    ((m - ObjV[i]) / (m - vmin)) ** k。\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(exponfit, exponfit_doc, exec_numpy)

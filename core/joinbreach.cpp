@@ -6,12 +6,14 @@
 using namespace orv;
 
 static const char* const msg_Parallel =
-    "error in joinbreach: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)";
+    "error in joinbreach: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)";
 static const char* const msg_CV_none =
     "error in joinbreach: CV cannot be None. (传入参数CV必须不为None。)";
 static const char* const msg_Threshold_elem =
     "error in joinbreach: The elementtype of Threshold must be int or float when Threshold is a "
-    "Numpy ndarray. (当传入参数Threshold是个Numpy ndarray一维数组时，其元素的类型必须是int或float。)";
+    "Numpy ndarray. (当传入参数Threshold是个Numpy "
+    "ndarray一维数组时，其元素的类型必须是int或float。)";
 static const char* const msg_Threshold_dim =
     "error in joinbreach: The dimension of Threshold must be 1 when Threshold is a Numpy ndarray. "
     "(当传入参数Threshold是个Numpy ndarray类型数组时，它必须是个一维数组。)";
@@ -19,11 +21,14 @@ static const char* const msg_Threshold_len =
     "error in joinbreach: The length of Threshold must be equal to the column number of CV. "
     "(当传入参数Threshold是个Numpy ndarray类型一维数组时，它的长度必须等于CV的列数。)";
 static const char* const msg_Threshold_type =
-    "error in joinbreach: Type of Threshold error. (当传入参数Threshold的类型不合法，详见API文档。)";
+    "error in joinbreach: Type of Threshold error. "
+    "(当传入参数Threshold的类型不合法，详见API文档。)";
 static const char* const msg_return_count =
-    "error in joinbreach: Type of return_count error. (当传入参数return_count的类型不合法，详见API文档。)";
+    "error in joinbreach: Type of return_count error. "
+    "(当传入参数return_count的类型不合法，详见API文档。)";
 static const char* const msg_CV_dim =
-    "error in joinbreach: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)";
+    "error in joinbreach: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
+    "ndarray类型矩阵。)";
 
 namespace {
 
@@ -66,8 +71,10 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
     }
 
     int count_flag = 0;
-    if (return_count == Py_True) count_flag = 1;
-    else if (return_count != Py_None && return_count != Py_False) fail(msg_return_count);
+    if (return_count == Py_True)
+        count_flag = 1;
+    else if (return_count != Py_None && return_count != Py_False)
+        fail(msg_return_count);
 
     Array violation = empty({Nind, 1}, NPY_DOUBLE);
 
@@ -95,39 +102,40 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
 }
 
 PyDoc_STRVAR(joinbreach_doc,
-"joinbreach : function - 违反约束程度矩阵合并函数\n"
-"\n"
-"描述:\n"
-"    该函数把违反约束程度矩阵CV的每一行合并为一个总的违反约束程度，\n"
-"    并可统计可行个体的数目。\n"
-"    当Threshold为标量时(合并方式1)，每行中大于0的元素之和为该个体的总违反约束程度，\n"
-"    总违反约束程度不大于Threshold的个体被视为可行个体；\n"
-"    当Threshold为一维数组时(合并方式2)，每行中大于对应列阈值的元素之和为该个体的\n"
-"    总违反约束程度，总违反约束程度不大于0的个体被视为可行个体。\n"
-"\n"
-"语法:\n"
-"    violation = joinbreach(CV)\n"
-"    violation = joinbreach(CV, Threshold)\n"
-"    violation, count = joinbreach(CV, Threshold, True)\n"
-"    violation, count = joinbreach(CV, Threshold, True, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    CV           : array - 违反约束程度矩阵(Numpy ndarray)，每行对应一个个体，\n"
-"                   每列对应一个约束，元素大于0表示违反了该约束。\n"
-"\n"
-"    Threshold    : int / float / array - (可选参数)阈值，可以是标量，\n"
-"                   也可以是长度等于CV列数的一维数组(元素类型为int32、int64、float32或float64)。\n"
-"                   缺省或为None时为0.0。\n"
-"\n"
-"    return_count : bool - (可选参数)是否返回可行个体的数目，缺省为False。\n"
-"\n"
-"    Parallel     : bool - (可选参数)是否采用并行计算，缺省或为None时为False。\n"
-"\n"
-"输出参数:\n"
-"    violation    : array - 各个体的总违反约束程度(n行1列的Numpy ndarray)。\n"
-"\n"
-"    count        : int - 可行个体的数目，仅当return_count为True时返回。\n"
-"\n"
-"Core version: 2.7");
+             "joinbreach : function - 违反约束程度矩阵合并函数\n"
+             "\n"
+             "描述:\n"
+             "    该函数把违反约束程度矩阵CV的每一行合并为一个总的违反约束程度，\n"
+             "    并可统计可行个体的数目。\n"
+             "    当Threshold为标量时(合并方式1)，每行中大于0的元素之和为该个体的总违反约束程度，\n"
+             "    总违反约束程度不大于Threshold的个体被视为可行个体；\n"
+             "    当Threshold为一维数组时(合并方式2)，每行中大于对应列阈值的元素之和为该个体的\n"
+             "    总违反约束程度，总违反约束程度不大于0的个体被视为可行个体。\n"
+             "\n"
+             "语法:\n"
+             "    violation = joinbreach(CV)\n"
+             "    violation = joinbreach(CV, Threshold)\n"
+             "    violation, count = joinbreach(CV, Threshold, True)\n"
+             "    violation, count = joinbreach(CV, Threshold, True, Parallel)\n"
+             "\n"
+             "输入参数:\n"
+             "    CV           : array - 违反约束程度矩阵(Numpy ndarray)，每行对应一个个体，\n"
+             "                   每列对应一个约束，元素大于0表示违反了该约束。\n"
+             "\n"
+             "    Threshold    : int / float / array - (可选参数)阈值，可以是标量，\n"
+             "                   "
+             "也可以是长度等于CV列数的一维数组(元素类型为int32、int64、float32或float64)。\n"
+             "                   缺省或为None时为0.0。\n"
+             "\n"
+             "    return_count : bool - (可选参数)是否返回可行个体的数目，缺省为False。\n"
+             "\n"
+             "    Parallel     : bool - (可选参数)是否采用并行计算，缺省或为None时为False。\n"
+             "\n"
+             "输出参数:\n"
+             "    violation    : array - 各个体的总违反约束程度(n行1列的Numpy ndarray)。\n"
+             "\n"
+             "    count        : int - 可行个体的数目，仅当return_count为True时返回。\n"
+             "\n"
+             "Core version: 2.7");
 
 ORV_SINGLE_MODULE(joinbreach, joinbreach_doc, exec_numpy)

@@ -21,7 +21,9 @@ Ref call_method(PyObject* obj, const char* name, PyObject* arg) {
     return own(PyObject_CallMethod(obj, name, "(O)", arg));
 }
 
-Ref py_long(Py_ssize_t v) { return own(PyLong_FromSsize_t(v)); }
+Ref py_long(Py_ssize_t v) {
+    return own(PyLong_FromSsize_t(v));
+}
 
 // The minimum count of a sub-population of n rows: min(int(ceil(MSel)), n) for a count,
 // int(ceil(n * MSel)) for a fraction.
@@ -76,8 +78,8 @@ static PyObject* poolchoose(PyObject* args, PyObject* kwargs) {
     const bool local = Separate == Py_True;
 
     Ref fselect = dispatch::lookup(body, SEL_F);
-    Ref ChooseIdxs = own(PyObject_CallFunctionObjArgs(fselect.get(), FitnV_All.get(),
-                                                       count.get(), nullptr));
+    Ref ChooseIdxs =
+        own(PyObject_CallFunctionObjArgs(fselect.get(), FitnV_All.get(), count.get(), nullptr));
 
     Ref NewChrIxs = own(PyList_New(SUBPOP));
     Py_ssize_t start = 0;
@@ -108,46 +110,49 @@ static PyObject* poolchoose(PyObject* args, PyObject* kwargs) {
     return NewChrIxs.release();
 }
 
-PyDoc_STRVAR(poolchoose_doc,
-"poolchoose : function - 多种群选择函数\n"
-"\n"
-"描述:\n"
-"    该函数把各个种群的适应度列向量合并成一个列向量，用低级选择函数对整体进行选择，\n"
-"    再把选出的个体按所属的种群拆分开。若某个种群没有任何个体被选中，\n"
-"    则在该种群内部再用同一个低级选择函数选择MSel对应数量的个体。\n"
-"    低级选择函数只以两个参数(适应度列向量和个数)被调用，其余参数均取缺省值。\n"
-"\n"
-"语法:\n"
-"    NewChrIxs = poolchoose(SEL_F, FitnVs)\n"
-"    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel)\n"
-"    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel, MSel)\n"
-"    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel, MSel, Separate)\n"
-"\n"
-"输入参数:\n"
-"    SEL_F    : str - 低级选择函数的名称，可以是:\n"
-"               'rankclone', 'bestclone', 'eliteduel', 'pairsurvive', 'fillpick',\n"
-"               'permpick', 'wheelpick', 'spokepick', 'tour', 'blindpick'。\n"
-"\n"
-"    FitnVs   : list - 存储各个种群适应度列向量的列表，每个元素是n行1列的Numpy ndarray。\n"
-"\n"
-"    NSel     : int/float - (可选参数)总共要选择的个体数。\n"
-"               当NSel不小于1时，表示选择的个数(向上取整)；\n"
-"               当NSel在0和1之间时，表示选择的个数占全部个体数的比例(向上取整)。\n"
-"               缺省或为None时选择与全部个体数相同数目的个体。\n"
-"\n"
-"    MSel     : int/float - (可选参数)每个种群至少要选择的个体数。\n"
-"               当MSel不小于1时，表示个数(向上取整，且不超过该种群的个体数)；\n"
-"               当MSel在0和1之间时，表示占该种群个体数的比例(向上取整)。\n"
-"               缺省或为None时为0.1。若各种群最少个数之和大于NSel，则NSel取该和。\n"
-"\n"
-"    Separate : bool - (可选参数)True表示返回的索引以各自种群为基准(局部索引)，\n"
-"               False表示以合并后的整体种群为基准(全局索引)。缺省为True。\n"
-"\n"
-"返回参数:\n"
-"    NewChrIxs : list - 由各个种群被选中个体的索引列表组成的列表。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    poolchoose_doc,
+    "poolchoose : function - 多种群选择函数\n"
+    "\n"
+    "描述:\n"
+    "    该函数把各个种群的适应度列向量合并成一个列向量，用低级选择函数对整体进行选择，\n"
+    "    再把选出的个体按所属的种群拆分开。若某个种群没有任何个体被选中，\n"
+    "    则在该种群内部再用同一个低级选择函数选择MSel对应数量的个体。\n"
+    "    低级选择函数只以两个参数(适应度列向量和个数)被调用，其余参数均取缺省值。\n"
+    "\n"
+    "语法:\n"
+    "    NewChrIxs = poolchoose(SEL_F, FitnVs)\n"
+    "    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel)\n"
+    "    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel, MSel)\n"
+    "    NewChrIxs = poolchoose(SEL_F, FitnVs, NSel, MSel, Separate)\n"
+    "\n"
+    "输入参数:\n"
+    "    SEL_F    : str - 低级选择函数的名称，可以是:\n"
+    "               'rankclone', 'bestclone', 'eliteduel', 'pairsurvive', 'fillpick',\n"
+    "               'permpick', 'wheelpick', 'spokepick', 'tour', 'blindpick'。\n"
+    "\n"
+    "    FitnVs   : list - 存储各个种群适应度列向量的列表，每个元素是n行1列的Numpy ndarray。\n"
+    "\n"
+    "    NSel     : int/float - (可选参数)总共要选择的个体数。\n"
+    "               当NSel不小于1时，表示选择的个数(向上取整)；\n"
+    "               当NSel在0和1之间时，表示选择的个数占全部个体数的比例(向上取整)。\n"
+    "               缺省或为None时选择与全部个体数相同数目的个体。\n"
+    "\n"
+    "    MSel     : int/float - (可选参数)每个种群至少要选择的个体数。\n"
+    "               当MSel不小于1时，表示个数(向上取整，且不超过该种群的个体数)；\n"
+    "               当MSel在0和1之间时，表示占该种群个体数的比例(向上取整)。\n"
+    "               缺省或为None时为0.1。若各种群最少个数之和大于NSel，则NSel取该和。\n"
+    "\n"
+    "    Separate : bool - (可选参数)True表示返回的索引以各自种群为基准(局部索引)，\n"
+    "               False表示以合并后的整体种群为基准(全局索引)。缺省为True。\n"
+    "\n"
+    "返回参数:\n"
+    "    NewChrIxs : list - 由各个种群被选中个体的索引列表组成的列表。\n"
+    "\n"
+    "Core version: 2.7");
 
-static int poolchoose_exec(PyObject* module) { return dispatch::exec_body(module, body); }
+static int poolchoose_exec(PyObject* module) {
+    return dispatch::exec_body(module, body);
+}
 
 ORV_SINGLE_MODULE(poolchoose, poolchoose_doc, poolchoose_exec)

@@ -9,23 +9,28 @@
 using namespace orv;
 
 static const char* const msg_ObjV =
-    "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy ndarray类型矩阵。)";
+    "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy "
+    "ndarray类型矩阵。)";
 static const char* const msg_maxormins =
-    "error in ranking: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
+    "error in ranking: maxormins and ObjV disagree. "
+    "(输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
 static const char* const msg_Mask =
     "error in ranking: Mask must be a vector and its length must be the same as the number of "
-    "individuals. (Mask必须是一个Numpy ndarray一维数组，且其长度必须等于种群规模，详见ranking帮助文档。)";
+    "individuals. (Mask必须是一个Numpy "
+    "ndarray一维数组，且其长度必须等于种群规模，详见ranking帮助文档。)";
 static const char* const msg_SP_linear =
-    "error in ranking: SP must be in [1,2] when PM = 0. (当PM为0时，SP必须在[1,2]范围内，详见ranking帮助文档。)";
+    "error in ranking: SP must be in [1,2] when PM = 0. "
+    "(当PM为0时，SP必须在[1,2]范围内，详见ranking帮助文档。)";
 static const char* const msg_SP_nonlinear =
     "error in ranking: SP must be in [1,Nind] when PM = 1, Nind is the number of individuals. "
     "(当PM为1时，SP必须在[1,Nind]范围内，Nind为种群规模，详见ranking帮助文档。)";
-static const char* const msg_RM =
-    "error in ranking: PM must be in 0 or 1. (PM必须是0或1。)";
+static const char* const msg_RM = "error in ranking: PM must be in 0 or 1. (PM必须是0或1。)";
 static const char* const msg_CV_dim =
-    "error in ranking: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)";
+    "error in ranking: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
+    "ndarray类型矩阵。)";
 static const char* const msg_CV_rows =
-    "error in ranking: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
+    "error in ranking: CV and ObjV disagree. "
+    "(违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
 
 namespace {
 
@@ -47,7 +52,7 @@ bool mask_fits(PyObject* Mask, npy_intp Nind) {
 
 static PyObject* ranking(PyObject* args, PyObject* kwargs) {
     PyObject *ObjV, *CV = Py_None, *maxormins = Py_None, *RM = nullptr, *SP = nullptr,
-             *Mask = Py_None;
+                    *Mask = Py_None;
     static const char* const names[] = {"ObjV", "CV", "maxormins", "RM", "SP", "Mask", nullptr};
     parse(args, kwargs, "O|OOOOO:ranking", names, &ObjV, &CV, &maxormins, &RM, &SP, &Mask);
     Ref rmDefault, spDefault;
@@ -107,61 +112,63 @@ static PyObject* ranking(PyObject* args, PyObject* kwargs) {
     return own(PyObject_CallMethod(taken.get(), "reshape", "nn", Nind, npy_intp{1})).release();
 }
 
-PyDoc_STRVAR(ranking_doc,
-"ranking : function - 基于等级划分的适应度分配函数\n"
-"\n"
-"描述:\n"
-"    该函数根据目标函数值对个体进行排序，并按所处的位置分配适应度。\n"
-"    支持两种排序方式: 线性排序(RM = 0)和非线性排序(RM = 1)。\n"
-"    线性排序时，适应度从最差个体的2-SP均匀地上升到最优个体的SP；\n"
-"    非线性排序时，适应度按几何级数上升，最优个体得到SP，全部适应度之和等于种群规模。\n"
-"    也可以通过Mask直接给出各位置的适应度。\n"
-"    本函数遵循\"最小化目标\"的约定，即目标函数值越大，得到的适应度越小；\n"
-"    线性排序且SP为2时，最差个体的适应度为0。\n"
-"    目标函数值相等的个体得到相同的适应度，即它们所占位置中最差位置的适应度。\n"
-"    当给出CV时，违反约束的个体的目标函数值先被修改为该列的最大值加上其违反约束程度之和，\n"
-"    使得所有可行个体都排在不可行个体之前。\n"
-"\n"
-"语法:\n"
-"    FitnV = ranking(ObjV)\n"
-"    FitnV = ranking(ObjV, CV)\n"
-"    FitnV = ranking(ObjV, CV, maxormins)\n"
-"    FitnV = ranking(ObjV, CV, maxormins, RM)\n"
-"    FitnV = ranking(ObjV, CV, maxormins, RM, SP)\n"
-"    FitnV = ranking(ObjV, CV, maxormins, RM, SP, Mask)\n"
-"\n"
-"输入参数:\n"
-"    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
-"\n"
-"    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
-"                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
-"\n"
-"    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
-"                -1表示最大化目标。缺省或为None时表示最小化。\n"
-"\n"
-"    RM        : int - (可选参数)排序方式，0为线性排序，1为非线性排序，缺省为0。\n"
-"\n"
-"    SP        : float - (可选参数)选择压力，缺省为2。\n"
-"                线性排序时SP必须在[1,2]范围内；非线性排序时SP必须在[1,Nind-2]范围内。\n"
-"\n"
-"    Mask      : array - (可选参数)长度等于种群规模的一维数组，从最差位置到最优位置\n"
-"                依次给出各位置的适应度。给出Mask时忽略RM和SP。\n"
-"\n"
-"输出参数:\n"
-"    FitnV     : array - 种群个体的适应度列向量(n行1列)，适应度越大越好。\n"
-"                给出Mask时其元素类型与Mask相同，否则为float64。\n"
-"\n"
-"例如:\n"
-"    ObjV = np.array([[1], [2], [3], [4], [5]])\n"
-"    Mask = np.array([1, 3, 5, 7, 9])\n"
-"    ranking(ObjV, None, None, 0, 2, Mask)得到[[9], [7], [5], [3], [1]]。\n"
-"\n"
-"参考文献:\n"
-"    [1] Baker J E. Adaptive selection methods for genetic algorithms[C]. Proceedings of the\n"
-"        First International Conference on Genetic Algorithms and their Applications, 1985: 101-111.\n"
-"    [2] Michalewicz Z. Genetic Algorithms + Data Structures = Evolution Programs[M].\n"
-"        Springer, 1992.\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    ranking_doc,
+    "ranking : function - 基于等级划分的适应度分配函数\n"
+    "\n"
+    "描述:\n"
+    "    该函数根据目标函数值对个体进行排序，并按所处的位置分配适应度。\n"
+    "    支持两种排序方式: 线性排序(RM = 0)和非线性排序(RM = 1)。\n"
+    "    线性排序时，适应度从最差个体的2-SP均匀地上升到最优个体的SP；\n"
+    "    非线性排序时，适应度按几何级数上升，最优个体得到SP，全部适应度之和等于种群规模。\n"
+    "    也可以通过Mask直接给出各位置的适应度。\n"
+    "    本函数遵循\"最小化目标\"的约定，即目标函数值越大，得到的适应度越小；\n"
+    "    线性排序且SP为2时，最差个体的适应度为0。\n"
+    "    目标函数值相等的个体得到相同的适应度，即它们所占位置中最差位置的适应度。\n"
+    "    当给出CV时，违反约束的个体的目标函数值先被修改为该列的最大值加上其违反约束程度之和，\n"
+    "    使得所有可行个体都排在不可行个体之前。\n"
+    "\n"
+    "语法:\n"
+    "    FitnV = ranking(ObjV)\n"
+    "    FitnV = ranking(ObjV, CV)\n"
+    "    FitnV = ranking(ObjV, CV, maxormins)\n"
+    "    FitnV = ranking(ObjV, CV, maxormins, RM)\n"
+    "    FitnV = ranking(ObjV, CV, maxormins, RM, SP)\n"
+    "    FitnV = ranking(ObjV, CV, maxormins, RM, SP, Mask)\n"
+    "\n"
+    "输入参数:\n"
+    "    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
+    "\n"
+    "    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
+    "                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
+    "\n"
+    "    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
+    "                -1表示最大化目标。缺省或为None时表示最小化。\n"
+    "\n"
+    "    RM        : int - (可选参数)排序方式，0为线性排序，1为非线性排序，缺省为0。\n"
+    "\n"
+    "    SP        : float - (可选参数)选择压力，缺省为2。\n"
+    "                线性排序时SP必须在[1,2]范围内；非线性排序时SP必须在[1,Nind-2]范围内。\n"
+    "\n"
+    "    Mask      : array - (可选参数)长度等于种群规模的一维数组，从最差位置到最优位置\n"
+    "                依次给出各位置的适应度。给出Mask时忽略RM和SP。\n"
+    "\n"
+    "输出参数:\n"
+    "    FitnV     : array - 种群个体的适应度列向量(n行1列)，适应度越大越好。\n"
+    "                给出Mask时其元素类型与Mask相同，否则为float64。\n"
+    "\n"
+    "例如:\n"
+    "    ObjV = np.array([[1], [2], [3], [4], [5]])\n"
+    "    Mask = np.array([1, 3, 5, 7, 9])\n"
+    "    ranking(ObjV, None, None, 0, 2, Mask)得到[[9], [7], [5], [3], [1]]。\n"
+    "\n"
+    "参考文献:\n"
+    "    [1] Baker J E. Adaptive selection methods for genetic algorithms[C]. Proceedings of the\n"
+    "        First International Conference on Genetic Algorithms and their Applications, 1985: "
+    "101-111.\n"
+    "    [2] Michalewicz Z. Genetic Algorithms + Data Structures = Evolution Programs[M].\n"
+    "        Springer, 1992.\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(ranking, ranking_doc, exec_numpy)

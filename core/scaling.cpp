@@ -6,17 +6,21 @@
 using namespace orv;
 
 static const char* const msg_ObjV =
-    "error in scaling: ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy ndarray类型矩阵。)";
+    "error in scaling: ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy "
+    "ndarray类型矩阵。)";
 static const char* const msg_maxormins =
-    "error in scaling: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
+    "error in scaling: maxormins and ObjV disagree. "
+    "(输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
 static const char* const msg_Smul_type =
     "error in scaling: Smul must be a sclar. (传入本函数的参数Smul必须为一个标量。)";
 static const char* const msg_Smul_range =
     "error in scaling: Smul must be or more than 2. (传入本函数的参数Smul必须不小于2。)";
 static const char* const msg_CV_dim =
-    "error in scaling: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)";
+    "error in scaling: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
+    "ndarray类型矩阵。)";
 static const char* const msg_CV_rows =
-    "error in scaling: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
+    "error in scaling: CV and ObjV disagree. "
+    "(违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
 
 static PyObject* scaling(PyObject* args, PyObject* kwargs) {
     PyObject *ObjV, *CV = Py_None, *maxormins = Py_None, *Smul = Py_None;
@@ -60,48 +64,49 @@ static PyObject* scaling(PyObject* args, PyObject* kwargs) {
     return FitnV.release();
 }
 
-PyDoc_STRVAR(scaling_doc,
-"scaling : function - 线性尺度变换适应度分配函数\n"
-"\n"
-"描述:\n"
-"    该函数对目标函数值进行线性尺度变换，得到种群个体的适应度。\n"
-"    先计算原始适应度F = 最大目标函数值 - 目标函数值，使目标函数值最大的个体的F为0；\n"
-"    再把F映射为a*F + b。\n"
-"    本函数遵循\"最小化目标\"的约定，即目标函数值越小，适应度越大。\n"
-"    当给出CV时，违反约束的个体的目标函数值先被修改为该列的最大值加上其违反约束程度之和。\n"
-"    当所有个体的目标函数值都相等时，所有个体的适应度均为1。\n"
-"\n"
-"语法:\n"
-"    FitnV = scaling(ObjV)\n"
-"    FitnV = scaling(ObjV, CV)\n"
-"    FitnV = scaling(ObjV, CV, maxormins)\n"
-"    FitnV = scaling(ObjV, CV, maxormins, Smul)\n"
-"\n"
-"输入参数:\n"
-"    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
-"\n"
-"    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
-"                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
-"\n"
-"    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
-"                -1表示最大化目标。缺省或为None时表示最小化。\n"
-"\n"
-"    Smul      : float - (可选参数)尺度变换的倍数，必须不小于2，缺省为2。\n"
-"\n"
-"输出参数:\n"
-"    FitnV     : array - 种群个体的适应度列向量(n行1列)，适应度越大越好。\n"
-"\n"
-"算法描述:\n"
-"    系数a和b满足两个条件:\n"
-"    1. 变换后的适应度的平均值等于原始适应度F的平均值；\n"
-"    2. 变换后的最大适应度等于Smul乘以平均值。\n"
-"    若按此变换会使某些适应度小于0，则改为令最小的原始适应度变换为0，并保持平均值不变。\n"
-"\n"
-"参考文献:\n"
-"    [1] Goldberg D E. Genetic Algorithms in Search, Optimization and Machine Learning[M].\n"
-"        Addison-Wesley, 1989.\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    scaling_doc,
+    "scaling : function - 线性尺度变换适应度分配函数\n"
+    "\n"
+    "描述:\n"
+    "    该函数对目标函数值进行线性尺度变换，得到种群个体的适应度。\n"
+    "    先计算原始适应度F = 最大目标函数值 - 目标函数值，使目标函数值最大的个体的F为0；\n"
+    "    再把F映射为a*F + b。\n"
+    "    本函数遵循\"最小化目标\"的约定，即目标函数值越小，适应度越大。\n"
+    "    当给出CV时，违反约束的个体的目标函数值先被修改为该列的最大值加上其违反约束程度之和。\n"
+    "    当所有个体的目标函数值都相等时，所有个体的适应度均为1。\n"
+    "\n"
+    "语法:\n"
+    "    FitnV = scaling(ObjV)\n"
+    "    FitnV = scaling(ObjV, CV)\n"
+    "    FitnV = scaling(ObjV, CV, maxormins)\n"
+    "    FitnV = scaling(ObjV, CV, maxormins, Smul)\n"
+    "\n"
+    "输入参数:\n"
+    "    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
+    "\n"
+    "    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
+    "                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
+    "\n"
+    "    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
+    "                -1表示最大化目标。缺省或为None时表示最小化。\n"
+    "\n"
+    "    Smul      : float - (可选参数)尺度变换的倍数，必须不小于2，缺省为2。\n"
+    "\n"
+    "输出参数:\n"
+    "    FitnV     : array - 种群个体的适应度列向量(n行1列)，适应度越大越好。\n"
+    "\n"
+    "算法描述:\n"
+    "    系数a和b满足两个条件:\n"
+    "    1. 变换后的适应度的平均值等于原始适应度F的平均值；\n"
+    "    2. 变换后的最大适应度等于Smul乘以平均值。\n"
+    "    若按此变换会使某些适应度小于0，则改为令最小的原始适应度变换为0，并保持平均值不变。\n"
+    "\n"
+    "参考文献:\n"
+    "    [1] Goldberg D E. Genetic Algorithms in Search, Optimization and Machine Learning[M].\n"
+    "        Addison-Wesley, 1989.\n"
+    "\n"
+    "Core version: 2.7");
 
 static int scaling_exec(PyObject* module) {
     if (!import_as(module, "sys", "sys")) return -1;

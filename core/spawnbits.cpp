@@ -24,29 +24,32 @@ static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
     return own(PyObject_Call(randint.get(), pos.get(), kw.get())).release();
 }
 
-PyDoc_STRVAR(spawnbits_doc,
-"spawnbits : function - 创建二进制/格雷编码的种群染色体矩阵\n"
-"\n"
-"描述:\n"
-"    该函数创建一个元素为0或1的种群染色体矩阵，每个基因独立地以相同的概率取0或1。\n"
-"\n"
-"语法:\n"
-"    Chrom = spawnbits(Nind, Lind)\n"
-"    Chrom = spawnbits(Nind, Lind, params2)\n"
-"\n"
-"输入参数:\n"
-"    Nind    : int - 种群规模，即种群的个体数。\n"
-"\n"
-"    Lind    : int - 染色体长度，即每条染色体的基因个数。\n"
-"\n"
-"    params2 : 无用参数，该函数不使用它。它只是为了让spawnbits能够像其他种群创建函数\n"
-"              (spawnmixed, spawnorders)那样以三个参数调用，那些函数的第三个参数是Parallel。\n"
-"\n"
-"输出参数:\n"
-"    Chrom   : array - 由0和1组成的种群染色体矩阵，共Nind行Lind列。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    spawnbits_doc,
+    "spawnbits : function - 创建二进制/格雷编码的种群染色体矩阵\n"
+    "\n"
+    "描述:\n"
+    "    该函数创建一个元素为0或1的种群染色体矩阵，每个基因独立地以相同的概率取0或1。\n"
+    "\n"
+    "语法:\n"
+    "    Chrom = spawnbits(Nind, Lind)\n"
+    "    Chrom = spawnbits(Nind, Lind, params2)\n"
+    "\n"
+    "输入参数:\n"
+    "    Nind    : int - 种群规模，即种群的个体数。\n"
+    "\n"
+    "    Lind    : int - 染色体长度，即每条染色体的基因个数。\n"
+    "\n"
+    "    params2 : 无用参数，该函数不使用它。它只是为了让spawnbits能够像其他种群创建函数\n"
+    "              (spawnmixed, spawnorders)那样以三个参数调用，那些函数的第三个参数是Parallel。\n"
+    "\n"
+    "输出参数:\n"
+    "    Chrom   : array - 由0和1组成的种群染色体矩阵，共Nind行Lind列。\n"
+    "\n"
+    "Core version: 2.7");
 
-static int spawnbits_exec(PyObject* module) { return import_as(module, "numpy", "np") ? 0 : -1; }
+static int spawnbits_exec(PyObject* module) {
+    return import_as(module, "numpy", "np") ? 0 : -1;
+}
 
 ORV_SINGLE_MODULE(spawnbits, spawnbits_doc, spawnbits_exec)

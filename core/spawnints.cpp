@@ -5,39 +5,43 @@
 using namespace orv;
 
 static const spawn_ri::Messages messages = {
-    "error in spawnints: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
+    "error in spawnints: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)",
     "error in spawnints: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)",
-    "error in spawnints: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)",
+    "error in spawnints: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy "
+    "ndarray类型矩阵。)",
 };
 
 static PyObject* spawnints(PyObject* args, PyObject* kwargs) {
     return spawn_ri::front<spawn_ri::Kind::ints>(args, kwargs, "OO|O:spawnints", messages);
 }
 
-PyDoc_STRVAR(spawnints_doc,
-"spawnints : function - 创建整数值编码的种群染色体矩阵\n"
-"\n"
-"描述:\n"
-"    该函数创建一个元素都是整数的种群染色体矩阵，每个基因在对应变量的范围内均匀随机取整数值。\n"
-"\n"
-"语法:\n"
-"    Chrom = spawnints(Nind, FieldDR)\n"
-"    Chrom = spawnints(Nind, FieldDR, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
-"\n"
-"    FieldDR  : array - 实值译码矩阵，共3行:\n"
-"               第1行: lb，各变量的下界；\n"
-"               第2行: ub，各变量的上界；\n"
-"               第3行: varTypes，变量类型(0:continued | 1:discrete)。\n"
-"               注意：该函数不使用FieldDR的varTypes行，所有变量都按整数处理。\n"
-"\n"
-"    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
-"\n"
-"输出参数:\n"
-"    Chrom  : array - int32类型的种群染色体矩阵，每一行对应一个个体的一条染色体，每一列对应一个基因。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    spawnints_doc,
+    "spawnints : function - 创建整数值编码的种群染色体矩阵\n"
+    "\n"
+    "描述:\n"
+    "    该函数创建一个元素都是整数的种群染色体矩阵，每个基因在对应变量的范围内均匀随机取整数值。\n"
+    "\n"
+    "语法:\n"
+    "    Chrom = spawnints(Nind, FieldDR)\n"
+    "    Chrom = spawnints(Nind, FieldDR, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
+    "\n"
+    "    FieldDR  : array - 实值译码矩阵，共3行:\n"
+    "               第1行: lb，各变量的下界；\n"
+    "               第2行: ub，各变量的上界；\n"
+    "               第3行: varTypes，变量类型(0:continued | 1:discrete)。\n"
+    "               注意：该函数不使用FieldDR的varTypes行，所有变量都按整数处理。\n"
+    "\n"
+    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    Chrom  : array - "
+    "int32类型的种群染色体矩阵，每一行对应一个个体的一条染色体，每一列对应一个基因。\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(spawnints, spawnints_doc, exec_numpy)

@@ -11,12 +11,14 @@ static const char* const msg_nind =
 static const char* const msg_syntax =
     "error in spawnorders: Invalid syntax of FieldDR. (FieldDR的格式错误。)";
 static const char* const msg_rows =
-    "error in spawnorders: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)";
+    "error in spawnorders: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy "
+    "ndarray类型矩阵。)";
 static const char* const msg_lind =
     "error in spawnorders: Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
     "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)";
 static const char* const msg_parallel =
-    "error in spawnorders: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)";
+    "error in spawnorders: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)";
 
 namespace {
 
@@ -84,32 +86,33 @@ static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
     return Chrom.release();
 }
 
-PyDoc_STRVAR(spawnorders_doc,
-"spawnorders : function - 创建排列编码的种群染色体矩阵\n"
-"\n"
-"描述:\n"
-"    该函数创建一个排列编码的种群染色体矩阵，每条染色体从集合{Lb, Lb+1, ..., Ub}中\n"
-"    不重复地随机选取Lind个数排列而成。\n"
-"\n"
-"语法:\n"
-"    Chrom = spawnorders(Nind, FieldDR)\n"
-"    Chrom = spawnorders(Nind, FieldDR, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
-"\n"
-"    FieldDR  : array - 译码矩阵，结构与实值编码的译码矩阵相同，共3行Lind列:\n"
-"               第1行每一列都是排列的下界Lb；\n"
-"               第2行每一列都是排列的上界Ub；\n"
-"               第3行每一列都是1。\n"
-"               染色体从{Lb, Lb+1, ..., Ub}中选取Lind个数，因此Ub - Lb + 1不能小于Lind。\n"
-"\n"
-"    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
-"\n"
-"输出参数:\n"
-"    Chrom    : array - int32类型的种群染色体矩阵，每一行对应一个个体的一条染色体，\n"
-"               每一行的元素互不相同。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    spawnorders_doc,
+    "spawnorders : function - 创建排列编码的种群染色体矩阵\n"
+    "\n"
+    "描述:\n"
+    "    该函数创建一个排列编码的种群染色体矩阵，每条染色体从集合{Lb, Lb+1, ..., Ub}中\n"
+    "    不重复地随机选取Lind个数排列而成。\n"
+    "\n"
+    "语法:\n"
+    "    Chrom = spawnorders(Nind, FieldDR)\n"
+    "    Chrom = spawnorders(Nind, FieldDR, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
+    "\n"
+    "    FieldDR  : array - 译码矩阵，结构与实值编码的译码矩阵相同，共3行Lind列:\n"
+    "               第1行每一列都是排列的下界Lb；\n"
+    "               第2行每一列都是排列的上界Ub；\n"
+    "               第3行每一列都是1。\n"
+    "               染色体从{Lb, Lb+1, ..., Ub}中选取Lind个数，因此Ub - Lb + 1不能小于Lind。\n"
+    "\n"
+    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    Chrom    : array - int32类型的种群染色体矩阵，每一行对应一个个体的一条染色体，\n"
+    "               每一行的元素互不相同。\n"
+    "\n"
+    "Core version: 2.7");
 
 ORV_SINGLE_MODULE(spawnorders, spawnorders_doc, exec_numpy)

@@ -4,7 +4,8 @@
 using namespace orv;
 
 static const char* const msg_parallel =
-    "error in spawnpop: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)";
+    "error in spawnpop: Parallel must be None, True or False. "
+    "(传入参数Parallel必须是None,True或者False。)";
 static const char* const msg_nind =
     "error in spawnpop: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)";
 static const char* const msg_encoding =
@@ -51,35 +52,36 @@ static PyObject* spawnpop(PyObject* module, PyObject* args, PyObject* kwargs) {
     fail(msg_encoding);
 }
 
-PyDoc_STRVAR(spawnpop_doc,
-"spawnpop : function - 种群染色体矩阵创建函数\n"
-"\n"
-"描述:\n"
-"    该函数根据编码方式调用相应的种群创建函数，创建种群染色体矩阵：\n"
-"    Encoding为'BG'时调用spawnbits，为'RI'时调用spawnmixed，为'P'时调用spawnorders。\n"
-"\n"
-"语法:\n"
-"    Chrom = spawnpop(Encoding, Nind, Field)\n"
-"    Chrom = spawnpop(Encoding, Nind, Field, Parallel)\n"
-"\n"
-"输入参数:\n"
-"    Encoding : str - 染色体编码方式，\n"
-"               'BG':二进制/格雷编码；\n"
-"               'RI':实整数编码，即实数和整数的混合编码；\n"
-"               'P':排列编码。\n"
-"\n"
-"    Nind     : int - 种群规模，必须大于0。\n"
-"\n"
-"    Field    : array - 译码矩阵，'BG'编码时为FieldD(只读取其第一行各变量的编码长度，\n"
-"               染色体长度为它们之和)，'RI'和'P'编码时为FieldDR。\n"
-"\n"
-"    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
-"               'BG'编码时不起作用。\n"
-"\n"
-"输出参数:\n"
-"    Chrom    : array - 种群染色体矩阵，由所调用的种群创建函数返回。\n"
-"\n"
-"Core version: 2.7");
+PyDoc_STRVAR(
+    spawnpop_doc,
+    "spawnpop : function - 种群染色体矩阵创建函数\n"
+    "\n"
+    "描述:\n"
+    "    该函数根据编码方式调用相应的种群创建函数，创建种群染色体矩阵：\n"
+    "    Encoding为'BG'时调用spawnbits，为'RI'时调用spawnmixed，为'P'时调用spawnorders。\n"
+    "\n"
+    "语法:\n"
+    "    Chrom = spawnpop(Encoding, Nind, Field)\n"
+    "    Chrom = spawnpop(Encoding, Nind, Field, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Encoding : str - 染色体编码方式，\n"
+    "               'BG':二进制/格雷编码；\n"
+    "               'RI':实整数编码，即实数和整数的混合编码；\n"
+    "               'P':排列编码。\n"
+    "\n"
+    "    Nind     : int - 种群规模，必须大于0。\n"
+    "\n"
+    "    Field    : array - 译码矩阵，'BG'编码时为FieldD(只读取其第一行各变量的编码长度，\n"
+    "               染色体长度为它们之和)，'RI'和'P'编码时为FieldDR。\n"
+    "\n"
+    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+    "               'BG'编码时不起作用。\n"
+    "\n"
+    "输出参数:\n"
+    "    Chrom    : array - 种群染色体矩阵，由所调用的种群创建函数返回。\n"
+    "\n"
+    "Core version: 2.7");
 
 // import numpy as np; from orvalin.core.<name> import <name>, for the three creators in order
 static int spawnpop_exec(PyObject* module) {

@@ -20,7 +20,9 @@ class Array : public Ref {
     npy_intp dim(int i) const { return PyArray_DIM(arr(), i); }
     npy_intp size() const { return PyArray_SIZE(arr()); }
     template <class T>
-    T* data() const { return static_cast<T*>(PyArray_DATA(arr())); }
+    T* data() const {
+        return static_cast<T*>(PyArray_DATA(arr()));
+    }
     double* f64() const { return data<double>(); }
     int32_t* i32() const { return data<int32_t>(); }
 };
@@ -34,27 +36,37 @@ inline Array as_array(PyObject* obj, int type, bool copy = false) {
     if (!a) throw_py();
     return Array(a);
 }
-inline Array f64(PyObject* obj) { return as_array(obj, NPY_DOUBLE); }
-inline Array f64_copy(PyObject* obj) { return as_array(obj, NPY_DOUBLE, true); }
-inline Array i32(PyObject* obj) { return as_array(obj, NPY_INT32); }
-inline Array i32_copy(PyObject* obj) { return as_array(obj, NPY_INT32, true); }
+inline Array f64(PyObject* obj) {
+    return as_array(obj, NPY_DOUBLE);
+}
+inline Array f64_copy(PyObject* obj) {
+    return as_array(obj, NPY_DOUBLE, true);
+}
+inline Array i32(PyObject* obj) {
+    return as_array(obj, NPY_INT32);
+}
+inline Array i32_copy(PyObject* obj) {
+    return as_array(obj, NPY_INT32, true);
+}
 
 // A new C-contiguous array without initial values.
 inline Array empty(std::initializer_list<npy_intp> dims, int type) {
-    PyObject* a = PyArray_EMPTY(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()),
-                                type, 0);
+    PyObject* a =
+        PyArray_EMPTY(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()), type, 0);
     if (!a) throw_py();
     return Array(a);
 }
 inline Array zeros(std::initializer_list<npy_intp> dims, int type) {
-    PyObject* a = PyArray_ZEROS(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()),
-                                type, 0);
+    PyObject* a =
+        PyArray_ZEROS(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()), type, 0);
     if (!a) throw_py();
     return Array(a);
 }
 
 // The tuple `obj.shape`, read through the host (an object without one raises its own error).
-inline Ref shape_of(PyObject* obj) { return own(PyObject_GetAttrString(obj, "shape")); }
+inline Ref shape_of(PyObject* obj) {
+    return own(PyObject_GetAttrString(obj, "shape"));
+}
 
 // Entry i of `obj.shape`, as the host indexes it (IndexError when there is none).
 inline npy_intp shape_at(PyObject* obj, Py_ssize_t i) {

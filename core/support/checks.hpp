@@ -7,7 +7,9 @@
 namespace orv {
 
 // A host int (isinstance(o, int)): bools pass, NumPy integer scalars fail.
-inline bool is_int(PyObject* o) { return PyLong_Check(o); }
+inline bool is_int(PyObject* o) {
+    return PyLong_Check(o);
+}
 
 // isinstance(o, int) and o > 0 (True passes, big ints too).
 inline bool is_positive_int(PyObject* o) {
@@ -19,7 +21,9 @@ inline bool is_positive_int(PyObject* o) {
 }
 
 // A host number: int or float.
-inline bool is_number(PyObject* o) { return PyLong_Check(o) || PyFloat_Check(o); }
+inline bool is_number(PyObject* o) {
+    return PyLong_Check(o) || PyFloat_Check(o);
+}
 
 // float(o) for a host number.
 inline double as_double(PyObject* o) {

@@ -63,21 +63,23 @@ inline int import_operator(PyObject* module, const char* name) {
 }  // namespace orv
 
 // One Python-visible function: ORV_FUNCTION(name, front_end, usage_text)
-#define ORV_FUNCTION(pyname, front, doc) \
+#define ORV_FUNCTION(pyname, front, doc)                                                          \
     {pyname, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&orv::entry<front>)), \
      METH_VARARGS | METH_KEYWORDS, doc}
 
 // The module definition: methods table, exec slot, PyModuleDef and PyInit_<name>.
-#define ORV_MODULE(name, methods, exec)                                                  \
-    static PyModuleDef_Slot name##_slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec)}, \
-                                              {0, nullptr}};                             \
-    static PyModuleDef name##_def = {PyModuleDef_HEAD_INIT, #name, nullptr, 0, methods,   \
-                                     name##_slots, nullptr, nullptr, nullptr};           \
-    PyMODINIT_FUNC PyInit_##name(void) { return PyModuleDef_Init(&name##_def); }
+#define ORV_MODULE(name, methods, exec)                                                        \
+    static PyModuleDef_Slot name##_slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec)},    \
+                                              {0, nullptr}};                                   \
+    static PyModuleDef name##_def = {PyModuleDef_HEAD_INIT, #name,   nullptr, 0,      methods, \
+                                     name##_slots,          nullptr, nullptr, nullptr};        \
+    PyMODINIT_FUNC PyInit_##name(void) {                                                       \
+        return PyModuleDef_Init(&name##_def);                                                  \
+    }
 
 // A module whose one Python-visible function is named like the module and defined as
 // `static PyObject* name(PyObject* args, PyObject* kwargs)`.
-#define ORV_SINGLE_MODULE(name, doc, exec)                                         \
-    static PyMethodDef name##_methods[] = {ORV_FUNCTION(#name, name, doc), \
-                                           {nullptr, nullptr, 0, nullptr}};         \
+#define ORV_SINGLE_MODULE(name, doc, exec)                                  \
+    static PyMethodDef name##_methods[] = {ORV_FUNCTION(#name, name, doc),  \
+                                           {nullptr, nullptr, 0, nullptr}}; \
     ORV_MODULE(name, name##_methods, exec)

@@ -172,11 +172,15 @@ inline void thread_items(int64_t n, uint32_t randDelta, F&& f) {
 // Uniform number in [0, 1): rand() times 2^-31.
 constexpr double kRandScale = 1.0 / 2147483648.0;
 template <class G>
-inline double uniform(G& g) { return g() * kRandScale; }
+inline double uniform(G& g) {
+    return g() * kRandScale;
+}
 
 // Event of probability p: p greater than a uniform number.
 template <class G>
-inline bool event(G& g, double p) { return p > uniform(g); }
+inline bool event(G& g, double p) {
+    return p > uniform(g);
+}
 
 // Run body(i, gen) for every item i < n. Serial (Parallel 0): srand(randDelta) once, items in
 // order on the process-wide generator. Parallel (1): static split over the OpenMP team, item i
@@ -210,9 +214,8 @@ inline bool for_items_scratch(int64_t n, uint32_t randDelta, int Parallel, Body&
         {
             Scratch scratch;
             bool ok = true;
-            detail::thread_items(n, randDelta, [&](int64_t i, PrivRand& g) {
-                return ok = body(i, g, scratch);
-            });
+            detail::thread_items(n, randDelta,
+                                 [&](int64_t i, PrivRand& g) { return ok = body(i, g, scratch); });
             if (!ok) {
 #pragma omp atomic write
                 failed = 1;

@@ -12,7 +12,9 @@ namespace orv {
 // Thrown when a Python error is already set; the boundary returns NULL.
 struct PyError {};
 
-[[noreturn]] inline void throw_py() { throw PyError{}; }
+[[noreturn]] inline void throw_py() {
+    throw PyError{};
+}
 
 // Raise `type` with `msg` and unwind to the boundary.
 [[noreturn]] inline void fail_as(PyObject* type, const char* msg) {
@@ -21,7 +23,9 @@ struct PyError {};
 }
 
 // Raise RuntimeError with a module's prepared message.
-[[noreturn]] inline void fail(const char* msg) { fail_as(PyExc_RuntimeError, msg); }
+[[noreturn]] inline void fail(const char* msg) {
+    fail_as(PyExc_RuntimeError, msg);
+}
 
 // Owning PyObject* (steals the reference it is given).
 class Ref {
