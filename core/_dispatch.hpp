@@ -55,14 +55,23 @@ inline orv::Ref int_ceil(const Body& body, PyObject* x) {
     return orv::own(PyNumber_Long(c.get()));
 }
 
+// int(np.ceil(n * share)), the product formed in double precision whatever the number types.
+inline orv::Ref ceil_share(const Body& body, PyObject* n, PyObject* share) {
+    const double a = PyFloat_AsDouble(n);
+    if (a == -1.0 && PyErr_Occurred()) orv::throw_py();
+    const double b = PyFloat_AsDouble(share);
+    if (b == -1.0 && PyErr_Occurred()) orv::throw_py();
+    orv::Ref product = orv::own(PyFloat_FromDouble(a * b));
+    return int_ceil(body, product.get());
+}
+
 // A count as a whole number of individuals: `count` itself rounded up when it is at least 1,
 // otherwise (a fraction, or anything that is neither) that fraction of `Nind`, rounded up.
 // `count` <= 0 fails with `msg`. The host's errors of the comparisons and of int() pass.
 inline orv::Ref resolve_count(const Body& body, PyObject* count, PyObject* Nind, const char* msg) {
     if (compare(count, 0, Py_LE)) orv::fail(msg);
     if (compare(count, 1, Py_GE)) return int_ceil(body, count);
-    orv::Ref product = orv::own(PyNumber_Multiply(Nind, count));
-    return int_ceil(body, product.get());
+    return ceil_share(body, Nind, count);
 }
 
 }  // namespace dispatch

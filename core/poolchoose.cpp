@@ -32,8 +32,7 @@ Ref minimum(PyObject* MSel, PyObject* n) {
         Ref c = dispatch::int_ceil(body, MSel);
         return ok(PyObject_RichCompareBool(n, c.get(), Py_LT)) == 1 ? Ref::borrow(n) : c;
     }
-    Ref product = own(PyNumber_Multiply(n, MSel));
-    return dispatch::int_ceil(body, product.get());
+    return dispatch::ceil_share(body, n, MSel);
 }
 
 // The picks of `idx` within lo .. hi (both included), in their order, repeats kept.

@@ -346,6 +346,7 @@ def test_selecting_equals_a_direct_call(sel, name, fitness, nsel, count, params2
     (100, 0.07, 8),  # 100 * 0.07 is 7.000000000000001
     (column(range(10)), np.float64(0.25), 3),
     (np.ones((0, 1)), 0.5, 0),
+    (10, np.float32(0.3), 4),  # in double 10 * 0.3f is 3.0000001192092896; in float32 3.0
 ])
 def test_selecting_resolves_the_count(sel, monkeypatch, fitness, nsel, count):
     spy = Spy()
@@ -462,6 +463,8 @@ def test_poolchoose_splits_the_global_picks(pool, monkeypatch, sizes, nsel, msel
     ((5, 5), 0.25, 0.1, 3, [1, 1]),
     ((60, 40), 0.07, 0.01, 8, [1, 1]),  # 100 * 0.07 is 7.000000000000001
     ((5, 5), 2, 3, 6, [3, 3]),
+    # products in double: 20 * 0.3f is 6.000000238..., 10 * 0.3f is 3.000000119...
+    ((10, 10), np.float32(0.3), np.float32(0.3), 8, [4, 4]),
 ])
 def test_poolchoose_resolves_the_counts(pool, monkeypatch, sizes, nsel, msel, count, minimums):
     # a global call that picks nothing makes every sub-population show its minimum
