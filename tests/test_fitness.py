@@ -504,6 +504,21 @@ def test_joinbreach_host_errors():
         joinbreach.joinbreach(Shaped())
 
 
+class Tall(np.ndarray):
+    """An array that reports more rows than its buffer holds."""
+
+    @property
+    def shape(self):
+        return (4,) + np.ndarray.shape.__get__(self)[1:]
+
+
+@pytest.mark.parametrize("Threshold", [None, np.zeros(3)])
+@pytest.mark.parametrize("Parallel", [False, True])
+def test_joinbreach_rejects_a_shape_its_buffer_does_not_hold(Threshold, Parallel):
+    raises(joinbreach.joinbreach, np.ones((2, 3)).view(Tall), Threshold, True, Parallel,
+           message=MSG_J_CVDIM)
+
+
 def test_joinbreach_independent_of_thread_count(run_threads):
     code = (
         "import hashlib, numpy as np\n"
