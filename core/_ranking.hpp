@@ -21,19 +21,21 @@ inline void linear_table(double* RFun, int64_t Nind, double SP) {
         RFun[k] = (2.0 - SP) + (2.0 * (SP - 1.0) * static_cast<double>(k)) / denom;
 }
 
-// 1 + y + ... + y^(n-1) for y in [0, 1], in closed form (1 - y^n) / (1 - y) with 1 - y^n
-// taken as -expm1(n log1p(-(1 - y))), so that it stays accurate as y approaches 1.
-inline double geometric_sum(double y, int64_t n) {
+// y + y^2 + ... + y^(n-1) for y in [0, 1], in closed form y (1 - y^(n-1)) / (1 - y) with
+// 1 - y^(n-1) taken as -expm1((n-1) log y): accurate to rounding both as y approaches 1 and
+// for a small y, where the whole sum is close to y.
+inline double geometric_tail(double y, int64_t n) {
     const double d = 1.0 - y;
-    if (d == 0.0) return static_cast<double>(n);
-    return -std::expm1(static_cast<double>(n) * std::log1p(-d)) / d;
+    if (d == 0.0) return static_cast<double>(n - 1);
+    return -y * std::expm1(static_cast<double>(n - 1) * std::log(y)) / d;
 }
 
 // Geometric table t[k] / sum(t) * Nind with t[k] = x^k, x the positive real root of
 // (SP - Nind) x^(Nind-1) + SP (x^(Nind-2) + ... + x + 1). The root is found as y = 1/x in
-// (0, 1], the solution of SP (1 + y + ... + y^(Nind-1)) = Nind, by bisection on that monotone
-// sum (closed form, O(1) per step, about 60 steps); the table itself is O(Nind). It is formed
-// from y^(Nind-1-k) = x^(k-(Nind-1)), which never exceeds 1, so no power overflows; it rises
+// (0, 1], the solution of y + ... + y^(Nind-1) = (Nind - SP) / SP (that is, of
+// SP (1 + y + ... + y^(Nind-1)) = Nind), by bisection on that monotone sum (closed form, O(1)
+// per step, down to adjacent doubles); the table itself is O(Nind). It is formed from
+// y^(Nind-1-k) = x^(k-(Nind-1)), which never exceeds 1, so no power overflows; it rises
 // to SP at the best position and sums to Nind. SP outside [1, Nind) or NaN gives a NaN table.
 inline void nonlinear_table(double* RFun, int64_t Nind, double SP) {
     if (Nind <= 0) return;
@@ -43,18 +45,18 @@ inline void nonlinear_table(double* RFun, int64_t Nind, double SP) {
     }
     double y = 1.0;
     if (SP != 1.0) {
-        const double target = static_cast<double>(Nind) / SP;
+        const double target = (static_cast<double>(Nind) - SP) / SP;
         double lo = 0.0, hi = 1.0;
         for (;;) {
             const double mid = lo + (hi - lo) / 2;
             if (mid <= lo || mid >= hi) break;
-            if (geometric_sum(mid, Nind) < target)
+            if (geometric_tail(mid, Nind) < target)
                 lo = mid;
             else
                 hi = mid;
         }
-        const double elo = std::fabs(geometric_sum(lo, Nind) - target);
-        const double ehi = std::fabs(geometric_sum(hi, Nind) - target);
+        const double elo = std::fabs(geometric_tail(lo, Nind) - target);
+        const double ehi = std::fabs(geometric_tail(hi, Nind) - target);
         y = elo < ehi ? lo : hi;
     }
     double sum = 0.0;

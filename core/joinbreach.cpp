@@ -87,6 +87,7 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
     }
     if (PyArray_NDIM(reinterpret_cast<PyArrayObject*>(CV)) != 2) fail(msg_CV_dim);
     Array cv = f64(CV);
+    if (!is_matrix(cv, Nind, col)) fail(msg_CV_dim);  // a subclass whose shape misreports
 
     int64_t count;
     if (thresholds)

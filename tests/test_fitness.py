@@ -1,4 +1,5 @@
 """Fitness assignment: the feasibility rule, ranking, scaling, exponfit, joinbreach."""
+import decimal
 import math
 
 import numpy as np
@@ -136,6 +137,36 @@ def test_ranking_geometric_table(n, SP):
     assert np.all(np.isfinite(got)) and np.all(np.diff(got) >= 0)
     assert got[-1] == pytest.approx(SP, rel=1e-12)
     assert got.sum() == pytest.approx(n, rel=1e-12)
+
+
+def decimal_geometric_table(n, SP):
+    """The table built on the positive root, worked out in 50-digit decimal arithmetic: y = 1/x
+    solves y + y^2 + ... + y^(n-1) = (n - SP) / SP, and position k gets y^(n-1-k) / sum * n."""
+    with decimal.localcontext() as ctx:
+        ctx.prec = 50
+        sp = decimal.Decimal(SP)
+        target = (n - sp) / sp
+        lo, hi = decimal.Decimal(0), decimal.Decimal(1)
+        for _ in range(200):
+            y = (lo + hi) / 2
+            if y * (1 - y ** (n - 1)) / (1 - y) < target:
+                lo = y
+            else:
+                hi = y
+        t = [decimal.Decimal(1)]
+        for _ in range(n - 1):
+            t.append(t[-1] * lo)
+        total = sum(t)
+        return np.array([float(v / total * n) for v in reversed(t)])
+
+
+# small roots (SP near Nind) and roots near 1 (SP near 1): every value, down to the smallest
+# normal double, agrees with the exact table to rounding
+@pytest.mark.parametrize("n, SP", [(5000, 4998), (1000, 997.5), (93, 91), (5000, 1 + 1e-12),
+                                   (10, 1.5)])
+def test_ranking_geometric_table_to_rounding(n, SP):
+    got = ranking.ranking(col(*range(n, 0, -1)), None, None, 1, SP).ravel()
+    np.testing.assert_allclose(got, decimal_geometric_table(n, SP), rtol=1e-12, atol=1e-300)
 
 
 def test_ranking_geometric_table_equal_sp_is_all_ones():
@@ -471,6 +502,21 @@ def test_joinbreach_host_errors():
 
     with pytest.raises(TypeError):
         joinbreach.joinbreach(Shaped())
+
+
+class Tall(np.ndarray):
+    """An array that reports more rows than its buffer holds."""
+
+    @property
+    def shape(self):
+        return (4,) + np.ndarray.shape.__get__(self)[1:]
+
+
+@pytest.mark.parametrize("Threshold", [None, np.zeros(3)])
+@pytest.mark.parametrize("Parallel", [False, True])
+def test_joinbreach_rejects_a_shape_its_buffer_does_not_hold(Threshold, Parallel):
+    raises(joinbreach.joinbreach, np.ones((2, 3)).view(Tall), Threshold, True, Parallel,
+           message=MSG_J_CVDIM)
 
 
 def test_joinbreach_independent_of_thread_count(run_threads):
