@@ -574,7 +574,7 @@ def test_matcore_shuffle_index(matcore, n, seed, crand):
 
 @pytest.mark.parametrize("mod,args", [
     ("wheelpick", (5, 2**31)),
-    ("spokepick", (5, 2**40)),
+    ("spokepick", (5, 2**31 + 1)),
     ("tour", (5, 2**31)),
     ("eliteduel", (5, 3, -2**70)),
     ("rankclone", (5, 2**63 + 5)),
@@ -591,3 +591,28 @@ def test_tour_size_beyond_64_bits_falls_back_to_two(seeded):
     a = tour.tour(col(1, 5, 3), 6, 2**70)
     seeded(53)
     assert a.tolist() == tour.tour(col(1, 5, 3), 6, 2).tolist()
+
+
+STRINGS = np.array([["a"], ["b"]], dtype=object)  # sums as strings, fails as float64
+
+
+@pytest.mark.parametrize("mod,args,error,drawn", [
+    # running sums first, then the seed, then their float64 copy and the result array
+    ("wheelpick", (STRINGS, 2), ValueError, True),
+    ("spokepick", (STRINGS, 2), ValueError, True),
+    ("wheelpick", (5, 2**62), ValueError, True),
+    ("spokepick", (5, 2**62), ValueError, True),
+    # tournaments: the result array comes before the seed, the float64 fitness after it
+    ("tour", (5, 2**62), ValueError, False),
+    ("eliteduel", (5, 2**62), ValueError, False),
+    ("tour", (STRINGS, 2), ValueError, True),
+])
+def test_host_errors_before_or_after_the_seed(mod, args, error, drawn):
+    np.random.seed(59)
+    with pytest.raises(error):
+        OPS[mod](*args)
+    after = np.random.randint(2, 2147483647)
+    fresh = np.random.RandomState(59)
+    if drawn:
+        fresh.randint(2, 2147483647)
+    assert after == fresh.randint(2, 2147483647)
