@@ -100,6 +100,7 @@ PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt,
     orv::Ref sums = sel::running_sums(c.fit.FitnV);
     const uint32_t randDelta = orv::draw_randDelta();
     orv::Array cumfit = orv::f64(sums.get());
+    if (cumfit.size() != c.fit.Nind) orv::fail(msgs.FitnV_shape);  // a subclass's own cumsum
     orv::Array NewChrIx = sel::indices(c.Nsel);
     sel::c_int(c.fit.Nind);
     sel::c_int(c.Nsel);

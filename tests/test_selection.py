@@ -616,3 +616,31 @@ def test_host_errors_before_or_after_the_seed(mod, args, error, drawn):
     if drawn:
         fresh.randint(2, 2147483647)
     assert after == fresh.randint(2, 2147483647)
+
+
+class ShortSums(np.ndarray):
+    """A fitness column whose running sums come back shorter than the column."""
+
+    def __array_function__(self, func, types, args, kwargs):
+        if func is np.cumsum:
+            return np.ones(1)
+        return super().__array_function__(func, types, args, kwargs)
+
+
+class ShortNegation(np.ndarray):
+    """A fitness column whose negation, and so its ranking, is a single value."""
+
+    def __neg__(self):
+        return np.ones(1)
+
+
+@pytest.mark.parametrize("mod,cls", [
+    ("wheelpick", ShortSums),
+    ("spokepick", ShortSums),
+    ("rankclone", ShortNegation),
+])
+def test_derived_arrays_shorter_than_the_column_are_rejected(mod, cls):
+    fit = np.ones((1000, 1)).view(cls)
+    with pytest.raises(RuntimeError) as e:
+        OPS[mod](fit, 5)
+    assert str(e.value) == msg(mod, "shape")
