@@ -26,7 +26,8 @@
 //   require_rows(call, msgs)  rejects a fitness column with no rows (msgs.empty); call it after
 //                             the checks and before the seed is drawn.
 //   c_int(v)                  a size as a 32-bit int; OverflowError beyond that range.
-//   running_sums(FitnV)       numpy.cumsum(FitnV) as a C-contiguous float64 vector.
+//   running_sums(FitnV)       numpy.cumsum(FitnV), in the element type NumPy sums in
+//                             (made C-contiguous float64 by the caller, after the seed).
 //   indices(n)                the int32 result vector of n entries, without initial values.
 //   ORV_SELECTION_DOC_*       shared paragraphs of the usage texts.
 //   The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
@@ -168,9 +169,8 @@ inline int c_int(int64_t v) {
     return static_cast<int>(v);
 }
 
-inline Array running_sums(const Array& FitnV) {
-    Ref sums = own(PyObject_CallMethod(numpy(), "cumsum", "(O)", FitnV.get()));
-    return f64(sums.get());
+inline Ref running_sums(const Array& FitnV) {
+    return own(PyObject_CallMethod(numpy(), "cumsum", "(O)", FitnV.get()));
 }
 
 inline Array indices(int64_t n) {

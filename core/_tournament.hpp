@@ -42,8 +42,8 @@ inline int64_t tour_size(PyObject* Tour, npy_intp Nind) {
     return overflow < 0 ? INT64_MIN : static_cast<int64_t>(v);
 }
 
-// (FitnV_N, Nsel, Tour=2, Parallel=False): the shared checks, the tournament size, the seed,
-// the working float64 fitness (the caller's column when it already is one), the int32 result.
+// (FitnV_N, Nsel, Tour=2, Parallel=False): the shared checks, the tournament size, the int32
+// result, the seed, the working float64 fitness (the caller's column when it already is one).
 template <Kernel kernel>
 PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt,
                 const orv::selection::Messages& msgs) {
@@ -55,12 +55,12 @@ PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt,
     sel::Call c = sel::begin(FitnV_N, Nsel, Parallel, msgs);
     sel::require_rows(c, msgs);
     const int64_t size = tour_size(Tour, c.fit.Nind);
+    orv::Array NewChrIx = sel::indices(c.Nsel);
     const uint32_t randDelta = orv::draw_randDelta();
     orv::Array FitnV = orv::f64(c.fit.FitnV.get());
     sel::c_int(c.fit.Nind);
     sel::c_int(c.Nsel);
     const int T = sel::c_int(size);
-    orv::Array NewChrIx = sel::indices(c.Nsel);
     kernel(FitnV.f64(), NewChrIx.i32(), c.fit.Nind, c.Nsel, T, randDelta, c.Parallel);
     return NewChrIx.release();
 }

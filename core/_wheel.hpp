@@ -86,7 +86,7 @@ using Kernel = void (*)(const double* cumfit, int32_t* NewChrIx, int64_t N, int6
                         uint32_t randDelta, int Parallel);
 
 // (FitnV_N, Nsel, params2=None, Parallel=False): the shared checks, the running sums of the
-// fitness, the seed, the int32 result filled by `kernel`.
+// fitness, the seed, then their float64 copy and the int32 result filled by `kernel`.
 template <Kernel kernel>
 PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt,
                 const orv::selection::Messages& msgs) {
@@ -97,11 +97,13 @@ PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt,
 
     sel::Call c = sel::begin(FitnV_N, Nsel, Parallel, msgs);
     sel::require_rows(c, msgs);
-    orv::Array cumfit = sel::running_sums(c.fit.FitnV);
+    orv::Ref sums = sel::running_sums(c.fit.FitnV);
     const uint32_t randDelta = orv::draw_randDelta();
+    orv::Array cumfit = orv::f64(sums.get());
+    if (cumfit.size() != c.fit.Nind) orv::fail(msgs.FitnV_shape);  // a subclass's own cumsum
+    orv::Array NewChrIx = sel::indices(c.Nsel);
     sel::c_int(c.fit.Nind);
     sel::c_int(c.Nsel);
-    orv::Array NewChrIx = sel::indices(c.Nsel);
     kernel(cumfit.f64(), NewChrIx.i32(), c.fit.Nind, c.Nsel, randDelta, c.Parallel);
     return NewChrIx.release();
 }

@@ -23,9 +23,9 @@ static PyObject* pairsurvive(PyObject* args, PyObject* kwargs) {
             .release();
     const uint32_t randDelta = draw_randDelta();
     Array FitnV = f64(c.fit.FitnV.get());
+    Array NewChrIx = selection::indices(c.Nsel);
     selection::c_int(c.Nsel);
     selection::c_int(SUBPOP);
-    Array NewChrIx = selection::indices(c.Nsel);
     _pairsurvive(FitnV.f64(), NewChrIx.i32(), c.Nsel, SUBPOP, randDelta, c.Parallel);
     return NewChrIx.release();
 }

@@ -29,6 +29,7 @@ static PyObject* rankclone(PyObject* args, PyObject* kwargs) {
     selection::require_rows(c, msgs);
     selection::c_int(c.fit.Nind);
     Array orders = ranking(c.fit.FitnV);
+    if (orders.size() != c.fit.Nind) fail(msgs.FitnV_shape);  // a subclass's own negation
     selection::c_int(c.Nsel);
 
     // the ranking repeated from the best until Nsel picks are reached

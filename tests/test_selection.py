@@ -574,7 +574,7 @@ def test_matcore_shuffle_index(matcore, n, seed, crand):
 
 @pytest.mark.parametrize("mod,args", [
     ("wheelpick", (5, 2**31)),
-    ("spokepick", (5, 2**40)),
+    ("spokepick", (5, 2**31 + 1)),
     ("tour", (5, 2**31)),
     ("eliteduel", (5, 3, -2**70)),
     ("rankclone", (5, 2**63 + 5)),
@@ -591,3 +591,56 @@ def test_tour_size_beyond_64_bits_falls_back_to_two(seeded):
     a = tour.tour(col(1, 5, 3), 6, 2**70)
     seeded(53)
     assert a.tolist() == tour.tour(col(1, 5, 3), 6, 2).tolist()
+
+
+STRINGS = np.array([["a"], ["b"]], dtype=object)  # sums as strings, fails as float64
+
+
+@pytest.mark.parametrize("mod,args,error,drawn", [
+    # running sums first, then the seed, then their float64 copy and the result array
+    ("wheelpick", (STRINGS, 2), ValueError, True),
+    ("spokepick", (STRINGS, 2), ValueError, True),
+    ("wheelpick", (5, 2**62), ValueError, True),
+    ("spokepick", (5, 2**62), ValueError, True),
+    # tournaments: the result array comes before the seed, the float64 fitness after it
+    ("tour", (5, 2**62), ValueError, False),
+    ("eliteduel", (5, 2**62), ValueError, False),
+    ("tour", (STRINGS, 2), ValueError, True),
+])
+def test_host_errors_before_or_after_the_seed(mod, args, error, drawn):
+    np.random.seed(59)
+    with pytest.raises(error):
+        OPS[mod](*args)
+    after = np.random.randint(2, 2147483647)
+    fresh = np.random.RandomState(59)
+    if drawn:
+        fresh.randint(2, 2147483647)
+    assert after == fresh.randint(2, 2147483647)
+
+
+class ShortSums(np.ndarray):
+    """A fitness column whose running sums come back shorter than the column."""
+
+    def __array_function__(self, func, types, args, kwargs):
+        if func is np.cumsum:
+            return np.ones(1)
+        return super().__array_function__(func, types, args, kwargs)
+
+
+class ShortNegation(np.ndarray):
+    """A fitness column whose negation, and so its ranking, is a single value."""
+
+    def __neg__(self):
+        return np.ones(1)
+
+
+@pytest.mark.parametrize("mod,cls", [
+    ("wheelpick", ShortSums),
+    ("spokepick", ShortSums),
+    ("rankclone", ShortNegation),
+])
+def test_derived_arrays_shorter_than_the_column_are_rejected(mod, cls):
+    fit = np.ones((1000, 1)).view(cls)
+    with pytest.raises(RuntimeError) as e:
+        OPS[mod](fit, 5)
+    assert str(e.value) == msg(mod, "shape")
