@@ -275,6 +275,14 @@ def test_orders_from_draw(Lind, Lb, Ub, parallel, seeded, crand):
         assert len(set(row)) == Lind and all(Lb <= v <= Ub for v in row)
 
 
+def test_orders_pool_past_2_29_values(seeded, crand):
+    # the swap map of 2^29 + 7 values takes more than 2^31 bytes (serially one 2 GiB map)
+    F = np.array([[-5] * 4, [2**29 + 1] * 4, [1] * 4])
+    delta = seeded(29)
+    got = spawnorders.spawnorders(3, F)
+    assert got.tolist() == reference_orders(crand, delta, 3, 4, -5, 2**29 + 1, False)
+
+
 @pytest.mark.parametrize("parallel", [False, True])
 @pytest.mark.parametrize("Lind, Lb, Ub", [
     (2, 2**31 - 1, -2**31),      # Ub - Lb + 1 wraps to a pool of 2
