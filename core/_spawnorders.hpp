@@ -33,7 +33,10 @@ struct Scratch {
 // Returns false when memory for a swap map runs out.
 inline bool _spawnorders(int32_t* Chrom, int Nind, int Lind, int Lb, int Ub, uint32_t randDelta,
                          int Parallel) {
-    const int64_t n = static_cast<int64_t>(Ub) - Lb + 1;
+    // the pool size in wrapping 32-bit arithmetic, as the front end checked it against Lind
+    const int64_t n =
+        static_cast<int32_t>(static_cast<uint32_t>(Ub) - static_cast<uint32_t>(Lb) + 1u);
+    const uint32_t base = static_cast<uint32_t>(Lb);
     const int64_t lind = Lind;
     const size_t flag_size = orv::flag_bytes(n);
     const bool exhausts = lind == n;
@@ -51,12 +54,14 @@ inline bool _spawnorders(int32_t* Chrom, int Nind, int Lind, int Lb, int Ub, uin
             int64_t restNum = n;
             if (exhausts) {
                 for (int64_t j = 0; j < lind; ++j) {
-                    row[j] = Lb + orv::randomChoice(rand, s.flags, n, restNum);
+                    row[j] =
+                        static_cast<int32_t>(base + orv::randomChoice(rand, s.flags, n, restNum));
                     restNum = orv::update_restNum(s.flags, flag_size, n, restNum);
                 }
             } else {
                 for (int64_t j = 0; j < lind; ++j) {
-                    row[j] = Lb + orv::randomChoice_at(rand, s.flags, restNum, s.written[j]);
+                    row[j] = static_cast<int32_t>(
+                        base + orv::randomChoice_at(rand, s.flags, restNum, s.written[j]));
                     restNum = orv::update_restNum(s.flags, flag_size, n, restNum);
                 }
                 for (int64_t j = 0; j < lind; ++j) s.flags[s.written[j]] = -1;

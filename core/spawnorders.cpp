@@ -72,7 +72,8 @@ static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
     const int mF = static_cast<int>(shape.rows), Lind = static_cast<int>(shape.cols);
     if (mF != 3) fail(msg_rows);
     const int Lb = bound(FieldDR, 0), Ub = bound(FieldDR, 1);
-    // pool size in wrapping 32-bit arithmetic: a reversed or too wide range fails here
+    // pool size in wrapping 32-bit arithmetic: ranges of 2^31 values or more, and reversed ones
+    // that do not wrap to a pool of Lind values, fail here
     const auto n = static_cast<int32_t>(static_cast<uint32_t>(Ub) - static_cast<uint32_t>(Lb) + 1u);
     if (Lind > n) fail(msg_lind);
     const int par = parallel_flag(Parallel, msg_parallel);

@@ -230,9 +230,14 @@ def test_ri_nind_beyond_int32(module):
 
 # --- draw without replacement -------------------------------------------------------------
 
+def wrap32(x):
+    """x as a 32-bit signed integer (two's complement wrap-around)."""
+    return (x + 2**31) % 2**32 - 2**31
+
+
 def reference_orders(crand, delta, Nind, Lind, Lb, Ub, parallel):
     """Rows by the swap-map draw: k = rand() % r, hand out a[k], a[k] = a[r - 1]."""
-    n = Ub - Lb + 1
+    n = wrap32(Ub - Lb + 1)
     rows = []
     if not parallel:
         crand.srand(delta)
@@ -242,7 +247,7 @@ def reference_orders(crand, delta, Nind, Lind, Lb, Ub, parallel):
         flags, r, row = {}, n, []
         for _ in range(Lind):
             k = crand.rand() % r
-            row.append(Lb + flags.get(k, k))
+            row.append(wrap32(Lb + flags.get(k, k)))
             flags[k] = flags.get(r - 1, r - 1)
             r = r - 1 if r != 1 else n
             if r == n:
@@ -268,6 +273,27 @@ def test_orders_from_draw(Lind, Lb, Ub, parallel, seeded, crand):
     assert got.tolist() == reference_orders(crand, delta, 9, Lind, Lb, Ub, parallel)
     for row in got.tolist():
         assert len(set(row)) == Lind and all(Lb <= v <= Ub for v in row)
+
+
+def test_orders_pool_past_2_29_values(seeded, crand):
+    # the swap map of 2^29 + 7 values takes more than 2^31 bytes (serially one 2 GiB map)
+    F = np.array([[-5] * 4, [2**29 + 1] * 4, [1] * 4])
+    delta = seeded(29)
+    got = spawnorders.spawnorders(3, F)
+    assert got.tolist() == reference_orders(crand, delta, 3, 4, -5, 2**29 + 1, False)
+
+
+@pytest.mark.parametrize("parallel", [False, True])
+@pytest.mark.parametrize("Lind, Lb, Ub", [
+    (2, 2**31 - 1, -2**31),      # Ub - Lb + 1 wraps to a pool of 2
+    (3, 2**31 - 3, -2**31 + 1),  # and to a pool of 5
+])
+def test_orders_pool_size_wraps_in_32_bits(Lind, Lb, Ub, parallel, seeded, crand):
+    # a range that passes the 32-bit size check is drawn from that 32-bit pool
+    F = np.array([[Lb] * Lind, [Ub] * Lind, [1] * Lind])
+    delta = seeded(23)
+    got = spawnorders.spawnorders(4, F, parallel)
+    assert got.tolist() == reference_orders(crand, delta, 4, Lind, Lb, Ub, parallel)
 
 
 @pytest.mark.parametrize("lb, ub, values", [(0.7, 5.9, range(0, 6)), (-0.5, 3.2, range(0, 4))])
@@ -438,6 +464,25 @@ def test_pop_imports_its_creators():
     assert spawnpop.np is np
     with pytest.raises(TypeError):
         spawnpop.spawnpop("RI", 3)
+
+
+@pytest.mark.parametrize("missing, named", [
+    (["spawnbits"], "spawnbits"),
+    (["spawnorders"], "spawnorders"),
+    (["spawnmixed", "spawnorders"], "spawnmixed"),  # imported in the order bits, mixed, orders
+])
+def test_pop_import_fails_without_a_creator(missing, named):
+    code = "import sys, types\n"
+    for name in missing:  # a creator module that lacks its function
+        code += f"sys.modules['orvalin.core.{name}'] = types.ModuleType('{name}')\n"
+    code += (
+        "try:\n"
+        "    import orvalin.core.spawnpop\n"
+        "except ImportError as e:\n"
+        "    print(type(e).__name__, e, sep='|')\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert out.stdout.strip() == f"ImportError|cannot import name {named}", out.stderr
 
 
 def test_pop_calls_the_creator_bound_in_its_globals(monkeypatch):

@@ -49,8 +49,7 @@ inline int import_operator(PyObject* module, const char* name) {
     PyObject* fn = PyObject_GetAttrString(mod, name);
     Py_DECREF(mod);
     if (!fn) {
-        PyErr_Format(PyExc_ImportError, "cannot import name '%s' from 'orvalin.core.%s'", name,
-                     name);
+        PyErr_Format(PyExc_ImportError, "cannot import name %s", name);
         return -1;
     }
     if (PyModule_AddObject(module, name, fn) < 0) {
