@@ -132,6 +132,10 @@ def test_code_lengths(kind, lo, hi, precision, length):
         ("bg_length", ("BG", [1], A([[0], [2**31]]))),
         ("encoding", ("bg", [0, 1], A([[0, 0], [1, 1]]))),
         ("encoding", ("R", [], np.zeros((2, 0)))),
+        # kinds or rows whose element count is not NVAR are not read past their end
+        ("varTypes", ("RI", [[], []], A([[0, 0], [1, 1]]))),
+        ("ranges", ("RI", [0, 1], np.zeros((2, 2, 0)))),
+        ("borders", ("BG", [0, 1], A([[0, 0], [1, 1]]), np.ones((2, 2, 0)))),
     ],
 )
 def test_errors(msg, args):
