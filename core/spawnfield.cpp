@@ -270,7 +270,6 @@ PyDoc_STRVAR(
     "\n"
     "语法:\n"
     "    实整数编码或排列编码时:\n"
-    "    FieldDR = spawnfield(Encoding, varTypes, ranges)\n"
     "    FieldDR = spawnfield(Encoding, varTypes, ranges, borders)\n"
     "    FieldDR = spawnfield(Encoding, varTypes, ranges, borders, precisions)\n"
     "    二进制/格雷编码时:\n"

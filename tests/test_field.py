@@ -215,3 +215,10 @@ def test_usage_text():
     doc = spawnfield.__doc__
     assert doc.startswith("spawnfield : function - 译码矩阵生成函数。")
     assert doc.rstrip("\n").endswith("Core version: 2.7")
+    # call forms: four or five arguments for "RI" and "P", five to seven for "BG"
+    forms = {}
+    for line in doc.splitlines():
+        if "= spawnfield(" in line:
+            result, call = line.strip().split(" = ")
+            forms.setdefault(result, []).append(call.count(",") + 1)
+    assert forms == {"FieldDR": [4, 5], "FieldD": [5, 6, 7]}
