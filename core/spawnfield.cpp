@@ -170,11 +170,15 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
 
     Vec lb = row(ranges, 0), ub = row(ranges, 1);
     Vec lbin = row(bordersRef.get(), 0), ubin = row(bordersRef.get(), 1);
+    // rows of another length (a third extent of 0, say) would be read past their end
+    if (lb.size() != size_t(NVAR) || ub.size() != size_t(NVAR)) fail(msg_ranges);
+    if (lbin.size() != size_t(NVAR) || ubin.size() != size_t(NVAR)) fail(msg_borders);
 
     // integer and real groups
     std::vector<size_t> discreteIdx, continuesIdx;
     {
         Array k = f64(kinds.get());
+        if (k.size() != NVAR) fail(msg_varTypes);  // nested lists of another size
         for (Py_ssize_t j = 0; j < NVAR; ++j) {
             if (k.f64()[j] == 1)
                 discreteIdx.push_back(j);
@@ -266,7 +270,6 @@ PyDoc_STRVAR(
     "\n"
     "语法:\n"
     "    实整数编码或排列编码时:\n"
-    "    FieldDR = spawnfield(Encoding, varTypes, ranges)\n"
     "    FieldDR = spawnfield(Encoding, varTypes, ranges, borders)\n"
     "    FieldDR = spawnfield(Encoding, varTypes, ranges, borders, precisions)\n"
     "    二进制/格雷编码时:\n"

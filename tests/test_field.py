@@ -132,6 +132,10 @@ def test_code_lengths(kind, lo, hi, precision, length):
         ("bg_length", ("BG", [1], A([[0], [2**31]]))),
         ("encoding", ("bg", [0, 1], A([[0, 0], [1, 1]]))),
         ("encoding", ("R", [], np.zeros((2, 0)))),
+        # kinds or rows whose element count is not NVAR are not read past their end
+        ("varTypes", ("RI", [[], []], A([[0, 0], [1, 1]]))),
+        ("ranges", ("RI", [0, 1], np.zeros((2, 2, 0)))),
+        ("borders", ("BG", [0, 1], A([[0, 0], [1, 1]]), np.ones((2, 2, 0)))),
     ],
 )
 def test_errors(msg, args):
@@ -211,3 +215,10 @@ def test_usage_text():
     doc = spawnfield.__doc__
     assert doc.startswith("spawnfield : function - 译码矩阵生成函数。")
     assert doc.rstrip("\n").endswith("Core version: 2.7")
+    # call forms: four or five arguments for "RI" and "P", five to seven for "BG"
+    forms = {}
+    for line in doc.splitlines():
+        if "= spawnfield(" in line:
+            result, call = line.strip().split(" = ")
+            forms.setdefault(result, []).append(call.count(",") + 1)
+    assert forms == {"FieldDR": [4, 5], "FieldD": [5, 6, 7]}
