@@ -33,7 +33,7 @@ static PyObject* bitdecode(PyObject* args, PyObject* kwargs) {
 
 PyDoc_STRVAR(
     bitdecode_doc,
-    "bitdecode: 把二进制/格雷编码的种群染色体矩阵解码为实整数值的决策变量矩阵\n"
+    "bitdecode : function - 把二进制/格雷编码的种群染色体矩阵解码为实整数值的决策变量矩阵\n"
     "\n"
     "描述:\n"
     "    根据译码矩阵FieldD把Chrom的每一行解码为一行决策变量值：每个变量占用一段连续的基因，\n"

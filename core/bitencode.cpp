@@ -53,7 +53,7 @@ static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
 
 PyDoc_STRVAR(
     bitencode_doc,
-    "bitencode: 把实整数值的决策变量矩阵编码为二进制/格雷编码的种群染色体矩阵\n"
+    "bitencode : function - 把实整数值的决策变量矩阵编码为二进制/格雷编码的种群染色体矩阵\n"
     "\n"
     "描述:\n"
     "    根据译码矩阵FieldD把Phen的每一行编码为一条染色体：每个变量占用一段连续的基因，\n"

@@ -33,7 +33,7 @@ static PyObject* bitfloats(PyObject* args, PyObject* kwargs) {
 
 PyDoc_STRVAR(
     bitfloats_doc,
-    "bitfloats: 把二进制/格雷编码的种群染色体矩阵解码为实数值的决策变量矩阵\n"
+    "bitfloats : function - 把二进制/格雷编码的种群染色体矩阵解码为实数值的决策变量矩阵\n"
     "\n"
     "描述:\n"
     "    根据译码矩阵FieldD把Chrom的每一行解码为一行决策变量值，所有变量都按连续变量映射到\n"

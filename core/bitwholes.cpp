@@ -33,7 +33,7 @@ static PyObject* bitwholes(PyObject* args, PyObject* kwargs) {
 
 PyDoc_STRVAR(
     bitwholes_doc,
-    "bitwholes: 把二进制/格雷编码的种群染色体矩阵解码为整数值的决策变量矩阵\n"
+    "bitwholes : function - 把二进制/格雷编码的种群染色体矩阵解码为整数值的决策变量矩阵\n"
     "\n"
     "描述:\n"
     "    根据译码矩阵FieldD把Chrom的每一行解码为一行整数值的决策变量，码值按比例映射到\n"

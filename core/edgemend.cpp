@@ -78,7 +78,7 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
 
 PyDoc_STRVAR(
     edgemend_doc,
-    "edgemend: 种群染色体边界修复\n"
+    "edgemend : function - 种群染色体边界修复\n"
     "\n"
     "描述:\n"
     "    根据译码矩阵FieldDR修复种群染色体矩阵中超出变量范围的基因，然后对离散变量的基因\n"
