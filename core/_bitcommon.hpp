@@ -100,6 +100,34 @@ struct Messages {
     const char* length;
 };
 
+// The decoders' messages, in check order, for module `mod`.
+#define BITCOMMON_DECODER_MESSAGES(mod)                                         \
+    {"error in " #mod                                                           \
+     ": Parallel must be None, True or False. "                                 \
+     "(传入参数Parallel必须是None,True或者False。)",                            \
+     "error in " #mod                                                           \
+     ": Chrom must be a matrix with 2 dimensions. "                             \
+     "(染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",                    \
+     "error in " #mod ": FieldD must have 8 rows. (FieldD必须有8行。)",         \
+     "error in " #mod                                                           \
+     ": Data in FieldD must agree with chromosome length. "                     \
+     "(区域描述器的第一行的数之和必须等于染色体长度。)",                        \
+     "error in " #mod                                                           \
+     ": The elements of the first row of FieldD should not be bigger than 31. " \
+     "(FieldD的第一行的元素不能超过31。)"}
+
+// The FieldD paragraph of the encoder's and the decoder's usage texts.
+#define BITCOMMON_DOC_FIELDD                                                      \
+    "    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"           \
+    "               [lens;      每个变量的编码长度(基因个数)，不超过31\n"         \
+    "                lb;        每个变量的下界\n"                                 \
+    "                ub;        每个变量的上界\n"                                 \
+    "                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n" \
+    "                scales;    无用参数，将在以后的版本中移除\n"                 \
+    "                lbin;      是否包含下界，1包含，0不包含\n"                   \
+    "                ubin;      是否包含上界，1包含，0不包含\n"                   \
+    "                varTypes]  变量类型，0表示连续变量，非0表示离散变量\n"
+
 // Row r of FieldD as a C-contiguous array of `type`, one entry per variable.
 inline orv::Array field_row(const orv::Array& FieldD, Py_ssize_t r, int type) {
     orv::Ref row = orv::own(PySequence_GetItem(FieldD.get(), r));

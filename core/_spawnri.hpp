@@ -16,6 +16,16 @@ struct Messages {
     const char* field;
 };
 
+// The creators' messages, in check order, for module `mod`.
+#define SPAWN_RI_MESSAGES(mod)                                                                \
+    {"error in " #mod                                                                         \
+     ": Parallel must be None, True or False. "                                               \
+     "(传入参数Parallel必须是None,True或者False。)",                                          \
+     "error in " #mod ": Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)", \
+     "error in " #mod                                                                         \
+     ": FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy "              \
+     "ndarray类型矩阵。)"}
+
 // Row i of the (contiguous) FieldDR as a new array of `dtype` (x[i].astype(dtype)).
 inline orv::Array row_as(PyObject* FieldDR, Py_ssize_t i, PyObject* dtype) {
     orv::Ref r = orv::own(PySequence_GetItem(FieldDR, i));

@@ -4,17 +4,7 @@
 
 using namespace orv;
 
-static const bitcommon::Messages msgs = {
-    "error in bitdecode: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)",
-    "error in bitdecode: Chrom must be a matrix with 2 dimensions. "
-    "(染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",
-    "error in bitdecode: FieldD must have 8 rows. (FieldD必须有8行。)",
-    "error in bitdecode: Data in FieldD must agree with chromosome length. "
-    "(区域描述器的第一行的数之和必须等于染色体长度。)",
-    "error in bitdecode: The elements of the first row of FieldD should not be bigger than 31. "
-    "(FieldD的第一行的元素不能超过31。)",
-};
+static const bitcommon::Messages msgs = BITCOMMON_DECODER_MESSAGES(bitdecode);
 
 static PyObject* bitdecode(PyObject* args, PyObject* kwargs) {
     PyObject *Chrom, *FieldD, *Parallel = Py_False;
@@ -46,16 +36,7 @@ PyDoc_STRVAR(
     "\n"
     "输入参数:\n"
     "    Chrom    : array - 二进制/格雷编码的种群染色体矩阵，每一行是一个个体，元素为0或1。\n"
-    "\n"
-    "    FieldD   : array - 译码矩阵，共8行，每一列对应一个决策变量:\n"
-    "               [lens;      每个变量的编码长度(基因个数)，不超过31\n"
-    "                lb;        每个变量的下界\n"
-    "                ub;        每个变量的上界\n"
-    "                codes;     编码方式，0表示标准二进制编码，非0表示格雷编码\n"
-    "                scales;    无用参数，将在以后的版本中移除\n"
-    "                lbin;      是否包含下界，1包含，0不包含\n"
-    "                ubin;      是否包含上界，1包含，0不包含\n"
-    "                varTypes]  变量类型，0表示连续变量，非0表示离散变量\n"
+    "\n" BITCOMMON_DOC_FIELDD
     "\n"
     "    Parallel : bool - (可选参数)是否并行解码，缺省或为None时为False。\n"
     "\n"

@@ -4,17 +4,7 @@
 
 using namespace orv;
 
-static const bitcommon::Messages msgs = {
-    "error in bitfloats: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)",
-    "error in bitfloats: Chrom must be a matrix with 2 dimensions. "
-    "(染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",
-    "error in bitfloats: FieldD must have 8 rows. (FieldD必须有8行。)",
-    "error in bitfloats: Data in FieldD must agree with chromosome length. "
-    "(区域描述器的第一行的数之和必须等于染色体长度。)",
-    "error in bitfloats: The elements of the first row of FieldD should not be bigger than 31. "
-    "(FieldD的第一行的元素不能超过31。)",
-};
+static const bitcommon::Messages msgs = BITCOMMON_DECODER_MESSAGES(bitfloats);
 
 static PyObject* bitfloats(PyObject* args, PyObject* kwargs) {
     PyObject *Chrom, *FieldD, *Parallel = Py_False;

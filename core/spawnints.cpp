@@ -4,13 +4,7 @@
 
 using namespace orv;
 
-static const spawn_ri::Messages messages = {
-    "error in spawnints: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)",
-    "error in spawnints: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)",
-    "error in spawnints: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy "
-    "ndarray类型矩阵。)",
-};
+static const spawn_ri::Messages messages = SPAWN_RI_MESSAGES(spawnints);
 
 static PyObject* spawnints(PyObject* args, PyObject* kwargs) {
     return spawn_ri::front<spawn_ri::Kind::ints>(args, kwargs, "OO|O:spawnints", messages);

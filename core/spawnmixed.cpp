@@ -4,13 +4,7 @@
 
 using namespace orv;
 
-static const spawn_ri::Messages messages = {
-    "error in spawnmixed: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)",
-    "error in spawnmixed: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)",
-    "error in spawnmixed: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy "
-    "ndarray类型矩阵。)",
-};
+static const spawn_ri::Messages messages = SPAWN_RI_MESSAGES(spawnmixed);
 
 static PyObject* spawnmixed(PyObject* args, PyObject* kwargs) {
     return spawn_ri::front<spawn_ri::Kind::mixed>(args, kwargs, "OO|O:spawnmixed", messages);
