@@ -224,6 +224,7 @@ WHEEL_CASES = [
 ]
 
 
+@pytest.mark.filterwarnings("ignore:invalid value encountered:RuntimeWarning")  # inf - inf
 @pytest.mark.parametrize("parallel", [False, True])
 @pytest.mark.parametrize("fit,nsel", WHEEL_CASES)
 def test_wheelpick_picks(fit, nsel, parallel, seeded, crand):
