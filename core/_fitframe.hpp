@@ -5,6 +5,29 @@
 #include "support/orvalin.hpp"
 #include "_punish.hpp"
 
+// Messages the three fitness modules share, for module `mod` (a string literal).
+#define FITFRAME_MSG_MAXORMINS(mod) \
+    "error in " mod                 \
+    ": maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
+#define FITFRAME_MSG_CV_DIM(mod)         \
+    "error in " mod                      \
+    ": CV must be a 2-D Numpy ndarray. " \
+    "(违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
+#define FITFRAME_MSG_CV_ROWS(mod) \
+    "error in " mod               \
+    ": CV and ObjV disagree. "    \
+    "(违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)"
+
+// The ObjV, CV and maxormins paragraphs of their usage texts.
+#define FITFRAME_DOC_OBJV_CV_MAXORMINS                                                            \
+    "    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"              \
+    "\n"                                                                                          \
+    "    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"                    \
+    "                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n" \
+    "\n"                                                                                          \
+    "    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"               \
+    "                -1表示最大化目标。缺省或为None时表示最小化。\n"
+
 namespace fitframe {
 
 using orv::Array;

@@ -8,19 +8,13 @@ using namespace orv;
 static const char* const msg_ObjV =
     "error in exponfit: ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy "
     "ndarray类型矩阵。)";
-static const char* const msg_maxormins =
-    "error in exponfit: maxormins and ObjV disagree. "
-    "(输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
+static const char* const msg_maxormins = FITFRAME_MSG_MAXORMINS("exponfit");
 static const char* const msg_k_type =
     "error in exponfit: k must be a sclar. (传入本函数的参数k必须为一个标量。)";
 static const char* const msg_k_range =
     "error in exponfit: The k must be more than 0. (传入本函数的参数k必须大于0。)";
-static const char* const msg_CV_dim =
-    "error in exponfit: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
-    "ndarray类型矩阵。)";
-static const char* const msg_CV_rows =
-    "error in exponfit: CV and ObjV disagree. "
-    "(违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
+static const char* const msg_CV_dim = FITFRAME_MSG_CV_DIM("exponfit");
+static const char* const msg_CV_rows = FITFRAME_MSG_CV_ROWS("exponfit");
 
 static PyObject* exponfit(PyObject* args, PyObject* kwargs) {
     PyObject *ObjV, *CV = Py_None, *maxormins = Py_None, *k = nullptr;
@@ -80,14 +74,7 @@ PyDoc_STRVAR(
     "    FitnV = exponfit(ObjV, CV, maxormins)\n"
     "    FitnV = exponfit(ObjV, CV, maxormins, k)\n"
     "\n"
-    "输入参数:\n"
-    "    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
-    "\n"
-    "    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
-    "                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
-    "\n"
-    "    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
-    "                -1表示最大化目标。缺省或为None时表示最小化。\n"
+    "输入参数:\n" FITFRAME_DOC_OBJV_CV_MAXORMINS
     "\n"
     "    k         : float - (可选参数)幂指数，必须大于0，缺省为1。\n"
     "\n"

@@ -11,9 +11,7 @@ using namespace orv;
 static const char* const msg_ObjV =
     "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy "
     "ndarray类型矩阵。)";
-static const char* const msg_maxormins =
-    "error in ranking: maxormins and ObjV disagree. "
-    "(输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
+static const char* const msg_maxormins = FITFRAME_MSG_MAXORMINS("ranking");
 static const char* const msg_Mask =
     "error in ranking: Mask must be a vector and its length must be the same as the number of "
     "individuals. (Mask必须是一个Numpy "
@@ -25,12 +23,8 @@ static const char* const msg_SP_nonlinear =
     "error in ranking: SP must be in [1,Nind] when PM = 1, Nind is the number of individuals. "
     "(当PM为1时，SP必须在[1,Nind]范围内，Nind为种群规模，详见ranking帮助文档。)";
 static const char* const msg_RM = "error in ranking: PM must be in 0 or 1. (PM必须是0或1。)";
-static const char* const msg_CV_dim =
-    "error in ranking: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
-    "ndarray类型矩阵。)";
-static const char* const msg_CV_rows =
-    "error in ranking: CV and ObjV disagree. "
-    "(违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
+static const char* const msg_CV_dim = FITFRAME_MSG_CV_DIM("ranking");
+static const char* const msg_CV_rows = FITFRAME_MSG_CV_ROWS("ranking");
 
 namespace {
 
@@ -136,14 +130,7 @@ PyDoc_STRVAR(
     "    FitnV = ranking(ObjV, CV, maxormins, RM, SP)\n"
     "    FitnV = ranking(ObjV, CV, maxormins, RM, SP, Mask)\n"
     "\n"
-    "输入参数:\n"
-    "    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
-    "\n"
-    "    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
-    "                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
-    "\n"
-    "    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
-    "                -1表示最大化目标。缺省或为None时表示最小化。\n"
+    "输入参数:\n" FITFRAME_DOC_OBJV_CV_MAXORMINS
     "\n"
     "    RM        : int - (可选参数)排序方式，0为线性排序，1为非线性排序，缺省为0。\n"
     "\n"

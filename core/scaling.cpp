@@ -8,19 +8,13 @@ using namespace orv;
 static const char* const msg_ObjV =
     "error in scaling: ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy "
     "ndarray类型矩阵。)";
-static const char* const msg_maxormins =
-    "error in scaling: maxormins and ObjV disagree. "
-    "(输入参数maxormins和ObjV不匹配，详见help()帮助文档。)";
+static const char* const msg_maxormins = FITFRAME_MSG_MAXORMINS("scaling");
 static const char* const msg_Smul_type =
     "error in scaling: Smul must be a sclar. (传入本函数的参数Smul必须为一个标量。)";
 static const char* const msg_Smul_range =
     "error in scaling: Smul must be or more than 2. (传入本函数的参数Smul必须不小于2。)";
-static const char* const msg_CV_dim =
-    "error in scaling: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
-    "ndarray类型矩阵。)";
-static const char* const msg_CV_rows =
-    "error in scaling: CV and ObjV disagree. "
-    "(违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)";
+static const char* const msg_CV_dim = FITFRAME_MSG_CV_DIM("scaling");
+static const char* const msg_CV_rows = FITFRAME_MSG_CV_ROWS("scaling");
 
 static PyObject* scaling(PyObject* args, PyObject* kwargs) {
     PyObject *ObjV, *CV = Py_None, *maxormins = Py_None, *Smul = Py_None;
@@ -82,14 +76,7 @@ PyDoc_STRVAR(
     "    FitnV = scaling(ObjV, CV, maxormins)\n"
     "    FitnV = scaling(ObjV, CV, maxormins, Smul)\n"
     "\n"
-    "输入参数:\n"
-    "    ObjV      : array - 目标函数值矩阵(n行1列的Numpy ndarray)，n为种群规模。\n"
-    "\n"
-    "    CV        : array - (可选参数)违反约束程度矩阵，行数等于种群规模，\n"
-    "                每一列对应一个约束，元素大于0表示违反了该约束。缺省或为None时不处理约束。\n"
-    "\n"
-    "    maxormins : array - (可选参数)只含一个元素的一维数组，1表示最小化目标，\n"
-    "                -1表示最大化目标。缺省或为None时表示最小化。\n"
+    "输入参数:\n" FITFRAME_DOC_OBJV_CV_MAXORMINS
     "\n"
     "    Smul      : float - (可选参数)尺度变换的倍数，必须不小于2，缺省为2。\n"
     "\n"
