@@ -1,16 +1,62 @@
-// NumPy arrays: contiguous working views, new results, shapes, the integer result switch.
+// NumPy arrays: the one way from a Python object to a kernel buffer, new results, shapes and
+// the integer result switch.
+//
+//   View<T>                       an owning, typed view of a C-contiguous, aligned, native
+//                                 ndarray of T; the only source of raw pointers for kernels.
+//   take<T>(obj, {extents}, msg)  obj converted to T (copied only when it must be), checked
+//                                 to have exactly these extents (kAny: any) or failing with
+//                                 msg; take<T>(obj) accepts any shape.
+//   take_copy<T>(...)             the same as a private, writable copy (kernels that write).
+//   adopt<T>(ref, {extents}, msg) an array made by a Python call, checked as a writable result.
+//   result<T>({dims}), result_zeros<T>({dims})   new arrays, without or with initial values.
+//
+// Rule: take a view after the last call that can run Python code (a conversion, comparison,
+// attribute read, __int__/__float__/__index__, a NumPy call), and read every size the kernel
+// uses from the views (v.dim(k), v.size()). Code run later could resize the caller's array.
 #pragma once
 #include "ref.hpp"
+#include "numeric.hpp"
 
 #include <numpy/arrayobject.h>
 
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
 namespace orv {
 
-// An owning reference known to hold an ndarray.
+// The NumPy type number of a kernel element type.
+template <class T>
+struct dtype_of;
+template <>
+struct dtype_of<double> {
+    static constexpr int value = NPY_DOUBLE;
+};
+template <>
+struct dtype_of<float> {
+    static constexpr int value = NPY_FLOAT;
+};
+template <>
+struct dtype_of<int32_t> {
+    static constexpr int value = NPY_INT32;
+};
+template <>
+struct dtype_of<int64_t> {
+    static constexpr int value = NPY_INT64;
+};
+template <>
+struct dtype_of<uint8_t> {
+    static constexpr int value = NPY_UINT8;
+};
+template <>
+struct dtype_of<bool> {
+    static constexpr int value = NPY_BOOL;
+};
+
+// An extent that any length satisfies.
+constexpr npy_intp kAny = -1;
+
+// An owning reference known to hold an ndarray, for arrays handed on to Python; it gives no
+// access to the data (a kernel reads through a View).
 class Array : public Ref {
   public:
     Array() = default;
@@ -19,6 +65,7 @@ class Array : public Ref {
     int ndim() const { return PyArray_NDIM(arr()); }
     npy_intp dim(int i) const { return PyArray_DIM(arr(), i); }
     npy_intp size() const { return PyArray_SIZE(arr()); }
+    // transitional: raw access, removed once every module takes a View
     template <class T>
     T* data() const {
         return static_cast<T*>(PyArray_DATA(arr()));
@@ -27,8 +74,118 @@ class Array : public Ref {
     int32_t* i32() const { return data<int32_t>(); }
 };
 
-// A C-contiguous, aligned array of `type` holding `obj`: the object itself when it already is
-// one, otherwise a converted copy; `copy` forces a private copy (for kernels that write).
+template <class T>
+class View;
+template <class T>
+View<T> checked_view(PyObject* a, std::initializer_list<npy_intp> extents, bool any_ndim,
+                     const char* msg);
+
+template <class T>
+class View {
+  public:
+    View() = default;
+    T* data() const { return static_cast<T*>(PyArray_DATA(arr())); }
+    int ndim() const { return PyArray_NDIM(arr()); }
+    npy_intp dim(int i) const { return PyArray_DIM(arr(), i); }
+    npy_intp size() const { return PyArray_SIZE(arr()); }
+    PyArrayObject* arr() const { return reinterpret_cast<PyArrayObject*>(ref_.get()); }
+    PyObject* get() const { return ref_.get(); }
+    // The array itself, to return or hand on to Python.
+    PyObject* release() { return ref_.release(); }
+    Array array() const { return Array(Ref(ref_).release()); }
+    explicit operator bool() const { return bool(ref_); }
+
+  private:
+    explicit View(Ref r) : ref_(std::move(r)) {}
+    friend View checked_view<T>(PyObject*, std::initializer_list<npy_intp>, bool, const char*);
+    Ref ref_;
+};
+
+// Steals `a` (a new reference or NULL with an error set) and checks it as a view of T.
+template <class T>
+View<T> checked_view(PyObject* a, std::initializer_list<npy_intp> extents, bool any_ndim,
+                     const char* msg) {
+    Ref r = own(a);
+    if (!PyArray_Check(a)) fail(msg);
+    auto* arr = reinterpret_cast<PyArrayObject*>(a);
+    if (!PyArray_EquivTypenums(PyArray_TYPE(arr), dtype_of<T>::value) ||
+        !PyArray_ISCARRAY_RO(arr) || !PyArray_ISNOTSWAPPED(arr))
+        fail(msg);
+    if (!any_ndim) {
+        if (PyArray_NDIM(arr) != static_cast<int>(extents.size())) fail(msg);
+        int k = 0;
+        for (npy_intp e : extents) {
+            if (e != kAny && PyArray_DIM(arr, k) != e) fail(msg);
+            ++k;
+        }
+    }
+    return View<T>(std::move(r));
+}
+
+namespace detail {
+inline PyObject* convert(PyObject* obj, int type, int extra) {
+    const int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_NOTSWAPPED |
+                      NPY_ARRAY_FORCECAST | NPY_ARRAY_ENSUREARRAY | extra;
+    return PyArray_FromAny(obj, PyArray_DescrFromType(type), 0, 0, flags, nullptr);
+}
+}  // namespace detail
+
+// obj as a C-contiguous array of T (the object itself when it already is one; a base-class
+// view of a subclass), with exactly `extents`; otherwise RuntimeError(msg). Conversion errors
+// are the host's.
+template <class T>
+View<T> take(PyObject* obj, std::initializer_list<npy_intp> extents, const char* msg) {
+    return checked_view<T>(detail::convert(obj, dtype_of<T>::value, 0), extents, false, msg);
+}
+// Any number of dimensions: the kernel reads size() elements.
+template <class T>
+View<T> take(PyObject* obj) {
+    return checked_view<T>(detail::convert(obj, dtype_of<T>::value, 0), {}, true,
+                           "array conversion failed");
+}
+
+// A private, writable copy of obj as T with exactly `extents`.
+template <class T>
+View<T> take_copy(PyObject* obj, std::initializer_list<npy_intp> extents, const char* msg) {
+    return checked_view<T>(
+        detail::convert(obj, dtype_of<T>::value, NPY_ARRAY_ENSURECOPY | NPY_ARRAY_WRITEABLE),
+        extents, false, msg);
+}
+template <class T>
+View<T> take_copy(PyObject* obj) {
+    return checked_view<T>(
+        detail::convert(obj, dtype_of<T>::value, NPY_ARRAY_ENSURECOPY | NPY_ARRAY_WRITEABLE), {},
+        true, "array conversion failed");
+}
+
+// An array that a Python call made for the kernel to fill (numpy.empty, say): it must be a
+// writable C-contiguous ndarray of T with `extents`, else RuntimeError(msg).
+template <class T>
+View<T> adopt(Ref made, std::initializer_list<npy_intp> extents, const char* msg) {
+    PyObject* a = made.release();
+    if (a && PyArray_Check(a) && !PyArray_ISWRITEABLE(reinterpret_cast<PyArrayObject*>(a))) {
+        Py_DECREF(a);
+        fail(msg);
+    }
+    return checked_view<T>(a, extents, false, msg);
+}
+
+// A new C-contiguous array of T without initial values.
+template <class T>
+View<T> result(std::initializer_list<npy_intp> dims) {
+    PyObject* a = PyArray_EMPTY(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()),
+                                dtype_of<T>::value, 0);
+    return checked_view<T>(a, dims, false, "array creation failed");
+}
+// The same, every element zero.
+template <class T>
+View<T> result_zeros(std::initializer_list<npy_intp> dims) {
+    PyObject* a = PyArray_ZEROS(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()),
+                                dtype_of<T>::value, 0);
+    return checked_view<T>(a, dims, false, "array creation failed");
+}
+
+// transitional: the untyped conversions, removed once every module takes a View
 inline Array as_array(PyObject* obj, int type, bool copy = false) {
     int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_FORCECAST;
     if (copy) flags |= NPY_ARRAY_ENSURECOPY;
@@ -48,8 +205,6 @@ inline Array i32(PyObject* obj) {
 inline Array i32_copy(PyObject* obj) {
     return as_array(obj, NPY_INT32, true);
 }
-
-// A new C-contiguous array without initial values.
 inline Array empty(std::initializer_list<npy_intp> dims, int type) {
     PyObject* a =
         PyArray_EMPTY(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()), type, 0);
@@ -94,7 +249,7 @@ inline Py_ssize_t shape_len(PyObject* obj) {
     return n;
 }
 
-// True when `a` is a rows x cols matrix (after a conversion, to be sure of what a kernel reads).
+// transitional: True when `a` is a rows x cols matrix
 inline bool is_matrix(const Array& a, npy_intp rows, npy_intp cols) {
     return a.ndim() == 2 && a.dim(0) == rows && a.dim(1) == cols;
 }
@@ -120,15 +275,24 @@ inline Shape2 shape2(PyObject* obj) {
     return {v[0], v[1]};
 }
 
-// double -> int32 with a defined result everywhere: truncation toward zero, NaN and values
-// outside the int32 range give INT32_MIN (what the x86-64 conversion instruction yields).
-inline int32_t to_i32(double x) {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(x);
+// The integer result switch: where no kind is 0, the float64 result is returned as an int32
+// copy; otherwise the result itself. `kinds` holds one entry per column of `result`.
+inline PyObject* integer_switch(View<double> result, const View<int32_t>& kinds) {
+    const npy_intp nvar = kinds.size();
+    const int32_t* k = kinds.data();
+    for (npy_intp j = 0; j < nvar; ++j)
+        if (k[j] == 0) return result.release();
+    View<int32_t> out = checked_view<int32_t>(
+        PyArray_NewLikeArray(result.arr(), NPY_CORDER, PyArray_DescrFromType(NPY_INT32), 1), {},
+        true, "array creation failed");
+    const double* src = result.data();
+    int32_t* dst = out.data();
+    const npy_intp n = result.size();
+    for (npy_intp i = 0; i < n; ++i) dst[i] = to_i32(src[i]);
+    return out.release();
 }
 
-// The integer result switch: where no kind is 0, the float64 result is returned as an int32
-// copy; otherwise the result itself.
+// transitional: the untyped switch
 inline PyObject* integer_switch(Array result, const int32_t* kinds, npy_intp nvar) {
     for (npy_intp j = 0; j < nvar; ++j)
         if (kinds[j] == 0) return result.release();

@@ -1,8 +1,10 @@
 // The argument checks every module shares.
 #pragma once
 #include "ref.hpp"
+#include "loops.hpp"
 
 #include <climits>
+#include <cstdint>
 
 namespace orv {
 
@@ -60,11 +62,27 @@ inline bool equals(PyObject* obj, const char* s) {
     return r == 1;
 }
 
-// The Parallel rule: None and False give 0, True gives 1, anything else fails with `msg`.
+// The Parallel rule: None and False run serially, True in parallel, anything else fails with
+// `msg` (the module's ORV_MSG(<module>, ORV_TEXT_PARALLEL)).
+inline Mode parallel_mode(PyObject* o, const char* msg) {
+    if (o == Py_None || o == Py_False) return Mode::serial;
+    if (o == Py_True) return Mode::parallel;
+    fail(msg);
+}
+
+// transitional: the integer form of parallel_mode
 inline int parallel_flag(PyObject* o, const char* msg) {
     if (o == Py_None || o == Py_False) return 0;
     if (o == Py_True) return 1;
     fail(msg);
+}
+
+// A size handed to a kernel that counts in 32 bits; the host's "value too large to convert to
+// int" beyond that range.
+inline int c_int(int64_t v) {
+    if (v > INT_MAX || v < INT_MIN)
+        fail_as(PyExc_OverflowError, "value too large to convert to int");
+    return static_cast<int>(v);
 }
 
 }  // namespace orv

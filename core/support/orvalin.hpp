@@ -1,19 +1,14 @@
-// The support layer: everything a module's front end needs.
+// The support layer for a module's front end: everything a module's file needs. Kernel
+// headers include support/kernel.hpp instead, which holds nothing of Python.
 #pragma once
 #include "ref.hpp"
 #include "module.hpp"
+#include "messages.hpp"
 #include "checks.hpp"
 #include "arrays.hpp"
+#include "memory.hpp"
+#include "numpy.hpp"
+#include "kernel.hpp"
+// transitional
 #include "random.hpp"
 #include "parallel.hpp"
-
-namespace orv {
-
-// The exec slot of a module whose body imports NumPy: binds `np` and loads the array C API.
-inline int exec_numpy(PyObject* module) {
-    if (!import_as(module, "numpy", "np")) return -1;
-    if (_import_array() < 0) return -1;
-    return 0;
-}
-
-}  // namespace orv

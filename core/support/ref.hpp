@@ -62,10 +62,29 @@ inline Ref own(PyObject* p) {
     return Ref(p);
 }
 
-// -1 from a C API call means a Python error is set.
+// A C API status (0 or more; -1 with a Python error set): raises on -1.
+inline void check_status(int rc) {
+    if (rc < 0) throw_py();
+}
+
+// The answer of a C API predicate (PyObject_IsTrue, PyObject_RichCompareBool, ...): 1 is true,
+// 0 false, -1 raises.
+inline bool truth(int rc) {
+    if (rc < 0) throw_py();
+    return rc == 1;
+}
+
+// transitional: the old name of check_status/truth, removed once every module uses them
 inline int ok(int rc) {
     if (rc < 0) throw_py();
     return rc;
+}
+
+// A tuple holding the items of a list or tuple as they are now: later Python code that
+// mutates the sequence cannot free an item the caller still reads. Items are borrowed from
+// the tuple, which the returned Ref keeps alive.
+inline Ref snapshot(PyObject* seq) {
+    return own(PySequence_Tuple(seq));
 }
 
 // Run a front end and turn C++ exceptions into Python errors: nothing crosses the boundary.

@@ -1,0 +1,195 @@
+// The two loops every kernel runs its items through, the run mode and the failure channel out
+// of OpenMP regions. Python-free.
+//
+//   Mode                          serial or parallel, decided once by the front end.
+//   for_rows(n, mode, body)       body(i) for i < n, no random numbers.
+//   for_items(n, seed, mode, body)        body(i, gen) with the generator of item i.
+//   for_items_scratch<S>(n, seed, mode, body)  the same with per-thread scratch S.
+//   Status                        records the first allocation failure in a region.
+//   Buffer<T>                     a checked malloc'd table that reports to a Status.
+//
+// Loop bodies must be noexcept (checked at compile time): nothing may throw out of an OpenMP
+// region. Parallel loops split items statically, as schedule(static) does, so results do not
+// depend on the thread count.
+#pragma once
+#include "rng.hpp"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <type_traits>
+#include <utility>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+// An OpenMP pragma, left out where a module is built without OpenMP (no warning, one thread).
+#ifdef _OPENMP
+#define ORV_PRAGMA_(x) _Pragma(#x)
+#define ORV_OMP(directive) ORV_PRAGMA_(omp directive)
+#else
+#define ORV_OMP(directive)
+#endif
+
+namespace orv {
+
+// How a kernel runs its items: in order in the calling thread, or split over the OpenMP team.
+enum class Mode { serial, parallel };
+
+// The first allocation failure inside a kernel (any thread), reported after it by the front
+// end (raise_if_failed): what could not be allocated and how many bytes.
+class Status {
+  public:
+    void out_of_memory(const char* what, size_t bytes) noexcept {
+        int expected = 0;
+        if (flag_.compare_exchange_strong(expected, 1)) {
+            what_ = what;
+            bytes_ = bytes;
+        }
+    }
+    bool failed() const noexcept { return flag_.load() != 0; }
+    const char* what() const noexcept { return what_; }
+    size_t bytes() const noexcept { return bytes_; }
+
+  private:
+    std::atomic<int> flag_{0};
+    const char* what_ = "";
+    size_t bytes_ = 0;
+};
+
+// n elements of T from malloc, freed on scope exit; empty (false) when the allocation failed,
+// which it reports to `status` under `what`. Safe inside OpenMP regions.
+template <class T>
+class Buffer {
+    static_assert(std::is_trivially_copyable_v<T>, "raw tables only");
+
+  public:
+    Buffer() = default;
+    Buffer(size_t n, Status& status, const char* what) noexcept : n_(n) {
+        if (n > SIZE_MAX / sizeof(T)) {
+            status.out_of_memory(what, SIZE_MAX);
+            return;
+        }
+        p_ = static_cast<T*>(std::malloc(n ? n * sizeof(T) : 1));
+        if (!p_) status.out_of_memory(what, n * sizeof(T));
+    }
+    Buffer(Buffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(o.n_) {}
+    Buffer& operator=(Buffer&& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(n_, o.n_);
+        return *this;
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer() { std::free(p_); }
+
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    T* get() const noexcept { return p_; }
+    T& operator[](size_t k) const noexcept { return p_[k]; }
+    size_t size() const noexcept { return n_; }
+
+  private:
+    T* p_ = nullptr;
+    size_t n_ = 0;
+};
+
+namespace detail {
+// The share [lo, hi) of n items that thread t of T gets under schedule(static): n/T
+// consecutive items, one more for the first n mod T threads.
+struct Share {
+    int64_t lo, hi;
+};
+inline Share static_share(int64_t n) noexcept {
+#ifdef _OPENMP
+    const int64_t T = omp_get_num_threads(), t = omp_get_thread_num();
+#else
+    const int64_t T = 1, t = 0;
+#endif
+    const int64_t q = n / T, rem = n % T;
+    const int64_t lo = t * q + (t < rem ? t : rem);
+    return {lo, lo + q + (t < rem ? 1 : 0)};
+}
+
+// Inside a parallel region: f(i, gen) for this thread's share of n items, gen seeded with
+// randDelta + i (mod 2^32), kLanes seeds at a time; stops when f returns false.
+template <class F>
+inline void thread_items(int64_t n, uint32_t randDelta, F&& f) noexcept {
+    const Share s = static_share(n);
+    PrivRandLanes lanes;
+    for (int64_t b = s.lo; b < s.hi; b += PrivRandLanes::kLanes) {
+        const int count = lanes.seed(randDelta + static_cast<uint32_t>(b),
+                                     s.hi - b < PrivRandLanes::kLanes
+                                         ? static_cast<int>(s.hi - b)
+                                         : PrivRandLanes::kLanes);
+        for (int l = 0; l < count; ++l)
+            if (!f(b + l, lanes[l])) return;
+    }
+}
+
+template <class Body, class... A>
+constexpr bool nothrow_body = std::is_nothrow_invocable_v<Body&, A...>;
+}  // namespace detail
+
+// Run body(i) for every item i < n that draws no random numbers: in order, or statically
+// split over the OpenMP team.
+template <class Body>
+inline void for_rows(int64_t n, Mode mode, Body&& body) noexcept {
+    static_assert(detail::nothrow_body<Body, int64_t>, "loop bodies must be noexcept");
+    if (mode == Mode::parallel) {
+        ORV_OMP(parallel for schedule(static))
+        for (int64_t i = 0; i < n; ++i) body(i);
+    } else {
+        for (int64_t i = 0; i < n; ++i) body(i);
+    }
+}
+
+// Run body(i, gen) for every item i < n. Serial: srand(randDelta) once, items in order on the
+// process-wide generator. Parallel: static split over the OpenMP team, item i drawing from a
+// private generator seeded with randDelta + i (mod 2^32), so the result does not depend on
+// the thread count.
+template <class Body>
+inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
+    static_assert(detail::nothrow_body<Body, int64_t, CRand&> &&
+                      detail::nothrow_body<Body, int64_t, PrivRand&>,
+                  "loop bodies must be noexcept");
+    if (mode == Mode::parallel) {
+        ORV_OMP(parallel)
+        detail::thread_items(n, randDelta, [&](int64_t i, PrivRand& gen) noexcept {
+            body(i, gen);
+            return true;
+        });
+    } else {
+        std::srand(randDelta);
+        CRand gen;
+        for (int64_t i = 0; i < n; ++i) body(i, gen);
+    }
+}
+
+// Like for_items, for kernels that need scratch memory: each thread (or the serial run) owns
+// one default-constructed Scratch, which the body may fill on first use and reuse for its next
+// items. body(i, gen, scratch) returns false once an allocation failed (the body reports it to
+// `status`); that thread then skips its remaining items and `status` tells the front end.
+template <class Scratch, class Body>
+inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
+    static_assert(detail::nothrow_body<Body, int64_t, CRand&, Scratch&> &&
+                      detail::nothrow_body<Body, int64_t, PrivRand&, Scratch&>,
+                  "loop bodies must be noexcept");
+    if (mode == Mode::parallel) {
+        ORV_OMP(parallel)
+        {
+            Scratch scratch;
+            detail::thread_items(n, randDelta, [&](int64_t i, PrivRand& gen) noexcept {
+                return body(i, gen, scratch);
+            });
+        }
+    } else {
+        std::srand(randDelta);
+        CRand gen;
+        Scratch scratch;
+        for (int64_t i = 0; i < n; ++i)
+            if (!body(i, gen, scratch)) return;
+    }
+}
+
+}  // namespace orv
