@@ -10,9 +10,11 @@
 //   adopt<T>(ref, {extents}, msg) an array made by a Python call, checked as a writable result.
 //   result<T>({dims}), result_zeros<T>({dims})   new arrays, without or with initial values.
 //
-// Rule: take a view after the last call that can run Python code (a conversion, comparison,
-// attribute read, __int__/__float__/__index__, a NumPy call), and read every size the kernel
-// uses from the views (v.dim(k), v.size()). Code run later could resize the caller's array.
+// Rule: take the views after the last call that can run Python code (a conversion, comparison,
+// attribute read, __int__/__float__/__index__, a NumPy call); a take itself can run some (an
+// object array's elements, an __array__ method), so once every view is taken, check the
+// agreements between arguments on the views (v.has({...})), then call the kernel with sizes
+// read from the views (v.dim(k), v.size()), which always describe the buffer as it is.
 #pragma once
 #include "ref.hpp"
 #include "numeric.hpp"
@@ -94,6 +96,16 @@ class View {
     PyObject* release() { return ref_.release(); }
     Array array() const { return Array(Ref(ref_).release()); }
     explicit operator bool() const { return bool(ref_); }
+    // The array has exactly these extents now (kAny: any length).
+    bool has(std::initializer_list<npy_intp> extents) const {
+        if (ndim() != static_cast<int>(extents.size())) return false;
+        int k = 0;
+        for (npy_intp e : extents) {
+            if (e != kAny && dim(k) != e) return false;
+            ++k;
+        }
+        return true;
+    }
 
   private:
     explicit View(Ref r) : ref_(std::move(r)) {}
