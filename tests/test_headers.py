@@ -1,0 +1,30 @@
+"""Kernel headers hold nothing of Python: each compiles with the C++ compiler alone, with and
+without OpenMP, warning-free."""
+import pathlib
+import shutil
+import subprocess
+
+import pytest
+
+CORE = pathlib.Path(__file__).resolve().parent.parent / "core"
+HEADERS = sorted(CORE.glob("_*.hpp")) + [CORE / "support" / "kernel.hpp"]
+
+pytestmark = [
+    pytest.mark.skipif(not CORE.is_dir(), reason="needs the source tree"),
+    pytest.mark.skipif(shutil.which("g++") is None, reason="needs g++"),
+]
+
+
+@pytest.mark.parametrize("openmp", [False, True], ids=["serial", "openmp"])
+def test_kernel_headers_compile_without_python(openmp):
+    flags = ["-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
+             "-Wno-unused-parameter", "-I", str(CORE)]
+    if openmp:
+        flags.append("-fopenmp")
+    failed = {}
+    for header in HEADERS:
+        out = subprocess.run(["g++", *flags, "-x", "c++", str(header)],
+                             capture_output=True, text=True)
+        if out.returncode != 0:
+            failed[header.name] = out.stderr.splitlines()[:3]
+    assert not failed, failed
