@@ -95,7 +95,10 @@ PyObject* guarded(F&& body) noexcept {
     } catch (const PyError&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
-        return PyErr_NoMemory();
+        // tables of known size are allocated through orv::table, which names them and their
+        // size; this is what a container of the standard library could not get
+        PyErr_SetString(PyExc_MemoryError, "Unable to allocate a working table");
+        return nullptr;
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
         return nullptr;
