@@ -23,8 +23,10 @@ def test_kernel_headers_compile_without_python(openmp):
         flags.append("-fopenmp")
     failed = {}
     for header in HEADERS:
-        out = subprocess.run(["g++", *flags, "-x", "c++", str(header)],
-                             capture_output=True, text=True)
+        # through an include, as a module includes it (#pragma once warns in a main file)
+        out = subprocess.run(["g++", *flags, "-x", "c++", "-"],
+                             input=f'#include "{header}"\n', capture_output=True, text=True)
         if out.returncode != 0:
-            failed[header.name] = out.stderr.splitlines()[:3]
-    assert not failed, failed
+            first = [ln for ln in out.stderr.splitlines() if "error" in ln or "warning" in ln]
+            failed[header.name] = (first or [out.stderr])[0]
+    assert not failed, "\n".join(f"{h}: {e}" for h, e in failed.items())

@@ -136,14 +136,16 @@ View<T> checked_view(PyObject* a, std::initializer_list<npy_intp> extents, bool 
 
 namespace detail {
 inline PyObject* convert(PyObject* obj, int type, int extra) {
+    // no ENSUREARRAY: a subclass instance is kept itself, so that the view reads its live
+    // extents and data (a base-class view of it would keep stale ones when it is resized)
     const int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_NOTSWAPPED |
-                      NPY_ARRAY_FORCECAST | NPY_ARRAY_ENSUREARRAY | extra;
+                      NPY_ARRAY_FORCECAST | extra;
     return PyArray_FromAny(obj, PyArray_DescrFromType(type), 0, 0, flags, nullptr);
 }
 }  // namespace detail
 
-// obj as a C-contiguous array of T (the object itself when it already is one; a base-class
-// view of a subclass), with exactly `extents`; otherwise RuntimeError(msg). Conversion errors
+// obj as a C-contiguous array of T (the object itself, subclass instances too, when it already
+// is one), with exactly `extents`; otherwise RuntimeError(msg). Conversion errors
 // are the host's.
 template <class T>
 View<T> take(PyObject* obj, std::initializer_list<npy_intp> extents, const char* msg) {
