@@ -24,6 +24,9 @@ template <Kind K, class T>
 void fill(T* Chrom, int64_t Nind, int64_t Lind, const double* lbs, const double* ubs,
           const int32_t* varTypes, uint32_t randDelta, orv::Mode mode,
           orv::Status& status) noexcept {
+    // without genes nothing is drawn: no team is started and no row visited (serially
+    // for_items(0, ...) still seeds the C generator with randDelta, as it always did)
+    if (Lind == 0 && mode == orv::Mode::parallel) return;
     orv::Buffer<double> bounds(2 * static_cast<size_t>(Lind), status, "the widened bounds");
     if (!bounds) return;
     double* low = bounds.get();
@@ -37,8 +40,6 @@ void fill(T* Chrom, int64_t Nind, int64_t Lind, const double* lbs, const double*
         low[j] = lb;
         span[j] = std::fabs(ub - lb);
     }
-    // without genes nothing is drawn, so no row is visited (serially the C generator is still
-    // seeded with randDelta)
     orv::for_items(Lind > 0 ? Nind : 0, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
         T* row = Chrom + i * Lind;
         for (int64_t j = 0; j < Lind; ++j) {
