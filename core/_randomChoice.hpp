@@ -8,31 +8,41 @@
 // Each draw takes exactly one number from `gen`; the update refills the map when the cycle
 // ends. The generator is the process-wide C one (CRand) or a private one (PrivRand).
 #pragma once
+#include "support/kernel.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-namespace orv {
+namespace randomChoice {
 
 // Bytes of a swap map over a pool of n values.
-inline size_t flag_bytes(int64_t var_num) {
+inline size_t flag_bytes(int64_t var_num) noexcept {
     return static_cast<size_t>(var_num) * sizeof(int32_t);
 }
 
 // A fresh map of n entries (all -1) from malloc, or nullptr when memory runs out; free() it.
-inline int32_t* new_flags(int64_t var_num) {
+inline int32_t* new_flags(int64_t var_num) noexcept {
     const size_t bytes = flag_bytes(var_num);
     auto* flags = static_cast<int32_t*>(std::malloc(bytes ? bytes : 1));
     if (flags) std::memset(flags, 0xFF, bytes);
     return flags;
 }
 
+// A fresh map of n entries (all -1) owned by a Buffer; empty when it cannot be allocated,
+// which is reported to `status` under `what`. Safe inside OpenMP regions.
+inline orv::Buffer<int32_t> new_flags(int64_t var_num, orv::Status& status,
+                                      const char* what) noexcept {
+    orv::Buffer<int32_t> flags(static_cast<size_t>(var_num), status, what);
+    if (flags) std::memset(flags.get(), 0xFF, flag_bytes(var_num));
+    return flags;
+}
+
 // randomChoice, also giving the map position k it wrote, for callers that restore a map entry
 // by entry instead of refilling it.
 template <class G>
-inline int32_t randomChoice_at(G& gen, int32_t* flags, int64_t restNum, int64_t& k) {
+inline int32_t randomChoice_at(G& gen, int32_t* flags, int64_t restNum, int64_t& k) noexcept {
     k = gen() % restNum;
     const int32_t chosen = flags[k] != -1 ? flags[k] : static_cast<int32_t>(k);
     const int64_t last = restNum - 1;
@@ -43,17 +53,25 @@ inline int32_t randomChoice_at(G& gen, int32_t* flags, int64_t restNum, int64_t&
 // One value of the current cycle: k = rand() % restNum picks a live position, its value is
 // handed out and replaced by the value at the last live position. `var_num` is not read.
 template <class G>
-inline int32_t randomChoice(G& gen, int32_t* flags, int64_t var_num, int64_t restNum) {
+inline int32_t randomChoice(G& gen, int32_t* flags, int64_t var_num, int64_t restNum) noexcept {
     int64_t k;
     return randomChoice_at(gen, flags, restNum, k);
 }
 
 // The restNum for the next draw; after the last value of a cycle the map is refilled with -1
 // (`flag_size` bytes) and a new cycle over all `var_num` values begins.
-inline int64_t update_restNum(int32_t* flags, size_t flag_size, int64_t var_num, int64_t restNum) {
+inline int64_t update_restNum(int32_t* flags, size_t flag_size, int64_t var_num,
+                              int64_t restNum) noexcept {
     if (restNum != 1) return restNum - 1;
     std::memset(flags, 0xFF, flag_size);
     return var_num;
 }
 
+}  // namespace randomChoice
+
+// transitional: the names _permpick.hpp still reaches through orv::, removed once it calls
+// randomChoice::new_flags and randomChoice::randomChoice
+namespace orv {
+using randomChoice::new_flags;
+using randomChoice::randomChoice;
 }  // namespace orv

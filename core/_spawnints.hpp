@@ -1,9 +1,16 @@
-// spawnints' kernel: every variable integer (see _spawnmixed.hpp).
+// spawnints' kernel: every variable integer (see _spawnri.hpp).
 #pragma once
-#include "_spawnmixed.hpp"
+#include "_spawnri.hpp"
 
-inline bool _spawnints(int32_t* Chrom, int Nind, int Lind, double* lbs, double* ubs,
-                       uint32_t randDelta, int Parallel) {
-    return spawn_ri::fill<spawn_ri::Kind::ints>(Chrom, Nind, Lind, lbs, ubs, nullptr, randDelta,
-                                                Parallel);
+#include <cstdint>
+
+namespace spawnints_k {
+
+inline void _spawnints(int32_t* Chrom, int64_t Nind, int64_t Lind, const double* lbs,
+                       const double* ubs, uint32_t randDelta, orv::Mode mode,
+                       orv::Status& status) noexcept {
+    spawnri::fill<spawnri::Kind::ints>(Chrom, Nind, Lind, lbs, ubs, nullptr, randDelta, mode,
+                                       status);
 }
+
+}  // namespace spawnints_k

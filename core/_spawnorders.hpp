@@ -7,65 +7,61 @@
 // Serial: one stream seeded with randDelta, rows in order; parallel: row i seeded with
 // randDelta + i. Assumes 1 <= Lind <= n.
 #pragma once
-#include "support/random.hpp"
+#include "support/kernel.hpp"
 #include "_randomChoice.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-namespace spawn_p {
+namespace spawnorders_k {
 
 // Per-thread scratch: the swap map and the positions the current row wrote.
 struct Scratch {
-    int32_t* flags = nullptr;
-    int64_t* written = nullptr;
-    Scratch() = default;
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() {
-        std::free(flags);
-        std::free(written);
-    }
+    orv::Buffer<int32_t> flags;
+    orv::Buffer<int64_t> written;
 };
 
-}  // namespace spawn_p
-
-// Returns false when memory for a swap map runs out.
-inline bool _spawnorders(int32_t* Chrom, int Nind, int Lind, int Lb, int Ub, uint32_t randDelta,
-                         int Parallel) {
+// Fills Chrom (Nind x Lind, row-major). Reports to `status` when a thread's swap map or
+// position list cannot be allocated.
+inline void _spawnorders(int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb, int32_t Ub,
+                         uint32_t randDelta, orv::Mode mode, orv::Status& status) noexcept {
     // the pool size in wrapping 32-bit arithmetic, as the front end checked it against Lind
     const int64_t n =
         static_cast<int32_t>(static_cast<uint32_t>(Ub) - static_cast<uint32_t>(Lb) + 1u);
     const uint32_t base = static_cast<uint32_t>(Lb);
-    const int64_t lind = Lind;
-    const size_t flag_size = orv::flag_bytes(n);
-    const bool exhausts = lind == n;
-    return orv::for_items_scratch<spawn_p::Scratch>(
-        Nind, randDelta, Parallel, [&](int64_t i, auto& rand, spawn_p::Scratch& s) {
+    const size_t flag_size = randomChoice::flag_bytes(n);
+    const bool exhausts = Lind == n;
+    orv::for_items_scratch<Scratch>(
+        Nind, randDelta, mode, [&](int64_t i, auto& gen, Scratch& s) noexcept {
             if (!s.flags) {
-                s.flags = orv::new_flags(n);
+                s.flags = randomChoice::new_flags(n, status, "the swap map");
                 if (!s.flags) return false;
                 if (!exhausts) {
-                    s.written = static_cast<int64_t*>(std::malloc(sizeof(int64_t) * lind));
+                    s.written = orv::Buffer<int64_t>(static_cast<size_t>(Lind), status,
+                                                     "the drawn positions");
                     if (!s.written) return false;
                 }
             }
-            int32_t* row = Chrom + i * lind;
+            int32_t* flags = s.flags.get();
+            int32_t* row = Chrom + i * Lind;
             int64_t restNum = n;
             if (exhausts) {
-                for (int64_t j = 0; j < lind; ++j) {
-                    row[j] =
-                        static_cast<int32_t>(base + orv::randomChoice(rand, s.flags, n, restNum));
-                    restNum = orv::update_restNum(s.flags, flag_size, n, restNum);
+                for (int64_t j = 0; j < Lind; ++j) {
+                    row[j] = static_cast<int32_t>(
+                        base + randomChoice::randomChoice(gen, flags, n, restNum));
+                    restNum = randomChoice::update_restNum(flags, flag_size, n, restNum);
                 }
             } else {
-                for (int64_t j = 0; j < lind; ++j) {
+                int64_t* written = s.written.get();
+                for (int64_t j = 0; j < Lind; ++j) {
                     row[j] = static_cast<int32_t>(
-                        base + orv::randomChoice_at(rand, s.flags, restNum, s.written[j]));
-                    restNum = orv::update_restNum(s.flags, flag_size, n, restNum);
+                        base + randomChoice::randomChoice_at(gen, flags, restNum, written[j]));
+                    restNum = randomChoice::update_restNum(flags, flag_size, n, restNum);
                 }
-                for (int64_t j = 0; j < lind; ++j) s.flags[s.written[j]] = -1;
+                for (int64_t j = 0; j < Lind; ++j) flags[written[j]] = -1;
             }
             return true;
         });
 }
+
+}  // namespace spawnorders_k

@@ -1,9 +1,16 @@
-// spawnreals' kernel: every variable real (see _spawnmixed.hpp).
+// spawnreals' kernel: every variable real (see _spawnri.hpp).
 #pragma once
-#include "_spawnmixed.hpp"
+#include "_spawnri.hpp"
 
-inline bool _spawnreals(double* Chrom, int Nind, int Lind, double* lbs, double* ubs,
-                        uint32_t randDelta, int Parallel) {
-    return spawn_ri::fill<spawn_ri::Kind::reals>(Chrom, Nind, Lind, lbs, ubs, nullptr, randDelta,
-                                                 Parallel);
+#include <cstdint>
+
+namespace spawnreals_k {
+
+inline void _spawnreals(double* Chrom, int64_t Nind, int64_t Lind, const double* lbs,
+                        const double* ubs, uint32_t randDelta, orv::Mode mode,
+                        orv::Status& status) noexcept {
+    spawnri::fill<spawnri::Kind::reals>(Chrom, Nind, Lind, lbs, ubs, nullptr, randDelta, mode,
+                                        status);
 }
+
+}  // namespace spawnreals_k

@@ -3,9 +3,9 @@
 
 using namespace orv;
 
-static const char* const msg_nind =
+static const char* const msg_Nind =
     "error in spawnbits: Nind must be a int number > 0. (种群个体数Nind必须是大于0的int类型数。)";
-static const char* const msg_lind =
+static const char* const msg_Lind =
     "error in spawnbits: Lind must be a int number > 0. (染色体长度Lind必须是大于0的int类型数。)";
 
 static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
@@ -13,9 +13,9 @@ static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"Nind", "Lind", "params2", nullptr};
     parse(args, kwargs, "OO|O:spawnbits", names, &Nind, &Lind, &params2);
 
-    if (!is_positive_int(Nind)) fail(msg_nind);
-    if (!is_positive_int(Lind)) fail(msg_lind);
-    Ref random = own(PyImport_ImportModule("numpy.random"));
+    if (!is_positive_int(Nind)) fail(msg_Nind);
+    if (!is_positive_int(Lind)) fail(msg_Lind);
+    Ref random = module_named("numpy.random");
     Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
     Ref pos = own(Py_BuildValue("(i)", 2));
     // sizes as indices, so True counts as 1 (NumPy rejects bools in sizes)
@@ -48,8 +48,4 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
-static int spawnbits_exec(PyObject* module) {
-    return import_as(module, "numpy", "np") ? 0 : -1;
-}
-
-ORV_SINGLE_MODULE(spawnbits, spawnbits_doc, spawnbits_exec)
+ORV_SINGLE_MODULE(spawnbits, spawnbits_doc, exec_numpy)

@@ -2,8 +2,10 @@
 #include "support/orvalin.hpp"
 #include "_spawnfield.hpp"
 
-#include <cstdio>
-#include <vector>
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
 
 using namespace orv;
 
@@ -46,67 +48,70 @@ static const char* const text_upper = "The upper bound is:";
 
 namespace {
 
-using Vec = std::vector<double>;
-
-// A new 1-D float64 array holding v.
-Array vector_array(const Vec& v) {
-    Array a = empty({static_cast<npy_intp>(v.size())}, NPY_DOUBLE);
-    std::copy(v.begin(), v.end(), a.f64());
+// A new array of `dims` with every element `value`.
+template <class T>
+View<T> filled(std::initializer_list<npy_intp> dims, T value) {
+    View<T> a = result<T>(dims);
+    std::fill_n(a.data(), a.size(), value);
     return a;
 }
 
-// Row `i` of a matrix argument as a private float64 vector (the host's errors for bad input).
-Vec row(PyObject* matrix, Py_ssize_t i) {
+// Row `i` of a matrix argument as a new 1-D float64 array of all its elements (the host's
+// errors for bad input); the caller checks its length.
+View<double> row(PyObject* matrix, Py_ssize_t i) {
     Ref r = own(PySequence_GetItem(matrix, i));
-    Array a = f64(r.get());
-    return Vec(a.f64(), a.f64() + a.size());
+    View<double> src = take<double>(r.get());
+    View<double> v = result<double>({src.size()});
+    std::copy_n(src.data(), src.size(), v.data());
+    return v;
 }
 
 // print(('The lower bound is:', lb)) and the same for ub, as the host prints a tuple.
-void print_bounds(const Vec& lb, const Vec& ub) {
-    PyObject* print = PyDict_GetItemString(PyEval_GetBuiltins(), "print");
+void print_bounds(const View<double>& lb, const View<double>& ub) {
+    Ref print = Ref::borrow(PyDict_GetItemString(PyEval_GetBuiltins(), "print"));
     if (!print) fail_as(PyExc_RuntimeError, "print is not available");
-    const std::pair<const char*, const Vec*> lines[] = {{text_lower, &lb}, {text_upper, &ub}};
+    const std::pair<const char*, const View<double>*> lines[] = {{text_lower, &lb},
+                                                                 {text_upper, &ub}};
     for (const auto& [text, v] : lines) {
-        Array arr = vector_array(*v);
-        Ref tuple = own(Py_BuildValue("(sO)", text, arr.get()));
-        own(PyObject_CallOneArg(print, tuple.get()));
+        Ref tuple = own(Py_BuildValue("(sO)", text, v->get()));
+        Ref printed = own(PyObject_CallOneArg(print.get(), tuple.get()));
     }
 }
 
 // The precision vector: the entries as doubles and whether they are integers (they then
 // raise 10 to an integer power in the "RI" move).
 struct Precisions {
-    Vec p;
+    View<double> p;
     bool integer = false;
 };
 
-Precisions default_precisions(Py_ssize_t n) {
-    return {Vec(n, 4.0), false};
+Precisions default_precisions(npy_intp n) {
+    return {filled<double>({n}, 4.0), false};
 }
 
+// The precisions as given; nothing runs Python code between this and their last read.
 Precisions read_precisions(PyObject* obj) {
-    Array a(PyArray_FROMANY(obj, NPY_NOTYPE, 0, 0, 0));
-    if (!a) throw_py();
-    const char kind = PyArray_DESCR(a.arr())->kind;
-    Array d = f64(a.get());
-    return {Vec(d.f64(), d.f64() + d.size()), kind == 'i' || kind == 'u' || kind == 'b'};
+    Ref a = own(PyArray_FROMANY(obj, NPY_NOTYPE, 0, 0, 0));
+    const char kind = PyArray_DESCR(reinterpret_cast<PyArrayObject*>(a.get()))->kind;
+    return {take<double>(a.get()), kind == 'i' || kind == 'u' || kind == 'b'};
 }
 
 bool any_negative(const Precisions& pr) {
-    for (double x : pr.p)
-        if (x < 0) return true;
+    const double* p = pr.p.data();
+    for (npy_intp j = 0, n = pr.p.size(); j < n; ++j)
+        if (p[j] < 0) return true;
     return false;
 }
 
 // precisions[j], with the array library's message when j is out of range.
-double precision_at(const Precisions& pr, size_t j) {
-    if (j >= pr.p.size()) {
-        PyErr_Format(PyExc_IndexError, "index %zu is out of bounds for axis 0 with size %zu", j,
-                     pr.p.size());
+double precision_at(const Precisions& pr, npy_intp j) {
+    const npy_intp n = pr.p.size();
+    if (j >= n) {
+        PyErr_Format(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd",
+                     static_cast<Py_ssize_t>(j), static_cast<Py_ssize_t>(n));
         throw_py();
     }
-    return pr.p[j];
+    return pr.p.data()[j];
 }
 
 // 1/10^p as the host computes it: an integer power for integer precisions.
@@ -116,23 +121,31 @@ double shrink(const Precisions& pr, double p) {
     return 1.0 / std::pow(10.0, p);
 }
 
+// Variable kinds: 1 integer, 0 real, any other value neither.
+bool is_integer(double kind) {
+    return kind == 1;
+}
+bool is_real(double kind) {
+    return kind == 0;
+}
+
 // An integer variable's bounds must be finite: they stand for whole numbers.
-bool integer_bound_invalid(const Vec& lb, const Vec& ub, const std::vector<size_t>& discreteIdx) {
-    for (size_t j : discreteIdx)
-        if (!std::isfinite(lb[j]) || !std::isfinite(ub[j])) return true;
+bool integer_bound_invalid(const double* kind, const double* lb, const double* ub, npy_intp n) {
+    for (npy_intp j = 0; j < n; ++j)
+        if (is_integer(kind[j]) && (!std::isfinite(lb[j]) || !std::isfinite(ub[j]))) return true;
     return false;
 }
 
+// numpy.vstack(rows)
 PyObject* stack_rows(std::initializer_list<PyObject*> rows) {
-    PyObject* np = PyImport_AddModule("numpy");  // borrowed; imported by the module body
-    if (!np) throw_py();
     Ref tuple = own(PyTuple_New(static_cast<Py_ssize_t>(rows.size())));
     Py_ssize_t k = 0;
     for (PyObject* r : rows) {
         Py_INCREF(r);
         PyTuple_SET_ITEM(tuple.get(), k++, r);
     }
-    return own(PyObject_CallMethod(np, "vstack", "(O)", tuple.get())).release();
+    Ref np = numpy();
+    return own(PyObject_CallMethod(np.get(), "vstack", "(O)", tuple.get())).release();
 }
 
 }  // namespace
@@ -153,40 +166,27 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
 
     Ref kinds = Ref::borrow(varTypes);
     const bool isP = equals(Encoding, "P");
-    if (isP) {
-        Array ones = empty({NVAR}, NPY_INT32);
-        std::fill(ones.i32(), ones.i32() + NVAR, 1);
-        kinds = ones;
-    }
+    if (isP) kinds = Ref(filled<int32_t>({NVAR}, 1).release());
 
     if (shape_at(ranges, 1) != NVAR) fail(msg_ranges);
     Ref bordersRef = Ref::borrow(borders);
-    if (borders == Py_None) {
-        Array ones = empty({2, NVAR}, NPY_DOUBLE);
-        std::fill(ones.f64(), ones.f64() + 2 * NVAR, 1.0);
-        bordersRef = ones;
-    }
+    if (borders == Py_None) bordersRef = Ref(filled<double>({2, NVAR}, 1.0).release());
     if (shape_at(bordersRef.get(), 1) != NVAR) fail(msg_borders);
 
-    Vec lb = row(ranges, 0), ub = row(ranges, 1);
-    Vec lbin = row(bordersRef.get(), 0), ubin = row(bordersRef.get(), 1);
+    // private copies of the bounds and border flags, rounded and moved in place below
+    View<double> lbRow = row(ranges, 0), ubRow = row(ranges, 1);
+    View<double> lbinRow = row(bordersRef.get(), 0), ubinRow = row(bordersRef.get(), 1);
     // rows of another length (a third extent of 0, say) would be read past their end
-    if (lb.size() != size_t(NVAR) || ub.size() != size_t(NVAR)) fail(msg_ranges);
-    if (lbin.size() != size_t(NVAR) || ubin.size() != size_t(NVAR)) fail(msg_borders);
+    if (lbRow.size() != NVAR || ubRow.size() != NVAR) fail(msg_ranges);
+    if (lbinRow.size() != NVAR || ubinRow.size() != NVAR) fail(msg_borders);
+    // a private copy of the kinds: later Python code cannot change them
+    View<double> kindRow = take_copy<double>(kinds.get());
+    if (kindRow.size() != NVAR) fail(msg_varTypes);  // nested lists of another size
 
-    // integer and real groups
-    std::vector<size_t> discreteIdx, continuesIdx;
-    {
-        Array k = f64(kinds.get());
-        if (k.size() != NVAR) fail(msg_varTypes);  // nested lists of another size
-        for (Py_ssize_t j = 0; j < NVAR; ++j) {
-            if (k.f64()[j] == 1)
-                discreteIdx.push_back(j);
-            else if (k.f64()[j] == 0)
-                continuesIdx.push_back(j);
-        }
-    }
-    for (size_t j : discreteIdx) spawnfield_k::round_inward(lb[j], ub[j], lbin[j], ubin[j]);
+    double *lb = lbRow.data(), *ub = ubRow.data(), *lbin = lbinRow.data(), *ubin = ubinRow.data();
+    const double* kind = kindRow.data();
+    for (Py_ssize_t j = 0; j < NVAR; ++j)
+        if (is_integer(kind[j])) spawnfield_k::round_inward(lb[j], ub[j], lbin[j], ubin[j]);
 
     const bool isRI = equals(Encoding, "RI");
     if (isRI) {
@@ -199,21 +199,21 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
             if (any_negative(pr)) fail(msg_ri_precisions_negative);
         }
         // open real bounds move inward by 1/10^p, upper bounds first
-        for (size_t j : continuesIdx)
-            if (ubin[j] == 0) ub[j] -= shrink(pr, precision_at(pr, j));
-        for (size_t j : continuesIdx)
-            if (lbin[j] == 0) lb[j] += shrink(pr, precision_at(pr, j));
+        for (Py_ssize_t j = 0; j < NVAR; ++j)
+            if (is_real(kind[j]) && ubin[j] == 0) ub[j] -= shrink(pr, precision_at(pr, j));
+        for (Py_ssize_t j = 0; j < NVAR; ++j)
+            if (is_real(kind[j]) && lbin[j] == 0) lb[j] += shrink(pr, precision_at(pr, j));
     }
 
     if (equals(Encoding, "BG")) {
         Ref codesRow = Ref::borrow(codes), scalesRow = Ref::borrow(scales);
-        if (codes == Py_None) codesRow = zeros({NVAR}, NPY_DOUBLE);
-        if (scales == Py_None) scalesRow = zeros({NVAR}, NPY_DOUBLE);
+        if (codes == Py_None) codesRow = Ref(result_zeros<double>({NVAR}).release());
+        if (scales == Py_None) scalesRow = Ref(result_zeros<double>({NVAR}).release());
 
-        bool disorder = integer_bound_invalid(lb, ub, discreteIdx);
+        bool disorder = integer_bound_invalid(kind, lb, ub, NVAR);
         for (Py_ssize_t j = 0; j < NVAR; ++j) disorder = disorder || ub[j] - lb[j] <= 0;
         if (disorder) {
-            print_bounds(lb, ub);
+            print_bounds(lbRow, ubRow);
             fail(msg_bg_bounds);
         }
 
@@ -228,32 +228,36 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
             pr = read_precisions(precisions);
             if (any_negative(pr)) fail(msg_bg_precisions_negative);
         }
-        Vec PRECI(NVAR, 0.0), precisions0;
-        for (size_t j : continuesIdx) precisions0.push_back(precision_at(pr, j));
-        for (size_t i = 0; i < continuesIdx.size(); ++i) {
-            const size_t j = continuesIdx[i];
-            const double L = spawnfield_k::real_length(lb[j], ub[j], precisions0[i]);
+        View<double> lengths = result_zeros<double>({NVAR});
+        double* PRECI = lengths.data();
+        // every real variable's precision first (an IndexError before any length check), held
+        // where its length goes
+        for (Py_ssize_t j = 0; j < NVAR; ++j)
+            if (is_real(kind[j])) PRECI[j] = precision_at(pr, j);
+        for (Py_ssize_t j = 0; j < NVAR; ++j) {
+            if (!is_real(kind[j])) continue;
+            const double L = spawnfield_k::real_length(lb[j], ub[j], PRECI[j]);
             if (L > 31) fail(msg_bg_length);
             PRECI[j] = L;
         }
-        for (size_t j : discreteIdx) {
+        for (Py_ssize_t j = 0; j < NVAR; ++j) {
+            if (!is_integer(kind[j])) continue;
             const double L = spawnfield_k::int_length(lb[j], ub[j]);
             if (L > 31) fail(msg_bg_length);
             PRECI[j] = L;
         }
-        return stack_rows({vector_array(PRECI).get(), vector_array(lb).get(),
-                           vector_array(ub).get(), codesRow.get(), scalesRow.get(),
-                           vector_array(lbin).get(), vector_array(ubin).get(), kinds.get()});
+        return stack_rows({lengths.get(), lbRow.get(), ubRow.get(), codesRow.get(), scalesRow.get(),
+                           lbinRow.get(), ubinRow.get(), kinds.get()});
     }
 
     if (isRI || isP) {
-        bool disorder = integer_bound_invalid(lb, ub, discreteIdx);
+        bool disorder = integer_bound_invalid(kind, lb, ub, NVAR);
         for (Py_ssize_t j = 0; j < NVAR; ++j) disorder = disorder || ub[j] - lb[j] < 0;
         if (disorder) {
-            print_bounds(lb, ub);
+            print_bounds(lbRow, ubRow);
             fail(msg_ri_bounds);
         }
-        return stack_rows({vector_array(lb).get(), vector_array(ub).get(), kinds.get()});
+        return stack_rows({lbRow.get(), ubRow.get(), kinds.get()});
     }
 
     fail(msg_encoding);

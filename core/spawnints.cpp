@@ -1,13 +1,42 @@
-// spawnints: a random "RI" population from the bounds of FieldDR.
+// spawnints: a random integer-valued ("RI") population from the bounds of FieldDR.
 #include "support/orvalin.hpp"
-#include "_spawnri.hpp"
+#include "front/spawn.hpp"
+#include "_spawnints.hpp"
 
 using namespace orv;
 
-static const spawn_ri::Messages messages = SPAWN_RI_MESSAGES(spawnints);
+static const char* const msg_Parallel = ORV_MSG(spawnints, ORV_TEXT_PARALLEL);
+static const char* const msg_Nind = ORV_MSG(spawnints, ORV_TEXT_NIND);
+static const char* const msg_FieldDR = ORV_MSG(spawnints, ORV_TEXT_FIELDDR);
 
 static PyObject* spawnints(PyObject* args, PyObject* kwargs) {
-    return spawn_ri::front<spawn_ri::Kind::ints>(args, kwargs, "OO|O:spawnints", messages);
+    PyObject *Nind, *FieldDR, *Parallel = Py_False;
+    static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
+    parse(args, kwargs, "OO|O:spawnints", names, &Nind, &FieldDR, &Parallel);
+
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const Shape2 shape = shape2(FieldDR);
+    if (!is_positive_int(Nind)) fail(msg_Nind);
+    if (shape.rows != 3) fail(msg_FieldDR);
+
+    const uint32_t randDelta = draw_randDelta();
+
+    Ref field = spawn::c_contiguous(FieldDR);
+    View<double> lbs = spawn::row<double>(field.get(), 0, spawn::float_type());
+    View<double> ubs = spawn::row<double>(field.get(), 1, spawn::float_type());
+    // rows that do not hold a bound per column (an array-like whose shape misreports)
+    if (lbs.size() != shape.cols || ubs.size() != shape.cols) fail(msg_FieldDR);
+
+    View<int32_t> Chrom = spawn::new_chrom<int32_t>(Nind, shape.cols, msg_FieldDR);
+    spawn::check_int_sizes(Nind, shape.cols);
+    // numpy.empty ran Python code: the rows still hold a bound per column of Chrom
+    if (lbs.size() != Chrom.dim(1) || ubs.size() != Chrom.dim(1)) fail(msg_FieldDR);
+
+    Status status;
+    spawnints_k::_spawnints(Chrom.data(), Chrom.dim(0), Chrom.dim(1), lbs.data(), ubs.data(),
+                            randDelta, mode, status);
+    raise_if_failed(status);
+    return Chrom.release();
 }
 
 PyDoc_STRVAR(
@@ -21,16 +50,9 @@ PyDoc_STRVAR(
     "    Chrom = spawnints(Nind, FieldDR)\n"
     "    Chrom = spawnints(Nind, FieldDR, Parallel)\n"
     "\n"
-    "输入参数:\n"
-    "    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
-    "\n"
-    "    FieldDR  : array - 实值译码矩阵，共3行:\n"
-    "               第1行: lb，各变量的下界；\n"
-    "               第2行: ub，各变量的上界；\n"
-    "               第3行: varTypes，变量类型(0:continued | 1:discrete)。\n"
+    "输入参数:\n" ORV_DOC_NIND "\n" ORV_DOC_FIELDDR
     "               注意：该函数不使用FieldDR的varTypes行，所有变量都按整数处理。\n"
-    "\n"
-    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+    "\n" ORV_DOC_PARALLEL
     "\n"
     "输出参数:\n"
     "    Chrom  : array - "

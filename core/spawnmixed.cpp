@@ -1,13 +1,45 @@
-// spawnmixed: a random "RI" population from the bounds of FieldDR.
+// spawnmixed: a random real/integer ("RI") population from the bounds and kinds of FieldDR.
 #include "support/orvalin.hpp"
-#include "_spawnri.hpp"
+#include "front/spawn.hpp"
+#include "_spawnmixed.hpp"
 
 using namespace orv;
 
-static const spawn_ri::Messages messages = SPAWN_RI_MESSAGES(spawnmixed);
+static const char* const msg_Parallel = ORV_MSG(spawnmixed, ORV_TEXT_PARALLEL);
+static const char* const msg_Nind = ORV_MSG(spawnmixed, ORV_TEXT_NIND);
+static const char* const msg_FieldDR = ORV_MSG(spawnmixed, ORV_TEXT_FIELDDR);
 
 static PyObject* spawnmixed(PyObject* args, PyObject* kwargs) {
-    return spawn_ri::front<spawn_ri::Kind::mixed>(args, kwargs, "OO|O:spawnmixed", messages);
+    PyObject *Nind, *FieldDR, *Parallel = Py_False;
+    static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
+    parse(args, kwargs, "OO|O:spawnmixed", names, &Nind, &FieldDR, &Parallel);
+
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const Shape2 shape = shape2(FieldDR);
+    if (!is_positive_int(Nind)) fail(msg_Nind);
+    if (shape.rows != 3) fail(msg_FieldDR);
+
+    const uint32_t randDelta = draw_randDelta();
+
+    Ref field = spawn::c_contiguous(FieldDR);
+    View<double> lbs = spawn::row<double>(field.get(), 0, spawn::float_type());
+    View<double> ubs = spawn::row<double>(field.get(), 1, spawn::float_type());
+    View<int32_t> varTypes = spawn::row<int32_t>(field.get(), 2, spawn::int32_type());
+    // rows that do not hold an entry per column (an array-like whose shape misreports)
+    if (lbs.size() != shape.cols || ubs.size() != shape.cols || varTypes.size() != shape.cols)
+        fail(msg_FieldDR);
+
+    View<double> Chrom = spawn::new_chrom<double>(Nind, shape.cols, msg_FieldDR);
+    spawn::check_int_sizes(Nind, shape.cols);
+    // numpy.empty ran Python code: the rows still hold an entry per column of Chrom
+    const npy_intp Lind = Chrom.dim(1);
+    if (lbs.size() != Lind || ubs.size() != Lind || varTypes.size() != Lind) fail(msg_FieldDR);
+
+    Status status;
+    spawnmixed_k::_spawnmixed(Chrom.data(), Chrom.dim(0), Lind, lbs.data(), ubs.data(),
+                              varTypes.data(), randDelta, mode, status);
+    raise_if_failed(status);
+    return integer_switch(std::move(Chrom), varTypes);
 }
 
 PyDoc_STRVAR(
@@ -22,15 +54,7 @@ PyDoc_STRVAR(
     "    Chrom = spawnmixed(Nind, FieldDR)\n"
     "    Chrom = spawnmixed(Nind, FieldDR, Parallel)\n"
     "\n"
-    "输入参数:\n"
-    "    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
-    "\n"
-    "    FieldDR  : array - 实值译码矩阵，共3行:\n"
-    "               第1行: lb，各变量的下界；\n"
-    "               第2行: ub，各变量的上界；\n"
-    "               第3行: varTypes，变量类型(0:continued | 1:discrete)。\n"
-    "\n"
-    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+    "输入参数:\n" ORV_DOC_NIND "\n" ORV_DOC_FIELDDR "\n" ORV_DOC_PARALLEL
     "\n"
     "输出参数:\n"
     "    Chrom  : array - 种群染色体矩阵，每一行对应一个个体的一条染色体，每一列对应一个基因。\n"

@@ -1,24 +1,20 @@
 // spawnorders: a random permutation ("P") population from the bounds of FieldDR.
 #include "support/orvalin.hpp"
+#include "front/spawn.hpp"
 #include "_spawnorders.hpp"
 
 #include <climits>
 
 using namespace orv;
 
-static const char* const msg_nind =
-    "error in spawnorders: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)";
+static const char* const msg_Nind = ORV_MSG(spawnorders, ORV_TEXT_NIND);
 static const char* const msg_syntax =
     "error in spawnorders: Invalid syntax of FieldDR. (FieldDR的格式错误。)";
-static const char* const msg_rows =
-    "error in spawnorders: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy "
-    "ndarray类型矩阵。)";
-static const char* const msg_lind =
+static const char* const msg_FieldDR = ORV_MSG(spawnorders, ORV_TEXT_FIELDDR);
+static const char* const msg_Lind =
     "error in spawnorders: Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
     "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)";
-static const char* const msg_parallel =
-    "error in spawnorders: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)";
+static const char* const msg_Parallel = ORV_MSG(spawnorders, ORV_TEXT_PARALLEL);
 
 namespace {
 
@@ -44,13 +40,12 @@ bool row_constant(PyObject* FieldDR, Py_ssize_t i) {
     Ref row = own(PySequence_GetItem(FieldDR, i));
     Ref first = element(FieldDR, i, 0);
     Ref eq = own(PyObject_RichCompare(row.get(), first.get(), Py_EQ));
-    PyObject* np = PyImport_AddModule("numpy");
-    if (!np) throw_py();
-    Ref all = own(PyObject_CallMethod(np, "all", "O", eq.get()));
-    return ok(PyObject_IsTrue(all.get())) == 1;
+    Ref np = numpy();
+    Ref all = own(PyObject_CallMethod(np.get(), "all", "O", eq.get()));
+    return truth(PyObject_IsTrue(all.get()));
 }
 
-// int(FieldDR[0, j]) as a C int
+// int(FieldDR[i, 0]) as a C int
 int bound(PyObject* FieldDR, Py_ssize_t i) {
     Ref v = own(PyNumber_Long(element(FieldDR, i, 0).get()));
     return as_int(v.get());
@@ -64,26 +59,27 @@ static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|O:spawnorders", names, &NindArg, &FieldDR, &Parallel);
     const int Nind = native_int(NindArg);
 
-    if (Nind < 1) fail(msg_nind);
+    if (Nind < 1) fail(msg_Nind);
     if (!row_constant(FieldDR, 0) || !row_constant(FieldDR, 1)) fail(msg_syntax);
     const Shape2 shape = shape2(FieldDR);
     if (shape.rows > INT_MAX || shape.cols > INT_MAX)
         fail_as(PyExc_OverflowError, "value too large to convert to int");
     const int mF = static_cast<int>(shape.rows), Lind = static_cast<int>(shape.cols);
-    if (mF != 3) fail(msg_rows);
+    if (mF != 3) fail(msg_FieldDR);
     const int Lb = bound(FieldDR, 0), Ub = bound(FieldDR, 1);
     // pool size in wrapping 32-bit arithmetic: ranges of 2^31 values or more, and reversed ones
     // that do not wrap to a pool of Lind values, fail here
     const auto n = static_cast<int32_t>(static_cast<uint32_t>(Ub) - static_cast<uint32_t>(Lb) + 1u);
-    if (Lind > n) fail(msg_lind);
-    const int par = parallel_flag(Parallel, msg_parallel);
+    if (Lind > n) fail(msg_Lind);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
     const uint32_t randDelta = draw_randDelta();
-    Array Chrom = empty({Nind, Lind}, NPY_INT32);
-    if (!_spawnorders(Chrom.i32(), Nind, Lind, Lb, Ub, randDelta, par)) {
-        PyErr_NoMemory();
-        throw_py();
-    }
+
+    View<int32_t> Chrom = result<int32_t>({Nind, Lind});
+    Status status;
+    spawnorders_k::_spawnorders(Chrom.data(), Chrom.dim(0), Chrom.dim(1), Lb, Ub, randDelta, mode,
+                                status);
+    raise_if_failed(status);
     return Chrom.release();
 }
 
@@ -99,16 +95,14 @@ PyDoc_STRVAR(
     "    Chrom = spawnorders(Nind, FieldDR)\n"
     "    Chrom = spawnorders(Nind, FieldDR, Parallel)\n"
     "\n"
-    "输入参数:\n"
-    "    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
+    "输入参数:\n" ORV_DOC_NIND
     "\n"
     "    FieldDR  : array - 译码矩阵，结构与实值编码的译码矩阵相同，共3行Lind列:\n"
     "               第1行每一列都是排列的下界Lb；\n"
     "               第2行每一列都是排列的上界Ub；\n"
     "               第3行每一列都是1。\n"
     "               染色体从{Lb, Lb+1, ..., Ub}中选取Lind个数，因此Ub - Lb + 1不能小于Lind。\n"
-    "\n"
-    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+    "\n" ORV_DOC_PARALLEL
     "\n"
     "输出参数:\n"
     "    Chrom    : array - int32类型的种群染色体矩阵，每一行对应一个个体的一条染色体，\n"

@@ -1,33 +1,40 @@
 // spawnpop: creates a population by Encoding through spawnbits, spawnmixed or spawnorders.
 #include "support/orvalin.hpp"
+#include "front/spawn.hpp"
 
 using namespace orv;
 
-static const char* const msg_parallel =
-    "error in spawnpop: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)";
-static const char* const msg_nind =
-    "error in spawnpop: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)";
-static const char* const msg_encoding =
+static const char* const msg_Parallel = ORV_MSG(spawnpop, ORV_TEXT_PARALLEL);
+static const char* const msg_Nind = ORV_MSG(spawnpop, ORV_TEXT_NIND);
+static const char* const msg_Encoding =
     "error in spawnpop: Encoding must be BG,RIorP. (种群染色体编码方式必须为BG,RI或P。)";
 
 namespace {
 
 // A name among the module's globals (NameError when it is gone).
-PyObject* global(PyObject* module, const char* name) {
+Ref global(PyObject* module, const char* name) {
     PyObject* v = PyDict_GetItemString(PyModule_GetDict(module), name);
     if (!v) {
         PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
         throw_py();
     }
-    return v;
+    return Ref::borrow(v);
 }
 
-// creator(Nind, Field, Parallel)
+// creator(Nind, Field, Parallel), the creator as the module's globals bind it now
 PyObject* call(PyObject* module, const char* creator, PyObject* Nind, PyObject* Field,
                PyObject* Parallel) {
-    Ref f = Ref::borrow(global(module, creator));
+    Ref f = global(module, creator);
     return own(PyObject_CallFunctionObjArgs(f.get(), Nind, Field, Parallel, nullptr)).release();
+}
+
+// int(numpy.sum(FieldD[0, :])): the chromosome length, the sum of the code lengths
+Ref code_length(PyObject* FieldD) {
+    Ref key = own(Py_BuildValue("(iN)", 0, PySlice_New(nullptr, nullptr, nullptr)));
+    Ref row = own(PyObject_GetItem(FieldD, key.get()));
+    Ref np = numpy();
+    Ref sum = own(PyObject_CallMethod(np.get(), "sum", "O", row.get()));
+    return own(PyNumber_Long(sum.get()));
 }
 
 }  // namespace
@@ -37,19 +44,16 @@ static PyObject* spawnpop(PyObject* module, PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"Encoding", "Nind", "Field", "Parallel", nullptr};
     parse(args, kwargs, "OOO|O:spawnpop", names, &Encoding, &Nind, &Field, &Parallel);
 
-    Parallel = parallel_flag(Parallel, msg_parallel) ? Py_True : Py_False;
-    if (!is_positive_int(Nind)) fail(msg_nind);
+    Parallel = parallel_mode(Parallel, msg_Parallel) == Mode::parallel ? Py_True : Py_False;
+    if (!is_positive_int(Nind)) fail(msg_Nind);
 
     if (equals(Encoding, "BG")) {
-        Ref key = own(Py_BuildValue("(iN)", 0, PySlice_New(nullptr, nullptr, nullptr)));
-        Ref row = own(PyObject_GetItem(Field, key.get()));
-        Ref sum = own(PyObject_CallMethod(global(module, "np"), "sum", "O", row.get()));
-        Ref Lind = own(PyNumber_Long(sum.get()));
+        Ref Lind = code_length(Field);
         return call(module, "spawnbits", Nind, Lind.get(), Parallel);
     }
     if (equals(Encoding, "RI")) return call(module, "spawnmixed", Nind, Field, Parallel);
     if (equals(Encoding, "P")) return call(module, "spawnorders", Nind, Field, Parallel);
-    fail(msg_encoding);
+    fail(msg_Encoding);
 }
 
 PyDoc_STRVAR(
@@ -74,8 +78,7 @@ PyDoc_STRVAR(
     "\n"
     "    Field    : array - 译码矩阵，'BG'编码时为FieldD(只读取其第一行各变量的编码长度，\n"
     "               染色体长度为它们之和)，'RI'和'P'编码时为FieldDR。\n"
-    "\n"
-    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+    "\n" ORV_DOC_PARALLEL
     "               'BG'编码时不起作用。\n"
     "\n"
     "输出参数:\n"
@@ -83,9 +86,10 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
-// import numpy as np; from orvalin.core.<name> import <name>, for the three creators in order
+// import numpy as np (and NumPy's array API); from orvalin.core.<name> import <name>, for the
+// three creators in order
 static int spawnpop_exec(PyObject* module) {
-    if (!import_as(module, "numpy", "np")) return -1;
+    if (exec_numpy(module) < 0) return -1;
     for (const char* name : {"spawnbits", "spawnmixed", "spawnorders"})
         if (import_operator(module, name) < 0) return -1;
     return 0;

@@ -1,0 +1,72 @@
+// Front-end steps of the population creators, and the texts they share. The RI creators
+// (spawnmixed, spawnints, spawnreals) call the steps in their own check order: parallel mode,
+// FieldDR's shape, Nind, the row count, randDelta, the bound rows, the result, the kernel.
+#pragma once
+#include "support/orvalin.hpp"
+
+#include <cstdint>
+
+#define ORV_TEXT_NIND "Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)"
+#define ORV_TEXT_FIELDDR \
+    "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)"
+
+#define ORV_DOC_NIND "    Nind     : int - 种群规模，即要创建的个体数，必须大于0。\n"
+#define ORV_DOC_FIELDDR                             \
+    "    FieldDR  : array - 实值译码矩阵，共3行:\n" \
+    "               第1行: lb，各变量的下界；\n"    \
+    "               第2行: ub，各变量的上界；\n"    \
+    "               第3行: varTypes，变量类型(0:continued | 1:discrete)。\n"
+#define ORV_DOC_PARALLEL \
+    "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
+
+namespace spawn {
+
+// FieldDR itself when its flags say it is C-contiguous, else numpy.ascontiguousarray(FieldDR).
+inline orv::Ref c_contiguous(PyObject* FieldDR) {
+    orv::Ref flags = orv::own(PyObject_GetAttrString(FieldDR, "flags"));
+    orv::Ref key = orv::own(PyUnicode_FromString("C_CONTIGUOUS"));
+    orv::Ref c = orv::own(PyObject_GetItem(flags.get(), key.get()));
+    if (orv::truth(PyObject_IsTrue(c.get()))) return orv::Ref::borrow(FieldDR);
+    orv::Ref np = orv::numpy();
+    return orv::own(PyObject_CallMethod(np.get(), "ascontiguousarray", "O", FieldDR));
+}
+
+// The row dtypes: the host's float for the bounds, numpy.int32 for the kinds.
+inline orv::Ref float_type() {
+    return orv::Ref::borrow(reinterpret_cast<PyObject*>(&PyFloat_Type));
+}
+inline orv::Ref int32_type() {
+    orv::Ref np = orv::numpy();
+    return orv::own(PyObject_GetAttrString(np.get(), "int32"));
+}
+
+// field[i].astype(dtype) as a view of T (any shape: the caller checks how many entries it holds).
+template <class T>
+orv::View<T> row(PyObject* field, Py_ssize_t i, const orv::Ref& dtype) {
+    orv::Ref r = orv::own(PySequence_GetItem(field, i));
+    orv::Ref a = orv::own(PyObject_CallMethod(r.get(), "astype", "O", dtype.get()));
+    return orv::take<T>(a.get());
+}
+
+// numpy.empty((Nind, cols), T) for the kernel to fill, `msg` when it is not such an array. Nind
+// counts as an index, so True makes one row (NumPy refuses bools in shapes).
+template <class T>
+orv::View<T> new_chrom(PyObject* Nind, npy_intp cols, const char* msg) {
+    orv::Ref rows = orv::own(PyNumber_Index(Nind));
+    orv::Ref dims = orv::own(Py_BuildValue("(On)", rows.get(), static_cast<Py_ssize_t>(cols)));
+    orv::Ref dtype =
+        orv::own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(orv::dtype_of<T>::value)));
+    orv::Ref np = orv::numpy();
+    return orv::adopt<T>(
+        orv::own(PyObject_CallMethod(np.get(), "empty", "OO", dims.get(), dtype.get())),
+        {orv::kAny, cols}, msg);
+}
+
+// The creators count rows and columns as C ints: the host's OverflowError ("value too large to
+// convert to int") for an Nind or a column count beyond that.
+inline void check_int_sizes(PyObject* Nind, npy_intp cols) {
+    orv::as_int(Nind);
+    orv::c_int(cols);
+}
+
+}  // namespace spawn
