@@ -3,8 +3,11 @@
 // minimisation puts every feasible individual first and the infeasible ones in the order of
 // their violation sums.
 #pragma once
+#include "support/kernel.hpp"
+
 #include <cstdint>
-#include <cstdlib>
+
+namespace punish {
 
 // ObjV: Nind x M row-major doubles, smaller is better, rewritten in place.
 // CV:   Nind x CVNum row-major doubles, only read; an entry > 0 is a violation (0, negative
@@ -12,13 +15,13 @@
 // The column maxima are taken over all rows (strictly greater replaces, rows in order) before
 // any row changes; a row whose sum s is > 0 gets maxObjV[j] + s in every column j.
 // O(Nind * (M + CVNum)); serial; the only scratch is M doubles. With no rows, columns or
-// constraints nothing is read or written. Returns false, leaving ObjV unchanged, when the
-// scratch cannot be allocated.
-[[nodiscard]] inline bool modifyObjV(double* ObjV, const double* CV, int64_t Nind, int64_t M,
-                                     int64_t CVNum) {
-    if (Nind <= 0 || M <= 0 || CVNum <= 0) return true;
-    double* maxObjV = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(M)));
-    if (!maxObjV) return false;
+// constraints nothing is read or written. When the scratch cannot be allocated ObjV is left
+// unchanged and `status` says so.
+inline void modifyObjV(double* ObjV, const double* CV, int64_t Nind, int64_t M, int64_t CVNum,
+                       orv::Status& status) noexcept {
+    if (Nind <= 0 || M <= 0 || CVNum <= 0) return;
+    orv::Buffer<double> maxObjV(static_cast<size_t>(M), status, "the column maxima");
+    if (!maxObjV) return;
 
     for (int64_t j = 0; j < M; ++j) maxObjV[j] = ObjV[j];
     for (int64_t i = 1; i < Nind; ++i) {
@@ -37,7 +40,6 @@
             for (int64_t j = 0; j < M; ++j) row[j] = maxObjV[j] + singleSumCV;
         }
     }
-
-    std::free(maxObjV);
-    return true;
 }
+
+}  // namespace punish

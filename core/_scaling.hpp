@@ -4,14 +4,16 @@
 #pragma once
 #include <cstdint>
 
+namespace scaling_k {
+
 // r[i] = a[i] * b for i < Nind; r may be a. Nothing for Nind <= 0.
-inline void m_mul_int(const double* a, double b, double* r, int64_t Nind) {
+inline void m_mul_int(const double* a, double b, double* r, int64_t Nind) noexcept {
     for (int64_t i = 0; i < Nind; ++i) r[i] = a[i] * b;
 }
 
 // ObjV: Nind doubles (nothing happens for Nind <= 0), only read; FitnV: Nind doubles, written
 // completely (F first, then mapped in place). Three passes, no allocation.
-inline void _scaling(const double* ObjV, int64_t Nind, double* FitnV, double Smul) {
+inline void _scaling(const double* ObjV, int64_t Nind, double* FitnV, double Smul) noexcept {
     if (Nind <= 0) return;
     double sum, maxObjV, minObjV;
     if (Nind >= 2) {
@@ -43,3 +45,5 @@ inline void _scaling(const double* ObjV, int64_t Nind, double* FitnV, double Smu
     }
     for (int64_t i = 0; i < Nind; ++i) FitnV[i] = a * FitnV[i] + b;
 }
+
+}  // namespace scaling_k

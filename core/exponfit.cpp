@@ -1,33 +1,34 @@
 // exponfit: fitness by power scaling of one objective column: the values mapped onto [0, 1]
 // (smallest at 1, largest at 0) and raised to the power k.
 #include "support/orvalin.hpp"
-#include "_fitframe.hpp"
+#include "front/fitness.hpp"
 
 using namespace orv;
 
 static const char* const msg_ObjV =
     "error in exponfit: ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy "
     "ndarray类型矩阵。)";
-static const char* const msg_maxormins = FITFRAME_MSG_MAXORMINS("exponfit");
+static const char* const msg_maxormins = ORV_MSG(exponfit, ORV_TEXT_MAXORMINS);
 static const char* const msg_k_type =
     "error in exponfit: k must be a sclar. (传入本函数的参数k必须为一个标量。)";
 static const char* const msg_k_range =
     "error in exponfit: The k must be more than 0. (传入本函数的参数k必须大于0。)";
-static const char* const msg_CV_dim = FITFRAME_MSG_CV_DIM("exponfit");
-static const char* const msg_CV_rows = FITFRAME_MSG_CV_ROWS("exponfit");
+static const char* const msg_CV_dim = ORV_MSG(exponfit, ORV_TEXT_CV_DIM);
+static const char* const msg_CV_rows = ORV_MSG(exponfit, ORV_TEXT_CV_ROWS);
 
 static PyObject* exponfit(PyObject* args, PyObject* kwargs) {
     PyObject *ObjV, *CV = Py_None, *maxormins = Py_None, *k = nullptr;
     static const char* const names[] = {"ObjV", "CV", "maxormins", "k", nullptr};
     parse(args, kwargs, "O|OOO:exponfit", names, &ObjV, &CV, &maxormins, &k);
 
-    if (!fitframe::is_column(ObjV)) fail(msg_ObjV);
-    Array work = f64_copy(ObjV);
-    const npy_intp Nind = work.dim(0);
-
+    // the working column: a private float64 copy of ObjV, or the direction product with its
+    // own rows
+    if (!fitness::is_column(ObjV)) fail(msg_ObjV);
+    Ref work = fitness::float_copy(ObjV);
+    const npy_intp Nind = fitness::rows(work);
     if (maxormins != Py_None) {
-        if (!fitframe::is_single(maxormins)) fail(msg_maxormins);
-        work = fitframe::direction_product(maxormins, work.get());
+        if (!fitness::is_single(maxormins)) fail(msg_maxormins);
+        work = fitness::direction_product(maxormins, work, msg_maxormins);
     }
 
     double power = 1.0;
@@ -37,12 +38,15 @@ static PyObject* exponfit(PyObject* args, PyObject* kwargs) {
         if (power <= 0) fail(msg_k_range);
     }
 
+    View<double> cv;
     if (CV != Py_None) {
-        fitframe::check_CV(CV, work.dim(0), msg_CV_dim, msg_CV_rows);
-        fitframe::penalize(work.f64(), work.dim(0), CV, msg_CV_dim, msg_CV_rows);
+        fitness::check_CV(CV, fitness::rows(work), msg_CV_dim, msg_CV_rows);
+        cv = take<double>(CV, {kAny, kAny}, msg_CV_dim);
     }
+    View<double> column = take<double>(work.get(), {kAny, 1}, msg_maxormins);
+    if (cv) fitness::penalize(column, cv, msg_CV_rows);
 
-    if (fitframe::all_equal(work)) return fitframe::ones_column(Nind);
+    if (fitness::all_equal(column, work.get())) return fitness::ones_column(Nind);
 
     // ((m - v) / (m - min v)) ** k, as whole-array operations in this order
     Ref m = own(PyObject_CallMethod(work.get(), "max", nullptr));
@@ -74,7 +78,7 @@ PyDoc_STRVAR(
     "    FitnV = exponfit(ObjV, CV, maxormins)\n"
     "    FitnV = exponfit(ObjV, CV, maxormins, k)\n"
     "\n"
-    "输入参数:\n" FITFRAME_DOC_OBJV_CV_MAXORMINS
+    "输入参数:\n" ORV_DOC_OBJV_CV_MAXORMINS
     "\n"
     "    k         : float - (可选参数)幂指数，必须大于0，缺省为1。\n"
     "\n"

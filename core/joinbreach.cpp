@@ -1,13 +1,12 @@
 // joinbreach: merges a constraint-violation matrix into one total violation per individual,
 // optionally counting the feasible ones.
 #include "support/orvalin.hpp"
+#include "front/fitness.hpp"
 #include "_joinbreach.hpp"
 
 using namespace orv;
 
-static const char* const msg_Parallel =
-    "error in joinbreach: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)";
+static const char* const msg_Parallel = ORV_MSG(joinbreach, ORV_TEXT_PARALLEL);
 static const char* const msg_CV_none =
     "error in joinbreach: CV cannot be None. (传入参数CV必须不为None。)";
 static const char* const msg_Threshold_elem =
@@ -26,9 +25,7 @@ static const char* const msg_Threshold_type =
 static const char* const msg_return_count =
     "error in joinbreach: Type of return_count error. "
     "(当传入参数return_count的类型不合法，详见API文档。)";
-static const char* const msg_CV_dim =
-    "error in joinbreach: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy "
-    "ndarray类型矩阵。)";
+static const char* const msg_CV_dim = ORV_MSG(joinbreach, ORV_TEXT_CV_DIM);
 
 namespace {
 
@@ -41,6 +38,15 @@ bool threshold_elem_ok(PyArrayObject* a) {
     return false;
 }
 
+// The host's TypeError for a CV that is no NumPy array (the kernels read it as one).
+void require_ndarray(PyObject* CV) {
+    if (PyArray_Check(CV)) return;
+    PyErr_Format(PyExc_TypeError,
+                 "Argument 'CV' has incorrect type (expected numpy.ndarray, got %s)",
+                 Py_TYPE(CV)->tp_name);
+    throw_py();
+}
+
 }  // namespace
 
 static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
@@ -48,57 +54,57 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"CV", "Threshold", "return_count", "Parallel", nullptr};
     parse(args, kwargs, "O|OOO:joinbreach", names, &CV, &Threshold, &return_count, &Parallel);
 
-    const int parallel = parallel_flag(Parallel, msg_Parallel);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (CV == Py_None) fail(msg_CV_none);
     const npy_intp Nind = shape_at(CV, 0);
     const npy_intp col = shape_at(CV, 1);
 
     // merge type 1 with a scalar threshold, type 2 with one threshold per column
     double threshold = 0.0;
-    Array thresholds;
+    bool per_column = false;
     if (Threshold == Py_None) {
         threshold = 0.0;
     } else if (is_number(Threshold)) {
         threshold = as_double(Threshold);
     } else if (PyArray_Check(Threshold)) {
+        per_column = true;
         PyArrayObject* t = reinterpret_cast<PyArrayObject*>(Threshold);
         if (!threshold_elem_ok(t)) fail(msg_Threshold_elem);
         if (PyArray_NDIM(t) != 1) fail(msg_Threshold_dim);
         if (PyArray_DIM(t, 0) != col) fail(msg_Threshold_len);
-        thresholds = f64(Threshold);
     } else {
         fail(msg_Threshold_type);
     }
 
-    int count_flag = 0;
+    bool count = false;
     if (return_count == Py_True)
-        count_flag = 1;
+        count = true;
     else if (return_count != Py_None && return_count != Py_False)
         fail(msg_return_count);
 
-    Array violation = empty({Nind, 1}, NPY_DOUBLE);
+    View<double> violation = result<double>({Nind, 1});
 
-    // the kernels read CV as a C-contiguous Nind x col float64 matrix
-    if (!PyArray_Check(CV)) {
-        PyErr_Format(PyExc_TypeError,
-                     "Argument 'CV' has incorrect type (expected numpy.ndarray, got %s)",
-                     Py_TYPE(CV)->tp_name);
-        throw_py();
-    }
+    // CV as a C-contiguous Nind x col float64 matrix (a subclass whose shape misreports
+    // fails), then the thresholds, whose length must still be CV's column count
+    require_ndarray(CV);
     if (PyArray_NDIM(reinterpret_cast<PyArrayObject*>(CV)) != 2) fail(msg_CV_dim);
-    Array cv = f64(CV);
-    if (!is_matrix(cv, Nind, col)) fail(msg_CV_dim);  // a subclass whose shape misreports
+    View<double> cv = take<double>(CV, {Nind, col}, msg_CV_dim);
+    View<double> thresholds;
+    if (per_column) thresholds = take<double>(Threshold, {kAny}, msg_Threshold_dim);
+    if (!cv.has({violation.dim(0), kAny})) fail(msg_CV_dim);
+    if (per_column && !thresholds.has({cv.dim(1)})) fail(msg_Threshold_len);
 
-    int64_t count;
-    if (thresholds)
-        count = _joinbreach_type2(cv.f64(), Nind, col, violation.f64(), thresholds.f64(),
-                                  count_flag, parallel);
+    int64_t feasible;
+    if (per_column)
+        feasible = joinbreach_k::_joinbreach_type2(cv.data(), cv.dim(0), cv.dim(1),
+                                                   violation.data(), thresholds.data(), count,
+                                                   mode);
     else
-        count = _joinbreach_type1(cv.f64(), Nind, col, violation.f64(), threshold, count_flag,
-                                  parallel);
+        feasible = joinbreach_k::_joinbreach_type1(cv.data(), cv.dim(0), cv.dim(1),
+                                                   violation.data(), threshold, count, mode);
 
-    if (!count_flag) return violation.release();
-    Ref n = own(PyLong_FromLongLong(count));
+    if (!count) return violation.release();
+    Ref n = own(PyLong_FromLongLong(feasible));
     return own(PyTuple_Pack(2, violation.get(), n.get())).release();
 }
 

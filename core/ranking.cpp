@@ -1,17 +1,15 @@
 // ranking: fitness by rank from one objective column, with a linear, a geometric or a
 // caller-given fitness table.
 #include "support/orvalin.hpp"
-#include "_fitframe.hpp"
+#include "front/fitness.hpp"
 #include "_ranking.hpp"
-
-#include <vector>
 
 using namespace orv;
 
 static const char* const msg_ObjV =
     "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy "
     "ndarray类型矩阵。)";
-static const char* const msg_maxormins = FITFRAME_MSG_MAXORMINS("ranking");
+static const char* const msg_maxormins = ORV_MSG(ranking, ORV_TEXT_MAXORMINS);
 static const char* const msg_Mask =
     "error in ranking: Mask must be a vector and its length must be the same as the number of "
     "individuals. (Mask必须是一个Numpy "
@@ -23,23 +21,20 @@ static const char* const msg_SP_nonlinear =
     "error in ranking: SP must be in [1,Nind] when PM = 1, Nind is the number of individuals. "
     "(当PM为1时，SP必须在[1,Nind]范围内，Nind为种群规模，详见ranking帮助文档。)";
 static const char* const msg_RM = "error in ranking: PM must be in 0 or 1. (PM必须是0或1。)";
-static const char* const msg_CV_dim = FITFRAME_MSG_CV_DIM("ranking");
-static const char* const msg_CV_rows = FITFRAME_MSG_CV_ROWS("ranking");
+static const char* const msg_CV_dim = ORV_MSG(ranking, ORV_TEXT_CV_DIM);
+static const char* const msg_CV_rows = ORV_MSG(ranking, ORV_TEXT_CV_ROWS);
 
 namespace {
 
 // `a op b` as the host compares them (b an int).
 bool compare(PyObject* a, long b, int op) {
     Ref v = own(PyLong_FromSsize_t(b));
-    return ok(PyObject_RichCompareBool(a, v.get(), op)) == 1;
+    return truth(PyObject_RichCompareBool(a, v.get(), op));
 }
 
 // len(Mask.shape) == 1 and Mask.shape[0] == Nind
 bool mask_fits(PyObject* Mask, npy_intp Nind) {
-    Ref shape = shape_of(Mask);
-    const Py_ssize_t n = PyObject_Length(shape.get());
-    if (n < 0) throw_py();
-    return n == 1 && shape_at(Mask, 0) == Nind;
+    return shape_len(Mask) == 1 && shape_at(Mask, 0) == Nind;
 }
 
 }  // namespace
@@ -59,51 +54,58 @@ static PyObject* ranking(PyObject* args, PyObject* kwargs) {
         SP = spDefault.get();
     }
 
-    if (!fitframe::is_column(ObjV)) fail(msg_ObjV);
-    const npy_intp Nind = PyArray_DIM(reinterpret_cast<PyArrayObject*>(ObjV), 0);
-    Array work = f64_copy(ObjV);
-
+    // the working column: a private float64 copy of ObjV, or the direction product; its own
+    // rows are the number of individuals from here on
+    if (!fitness::is_column(ObjV)) fail(msg_ObjV);
+    Ref work = fitness::float_copy(ObjV);
     if (maxormins != Py_None) {
-        if (!fitframe::is_single(maxormins)) fail(msg_maxormins);
-        work = fitframe::direction_product(maxormins, work.get());
+        if (!fitness::is_single(maxormins)) fail(msg_maxormins);
+        work = fitness::direction_product(maxormins, work, msg_maxormins);
     }
+    const npy_intp Nind = fitness::rows(work);
 
     // the fitness table: Mask itself, or a linear or geometric table of Nind doubles
-    std::vector<double> RFun;
+    Buffer<double> RFun;
     if (Mask != Py_None) {
         if (!mask_fits(Mask, Nind)) fail(msg_Mask);
     } else if (compare(RM, 0, Py_EQ)) {
         if (compare(SP, 1, Py_LT) || compare(SP, 2, Py_GT)) fail(msg_SP_linear);
-        RFun.resize(Nind);
-        ranking_k::linear_table(RFun.data(), Nind, as_double(SP));
+        RFun = table<double>(Nind, "the fitness table");
+        ranking_k::linear_table(RFun.get(), Nind, as_double(SP));
     } else if (compare(RM, 1, Py_EQ)) {
         if (compare(SP, 1, Py_LT) || compare(SP, Nind - 2, Py_GT)) fail(msg_SP_nonlinear);
-        RFun.resize(Nind);
-        ranking_k::nonlinear_table(RFun.data(), Nind, as_double(SP));
+        RFun = table<double>(Nind, "the fitness table");
+        ranking_k::nonlinear_table(RFun.get(), Nind, as_double(SP));
     } else {
         fail(msg_RM);
     }
 
+    View<double> cv;
     if (CV != Py_None) {
-        fitframe::check_CV(CV, Nind, msg_CV_dim, msg_CV_rows);
-        fitframe::penalize(work.f64(), Nind, CV, msg_CV_dim, msg_CV_rows);
+        fitness::check_CV(CV, Nind, msg_CV_dim, msg_CV_rows);
+        cv = take<double>(CV, {kAny, kAny}, msg_CV_dim);
     }
+    // still the Nind x 1 column the table was made for
+    View<double> column = take<double>(work.get(), {Nind, 1}, msg_maxormins);
+    if (cv) fitness::penalize(column, cv, msg_CV_rows);
 
-    std::vector<int64_t> rank(Nind), first(Nind);
-    ranking_k::group_positions(work.f64(), Nind, rank.data(), first.data());
+    const npy_intp n = column.dim(0);
+    Buffer<int64_t> rank = table<int64_t>(n, "the ranking order");
+    Buffer<int64_t> first = table<int64_t>(n, "the group positions");
+    ranking_k::group_positions(column.data(), n, rank.get(), first.get());
 
     if (Mask == Py_None) {
-        Array FitnV = empty({Nind, 1}, NPY_DOUBLE);
-        double* f = FitnV.f64();
-        for (npy_intp i = 0; i < Nind; ++i) f[i] = RFun[first[i]];
+        View<double> FitnV = result<double>({n, 1});
+        double* f = FitnV.data();
+        for (npy_intp i = 0; i < n; ++i) f[i] = RFun[first[i]];
         return FitnV.release();
     }
     // Mask[first], in Mask's own type, as one column
-    Array idx = empty({Nind}, NPY_INTP);
-    npy_intp* p = idx.data<npy_intp>();
-    for (npy_intp i = 0; i < Nind; ++i) p[i] = static_cast<npy_intp>(first[i]);
+    View<int64_t> idx = result<int64_t>({n});
+    int64_t* p = idx.data();
+    for (npy_intp i = 0; i < n; ++i) p[i] = first[i];
     Ref taken = own(PyObject_GetItem(Mask, idx.get()));
-    return own(PyObject_CallMethod(taken.get(), "reshape", "nn", Nind, npy_intp{1})).release();
+    return own(PyObject_CallMethod(taken.get(), "reshape", "nn", n, npy_intp{1})).release();
 }
 
 PyDoc_STRVAR(
@@ -130,7 +132,7 @@ PyDoc_STRVAR(
     "    FitnV = ranking(ObjV, CV, maxormins, RM, SP)\n"
     "    FitnV = ranking(ObjV, CV, maxormins, RM, SP, Mask)\n"
     "\n"
-    "输入参数:\n" FITFRAME_DOC_OBJV_CV_MAXORMINS
+    "输入参数:\n" ORV_DOC_OBJV_CV_MAXORMINS
     "\n"
     "    RM        : int - (可选参数)排序方式，0为线性排序，1为非线性排序，缺省为0。\n"
     "\n"

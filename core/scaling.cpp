@@ -1,6 +1,6 @@
 // scaling: fitness by linear scaling of one objective column with the scaling multiple Smul.
 #include "support/orvalin.hpp"
-#include "_fitframe.hpp"
+#include "front/fitness.hpp"
 #include "_scaling.hpp"
 
 using namespace orv;
@@ -8,33 +8,39 @@ using namespace orv;
 static const char* const msg_ObjV =
     "error in scaling: ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy "
     "ndarray类型矩阵。)";
-static const char* const msg_maxormins = FITFRAME_MSG_MAXORMINS("scaling");
+static const char* const msg_maxormins = ORV_MSG(scaling, ORV_TEXT_MAXORMINS);
 static const char* const msg_Smul_type =
     "error in scaling: Smul must be a sclar. (传入本函数的参数Smul必须为一个标量。)";
 static const char* const msg_Smul_range =
     "error in scaling: Smul must be or more than 2. (传入本函数的参数Smul必须不小于2。)";
-static const char* const msg_CV_dim = FITFRAME_MSG_CV_DIM("scaling");
-static const char* const msg_CV_rows = FITFRAME_MSG_CV_ROWS("scaling");
+static const char* const msg_CV_dim = ORV_MSG(scaling, ORV_TEXT_CV_DIM);
+static const char* const msg_CV_rows = ORV_MSG(scaling, ORV_TEXT_CV_ROWS);
+
+namespace {
+
+// float(maxormins[0]), as the host indexes and converts it
+double direction_of(PyObject* maxormins) {
+    Ref first = own(PySequence_GetItem(maxormins, 0));
+    Ref as_float = own(PyNumber_Float(first.get()));
+    return PyFloat_AS_DOUBLE(as_float.get());
+}
+
+}  // namespace
 
 static PyObject* scaling(PyObject* args, PyObject* kwargs) {
     PyObject *ObjV, *CV = Py_None, *maxormins = Py_None, *Smul = Py_None;
     static const char* const names[] = {"ObjV", "CV", "maxormins", "Smul", nullptr};
     parse(args, kwargs, "O|OOO:scaling", names, &ObjV, &CV, &maxormins, &Smul);
 
-    if (!fitframe::is_column(ObjV)) fail(msg_ObjV);
-    Array obj = f64(ObjV);
-    const npy_intp Nind = obj.dim(0);
+    if (!fitness::is_column(ObjV)) fail(msg_ObjV);
+    Ref obj = fitness::float_column(ObjV);
+    const npy_intp Nind = fitness::rows(obj);
 
-    // the working column: the product when there is a direction, a private copy when only
-    // the penalty writes, otherwise the converted ObjV itself (only read)
-    Array work;
-    if (maxormins != Py_None) {
-        if (!fitframe::is_single(maxormins)) fail(msg_maxormins);
-        Ref first = own(PySequence_GetItem(maxormins, 0));
-        Ref as_float = own(PyNumber_Float(first.get()));
-        const double direction = PyFloat_AS_DOUBLE(as_float.get());
-        work = empty({Nind, 1}, NPY_DOUBLE);
-        m_mul_int(obj.f64(), direction, work.f64(), Nind);
+    const bool directed = maxormins != Py_None;
+    double direction = 1.0;
+    if (directed) {
+        if (!fitness::is_single(maxormins)) fail(msg_maxormins);
+        direction = direction_of(maxormins);
     }
 
     double smul = 2.0;
@@ -44,17 +50,29 @@ static PyObject* scaling(PyObject* args, PyObject* kwargs) {
         if (smul < 2.0) fail(msg_Smul_range);
     }
 
+    View<double> cv;
     if (CV != Py_None) {
-        fitframe::check_CV(CV, Nind, msg_CV_dim, msg_CV_rows);
-        if (!work) work = f64_copy(obj.get());
-        fitframe::penalize(work.f64(), Nind, CV, msg_CV_dim, msg_CV_rows);
+        fitness::check_CV(CV, Nind, msg_CV_dim, msg_CV_rows);
+        cv = take<double>(CV, {kAny, kAny}, msg_CV_dim);
     }
-    if (!work) work = obj;
 
-    if (fitframe::all_equal(work)) return fitframe::ones_column(Nind);
+    // ObjV as it is now; the working column: the product when there is a direction, a
+    // private copy when only the penalty writes, otherwise ObjV itself (only read)
+    View<double> objv = take<double>(obj.get(), {kAny, 1}, msg_ObjV);
+    const npy_intp n = objv.dim(0);
+    View<double> work = objv;
+    if (directed) {
+        work = result<double>({n, 1});
+        scaling_k::m_mul_int(objv.data(), direction, work.data(), n);
+    } else if (cv) {
+        work = take_copy<double>(objv.get(), {n, 1}, msg_ObjV);
+    }
+    if (cv) fitness::penalize(work, cv, msg_CV_rows);
 
-    Array FitnV = empty({Nind, 1}, NPY_DOUBLE);
-    _scaling(work.f64(), Nind, FitnV.f64(), smul);
+    if (fitness::all_equal(work)) return fitness::ones_column(n);
+
+    View<double> FitnV = result<double>({n, 1});
+    scaling_k::_scaling(work.data(), n, FitnV.data(), smul);
     return FitnV.release();
 }
 
@@ -76,7 +94,7 @@ PyDoc_STRVAR(
     "    FitnV = scaling(ObjV, CV, maxormins)\n"
     "    FitnV = scaling(ObjV, CV, maxormins, Smul)\n"
     "\n"
-    "输入参数:\n" FITFRAME_DOC_OBJV_CV_MAXORMINS
+    "输入参数:\n" ORV_DOC_OBJV_CV_MAXORMINS
     "\n"
     "    Smul      : float - (可选参数)尺度变换的倍数，必须不小于2，缺省为2。\n"
     "\n"
