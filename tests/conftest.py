@@ -1,4 +1,7 @@
-"""Shared fixtures: the C library generator through ctypes, seeds, subprocess runs."""
+"""Shared fixtures and helpers: the C library generator through ctypes, seeds, exact-message
+checks, column builders, the selection operators' messages and subprocess runs.
+
+The plain helpers are imported by the test files with `from conftest import ...`."""
 import ctypes
 import os
 import subprocess
@@ -55,6 +58,56 @@ def seeded():
         return d
 
     return prepare
+
+
+# ---------------------------------------------------------------- exact messages
+
+def raises_message(fn, *args, message, kind=RuntimeError, draws_nothing=True, **kwargs):
+    """fn(*args, **kwargs) raises `kind` whose text is exactly `message`; unless draws_nothing
+    is False, the rejected call has drawn nothing from NumPy's global generator."""
+    before = np.random.get_state()
+    with pytest.raises(kind) as info:
+        fn(*args, **kwargs)
+    assert str(info.value) == message
+    if draws_nothing:
+        after = np.random.get_state()
+        assert after[2] == before[2] and np.array_equal(after[1], before[1])
+    return info.value
+
+
+def error_message(module, text):
+    return f"error in {module}: {text}"
+
+
+PARALLEL_TEXT = "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
+
+# The texts every selection operator (and the dispatchers) share, by key.
+SELECTION_TEXT = {
+    "parallel": PARALLEL_TEXT,
+    "int": "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. "
+           "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)",
+    "shape": "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. "
+             "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)",
+    "type": "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. "
+            "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)",
+    "nsel": "Nsel must be an integer and be or bigger than 1. "
+            "(要选择的个体数Nsel必须是int类型而且要不小于1。)",
+    "empty": "FitnV_N must have at least one row. (输入参数FitnV_N至少要有一行。)",
+    "divide": "Nsel must be exactly divisible by the number of individuals. "
+              "(要选择的个体数Nsel必须能够被种群的个体数整除。)",
+}
+
+
+def selection_messages(module):
+    """The shared selection messages as `module` words them, by key."""
+    return {key: error_message(module, text) for key, text in SELECTION_TEXT.items()}
+
+
+# ---------------------------------------------------------------- arrays
+
+def col(*values, dtype=float):
+    """An n x 1 column of the given values."""
+    return np.array(values, dtype=dtype).reshape(-1, 1)
 
 
 @pytest.fixture

@@ -7,11 +7,9 @@ import pytest
 
 from orvalin.core import exponfit, joinbreach, ranking, scaling
 
+from conftest import PARALLEL_TEXT, col, error_message, raises_message
+
 NAN = float("nan")
-
-
-def col(*values, dtype=float):
-    return np.array(values, dtype=dtype).reshape(-1, 1)
 
 
 def cv(*rows):
@@ -24,10 +22,13 @@ def assert_same(got, expected):
     np.testing.assert_array_equal(got, np.asarray(expected, dtype=float).reshape(-1, 1))
 
 
-def raises(fn, *args, message, kind=RuntimeError, **kwargs):
-    with pytest.raises(kind) as info:
-        fn(*args, **kwargs)
-    assert str(info.value) == message
+def shared_messages(module):
+    """The maxormins, CV dimension and CV rows messages, worded alike by the fitness modules."""
+    return tuple(error_message(module, text) for text in (
+        "maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)",
+        "CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)",
+        "CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)",
+    ))
 
 
 # ---------------------------------------------------------------- the feasibility rule
@@ -188,15 +189,13 @@ def test_ranking_no_rows():
 
 
 MSG_R_OBJV = "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy ndarray类型矩阵。)"
-MSG_R_MAXORMINS = "error in ranking: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
+MSG_R_MAXORMINS, MSG_R_CVDIM, MSG_R_CVROWS = shared_messages("ranking")
 MSG_R_MASK = ("error in ranking: Mask must be a vector and its length must be the same as the number of "
               "individuals. (Mask必须是一个Numpy ndarray一维数组，且其长度必须等于种群规模，详见ranking帮助文档。)")
 MSG_R_SP0 = "error in ranking: SP must be in [1,2] when PM = 0. (当PM为0时，SP必须在[1,2]范围内，详见ranking帮助文档。)"
 MSG_R_SP1 = ("error in ranking: SP must be in [1,Nind] when PM = 1, Nind is the number of individuals. "
              "(当PM为1时，SP必须在[1,Nind]范围内，Nind为种群规模，详见ranking帮助文档。)")
 MSG_R_RM = "error in ranking: PM must be in 0 or 1. (PM必须是0或1。)"
-MSG_R_CVDIM = "error in ranking: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
-MSG_R_CVROWS = "error in ranking: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)"
 
 C3 = col(1, 2, 3)
 
@@ -225,7 +224,7 @@ C3 = col(1, 2, 3)
     ((C3, np.ones((4, 1))), {}, MSG_R_CVROWS),
 ])
 def test_ranking_errors(args, kwargs, message):
-    raises(ranking.ranking, *args, message=message, **kwargs)
+    raises_message(ranking.ranking, *args, message=message, **kwargs)
 
 
 def test_ranking_sp_bounds_inclusive():
@@ -291,11 +290,9 @@ def test_scaling_kernel_arithmetic(seed, Smul):
 
 
 MSG_S_OBJV = "error in scaling: ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy ndarray类型矩阵。)"
-MSG_S_MAXORMINS = "error in scaling: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
+MSG_S_MAXORMINS, MSG_S_CVDIM, MSG_S_CVROWS = shared_messages("scaling")
 MSG_S_SMUL_TYPE = "error in scaling: Smul must be a sclar. (传入本函数的参数Smul必须为一个标量。)"
 MSG_S_SMUL_RANGE = "error in scaling: Smul must be or more than 2. (传入本函数的参数Smul必须不小于2。)"
-MSG_S_CVDIM = "error in scaling: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
-MSG_S_CVROWS = "error in scaling: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)"
 
 
 @pytest.mark.parametrize("args, kwargs, message", [
@@ -312,7 +309,7 @@ MSG_S_CVROWS = "error in scaling: CV and ObjV disagree. (违反约束程度矩�
     ((C3, np.ones((4, 1))), {}, MSG_S_CVROWS),
 ])
 def test_scaling_errors(args, kwargs, message):
-    raises(scaling.scaling, *args, message=message, **kwargs)
+    raises_message(scaling.scaling, *args, message=message, **kwargs)
 
 
 @pytest.mark.parametrize("fn", [scaling.scaling, exponfit.exponfit])
@@ -365,11 +362,9 @@ def test_exponfit_direction_of_other_dtypes_is_read_as_float64(maxormins):
 
 
 MSG_E_OBJV = "error in exponfit: ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy ndarray类型矩阵。)"
-MSG_E_MAXORMINS = "error in exponfit: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
+MSG_E_MAXORMINS, MSG_E_CVDIM, MSG_E_CVROWS = shared_messages("exponfit")
 MSG_E_K_TYPE = "error in exponfit: k must be a sclar. (传入本函数的参数k必须为一个标量。)"
 MSG_E_K_RANGE = "error in exponfit: The k must be more than 0. (传入本函数的参数k必须大于0。)"
-MSG_E_CVDIM = "error in exponfit: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
-MSG_E_CVROWS = "error in exponfit: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)"
 
 
 @pytest.mark.parametrize("args, kwargs, message", [
@@ -385,7 +380,7 @@ MSG_E_CVROWS = "error in exponfit: CV and ObjV disagree. (违反约束程度矩�
     ((C3, np.ones((2, 1))), {}, MSG_E_CVROWS),
 ])
 def test_exponfit_errors(args, kwargs, message):
-    raises(exponfit.exponfit, *args, message=message, **kwargs)
+    raises_message(exponfit.exponfit, *args, message=message, **kwargs)
 
 
 # ---------------------------------------------------------------- joinbreach
@@ -454,7 +449,7 @@ def test_joinbreach_empty(shape, Threshold, count):
     assert n == count
 
 
-MSG_J_P = "error in joinbreach: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
+MSG_J_P = error_message("joinbreach", PARALLEL_TEXT)
 MSG_J_V = "error in joinbreach: CV cannot be None. (传入参数CV必须不为None。)"
 MSG_J_E = ("error in joinbreach: The elementtype of Threshold must be int or float when Threshold is a "
            "Numpy ndarray. (当传入参数Threshold是个Numpy ndarray一维数组时，其元素的类型必须是int或float。)")
@@ -464,7 +459,7 @@ MSG_J_L = ("error in joinbreach: The length of Threshold must be equal to the co
            "(当传入参数Threshold是个Numpy ndarray类型一维数组时，它的长度必须等于CV的列数。)")
 MSG_J_T = "error in joinbreach: Type of Threshold error. (当传入参数Threshold的类型不合法，详见API文档。)"
 MSG_J_R = "error in joinbreach: Type of return_count error. (当传入参数return_count的类型不合法，详见API文档。)"
-MSG_J_CVDIM = "error in joinbreach: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
+MSG_J_CVDIM = shared_messages("joinbreach")[1]
 
 
 @pytest.mark.parametrize("args, message", [
@@ -488,7 +483,7 @@ MSG_J_CVDIM = "error in joinbreach: CV must be a 2-D Numpy ndarray. (违反约�
     ((np.zeros((2, 3, 4)), np.zeros(3)), MSG_J_CVDIM),
 ])
 def test_joinbreach_errors(args, message):
-    raises(joinbreach.joinbreach, *args, message=message)
+    raises_message(joinbreach.joinbreach, *args, message=message)
 
 
 def test_joinbreach_host_errors():
@@ -515,7 +510,7 @@ class Tall(np.ndarray):
 @pytest.mark.parametrize("Threshold", [None, np.zeros(3)])
 @pytest.mark.parametrize("Parallel", [False, True])
 def test_joinbreach_rejects_a_shape_its_buffer_does_not_hold(Threshold, Parallel):
-    raises(joinbreach.joinbreach, np.ones((2, 3)).view(Tall), Threshold, True, Parallel,
+    raises_message(joinbreach.joinbreach, np.ones((2, 3)).view(Tall), Threshold, True, Parallel,
            message=MSG_J_CVDIM)
 
 
