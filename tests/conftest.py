@@ -1,9 +1,10 @@
 """Shared fixtures and helpers: the C library generator through ctypes, seeds, exact-message
-checks, column builders, the selection operators' messages and subprocess runs.
+checks, column builders, the selection operators' messages and child-process runs.
 
 The plain helpers are imported by the test files with `from conftest import ...`."""
 import ctypes
 import os
+import signal
 import subprocess
 import sys
 
@@ -110,14 +111,48 @@ def col(*values, dtype=float):
     return np.array(values, dtype=dtype).reshape(-1, 1)
 
 
+# ---------------------------------------------------------------- child processes
+
+def _text(data, limit=3000):
+    """The end of a child's output as text."""
+    text = data.decode(errors="replace") if isinstance(data, bytes) else (data or "")
+    return text[-limit:]
+
+
+def _run(code, timeout, env):
+    """`python -c code` in a child; a signal or a hang fails the calling test."""
+    cmd = [sys.executable, "-X", "faulthandler", "-c", code]
+    try:
+        out = subprocess.run(cmd, capture_output=True, timeout=timeout, env=env)
+    except subprocess.TimeoutExpired as e:
+        pytest.fail(f"child still running after {timeout} s (killed)\n--- stdout ---\n"
+                    f"{_text(e.stdout)}\n--- stderr ---\n{_text(e.stderr)}", pytrace=False)
+    if out.returncode < 0:
+        try:
+            name = signal.Signals(-out.returncode).name
+        except ValueError:
+            name = f"signal {-out.returncode}"
+        pytest.fail(f"child died by {name}\n--- stdout ---\n{_text(out.stdout)}\n"
+                    f"--- stderr ---\n{_text(out.stderr)}", pytrace=False)
+    return out
+
+
+def run_child(code, timeout=120, env=None):
+    """Runs `python -c code` in a child process and returns (returncode, stdout, stderr) as text.
+
+    A child killed by a signal (a crash or an abort) or still running after `timeout` seconds
+    fails the calling test, naming the signal or the time, with the end of its output."""
+    out = _run(code, timeout, env)
+    return out.returncode, out.stdout.decode(errors="replace"), out.stderr.decode(errors="replace")
+
+
 @pytest.fixture
 def run_threads():
     """run_threads(code, n) -> stdout bytes of `python -c code` under OMP_NUM_THREADS=n."""
 
-    def run(code, n):
-        env = dict(os.environ, OMP_NUM_THREADS=str(n))
-        out = subprocess.run([sys.executable, "-c", code], env=env, check=True,
-                             capture_output=True)
+    def run(code, n, timeout=300):
+        out = _run(code, timeout, dict(os.environ, OMP_NUM_THREADS=str(n)))
+        assert out.returncode == 0, f"child exited with {out.returncode}\n{_text(out.stderr)}"
         return out.stdout
 
     return run

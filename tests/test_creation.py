@@ -1,14 +1,12 @@
 """Population creation: spawnmixed, spawnints, spawnreals, spawnorders, spawnbits, spawnpop."""
 import math
-import subprocess
-import sys
 
 import numpy as np
 import pytest
 
 from orvalin.core import spawnbits, spawnints, spawnmixed, spawnorders, spawnpop, spawnreals
 
-from conftest import PARALLEL_TEXT, error_message, raises_message
+from conftest import PARALLEL_TEXT, error_message, raises_message, run_child
 
 RAND_MAX_1 = 2147483648.0
 RI = {"spawnmixed": spawnmixed.spawnmixed, "spawnints": spawnints.spawnints,
@@ -371,9 +369,8 @@ def test_orders_out_of_memory_raises(tmp_path):
         "    except MemoryError:\n"
         "        print('MemoryError')\n"
     )
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                         env={"OMP_NUM_THREADS": "2", "OPENBLAS_NUM_THREADS": "1"})
-    assert out.stdout.split() == ["MemoryError", "MemoryError"], out.stderr
+    _, out, err = run_child(code, env={"OMP_NUM_THREADS": "2", "OPENBLAS_NUM_THREADS": "1"})
+    assert out.split() == ["MemoryError", "MemoryError"], err
 
 
 # --- spawnbits and spawnpop ------------------------------------------------------------------
@@ -469,8 +466,8 @@ def test_pop_import_fails_without_a_creator(missing, named):
         "except ImportError as e:\n"
         "    print(type(e).__name__, e, sep='|')\n"
     )
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
-    assert out.stdout.strip() == f"ImportError|cannot import name {named}", out.stderr
+    _, out, err = run_child(code)
+    assert out.strip() == f"ImportError|cannot import name {named}", err
 
 
 def test_pop_calls_the_creator_bound_in_its_globals(monkeypatch):
