@@ -354,7 +354,8 @@ def test_exponfit_best_one_worst_zero(k):
 
 
 @pytest.mark.parametrize("maxormins", [np.array([-1 + 0j]), np.array([-1], dtype=object)])
-@pytest.mark.filterwarnings("ignore::numpy.exceptions.ComplexWarning")
+# NumPy's ComplexWarning, by its text: NumPy 1.23 and 1.24 have no numpy.exceptions
+@pytest.mark.filterwarnings("ignore:Casting complex values to real:RuntimeWarning")
 def test_exponfit_direction_of_other_dtypes_is_read_as_float64(maxormins):
     got = exponfit.exponfit(col(1, 2, 3), cv([0], [0], [1]), maxormins)
     # negated: (-1, -2, -3); row 2 becomes -1 + 1 = 0
