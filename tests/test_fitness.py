@@ -120,29 +120,10 @@ def test_ranking_linear_formula():
 
 
 def geometric_table(n, SP):
-    """The table built on the positive real root x of the ranking polynomial."""
-    roots = np.roots([SP - n] + [SP] * (n - 1))
-    real = [z.real for z in roots if abs(z.imag) < 1e-9 and z.real > 0]
-    assert len(real) == 1
-    x = real[0]
-    t = np.array([x ** (k - (n - 1)) for k in range(n)])
-    return t / t.sum() * n
-
-
-@pytest.mark.parametrize("n, SP", [(3, 1), (10, 1.5), (10, 8), (93, 1), (93, 2), (93, 50),
-                                   (200, 198)])
-def test_ranking_geometric_table(n, SP):
-    objv = col(*range(n, 0, -1))  # row k stands at position k
-    got = ranking.ranking(objv, None, None, 1, SP).ravel()
-    np.testing.assert_allclose(got, geometric_table(n, SP), rtol=1e-9, atol=1e-300)
-    assert np.all(np.isfinite(got)) and np.all(np.diff(got) >= 0)
-    assert got[-1] == pytest.approx(SP, rel=1e-12)
-    assert got.sum() == pytest.approx(n, rel=1e-12)
-
-
-def decimal_geometric_table(n, SP):
     """The table built on the positive root, worked out in 50-digit decimal arithmetic: y = 1/x
     solves y + y^2 + ... + y^(n-1) = (n - SP) / SP, and position k gets y^(n-1-k) / sum * n."""
+    if SP == 1:
+        return np.ones(n)  # y = 1
     with decimal.localcontext() as ctx:
         ctx.prec = 50
         sp = decimal.Decimal(SP)
@@ -161,13 +142,18 @@ def decimal_geometric_table(n, SP):
         return np.array([float(v / total * n) for v in reversed(t)])
 
 
-# small roots (SP near Nind) and roots near 1 (SP near 1): every value, down to the smallest
-# normal double, agrees with the exact table to rounding
-@pytest.mark.parametrize("n, SP", [(5000, 4998), (1000, 997.5), (93, 91), (5000, 1 + 1e-12),
-                                   (10, 1.5)])
-def test_ranking_geometric_table_to_rounding(n, SP):
-    got = ranking.ranking(col(*range(n, 0, -1)), None, None, 1, SP).ravel()
-    np.testing.assert_allclose(got, decimal_geometric_table(n, SP), rtol=1e-12, atol=1e-300)
+# every value, down to the smallest normal double, agrees with the exact table to rounding,
+# small roots (SP near Nind) and roots near 1 (SP near 1) included
+@pytest.mark.parametrize("n, SP", [(3, 1), (10, 1.5), (10, 8), (93, 1), (93, 2), (93, 50),
+                                   (93, 91), (200, 198), (1000, 997.5), (5000, 4998),
+                                   (5000, 1 + 1e-12)])
+def test_ranking_geometric_table(n, SP):
+    objv = col(*range(n, 0, -1))  # row k stands at position k
+    got = ranking.ranking(objv, None, None, 1, SP).ravel()
+    np.testing.assert_allclose(got, geometric_table(n, SP), rtol=1e-12, atol=1e-300)
+    assert np.all(np.isfinite(got)) and np.all(np.diff(got) >= 0)
+    assert got[-1] == pytest.approx(SP, rel=1e-12)
+    assert got.sum() == pytest.approx(n, rel=1e-12)
 
 
 def test_ranking_geometric_table_equal_sp_is_all_ones():
