@@ -104,6 +104,15 @@ def selection_messages(module):
     return {key: error_message(module, text) for key, text in SELECTION_TEXT.items()}
 
 
+def outcome(fn, *args):
+    """What fn(*args) did, to compare two calls: the exception raised or the array returned."""
+    try:
+        got = fn(*args)
+    except Exception as e:  # noqa: BLE001 - compared as a whole
+        return ("raised", type(e), str(e))
+    return ("returned", got.dtype, got.tolist())
+
+
 # ---------------------------------------------------------------- arrays
 
 def col(*values, dtype=float):

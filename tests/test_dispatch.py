@@ -9,7 +9,7 @@ from orvalin.core.blindpick import blindpick
 from orvalin.core.fillpick import fillpick
 from orvalin.core.permpick import permpick
 
-from conftest import col, raises_message, selection_messages
+from conftest import col, outcome, raises_message, selection_messages
 
 OPERATORS = ["rankclone", "bestclone", "eliteduel", "pairsurvive", "fillpick", "permpick",
              "wheelpick", "spokepick", "tour", "blindpick"]
@@ -267,14 +267,6 @@ class Spy:
         if self.answers:
             return np.asarray(self.answers.pop(0), dtype=np.int32)
         return np.arange(args[1], dtype=np.int32)
-
-
-def outcome(fn, *args):
-    try:
-        got = fn(*args)
-    except Exception as e:  # noqa: BLE001 - compared as a whole
-        return ("raised", type(e), str(e))
-    return ("returned", got.dtype, got.tolist())
 
 
 @pytest.mark.parametrize("dispatcher", ["selecting", "poolchoose"])

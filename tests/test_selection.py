@@ -9,7 +9,7 @@ import pytest
 
 from orvalin.core import eliteduel, pairsurvive, rankclone, spokepick, tour, wheelpick
 
-from conftest import col, raises_message, selection_messages
+from conftest import col, outcome, raises_message, selection_messages
 
 OPS = {
     "wheelpick": wheelpick.wheelpick,
@@ -125,12 +125,22 @@ BAD_CALLS = [
 ]
 
 
-@pytest.mark.parametrize("mod", list(OPS))
-@pytest.mark.parametrize("args,key", BAD_CALLS)
+# rankclone has no Parallel parameter: the four-argument calls go to the other operators
+CHECK_ORDER = [(mod, args, key) for args, key in BAD_CALLS for mod in OPS
+               if len(args) < 4 or mod in WITH_PARALLEL]
+
+
+@pytest.mark.parametrize("mod,args,key", CHECK_ORDER)
 def test_messages_in_check_order(mod, args, key):
-    if mod not in WITH_PARALLEL and len(args) == 4:
-        pytest.skip("no Parallel parameter")
     raises_message(OPS[mod], *args, message=msg(mod, key))
+
+
+@pytest.mark.parametrize("args", [args for args, key in BAD_CALLS if len(args) == 4])
+def test_rankclone_fourth_argument_is_unchecked(args, seeded):
+    seeded(61)
+    four = outcome(rankclone.rankclone, *args)
+    seeded(61)
+    assert four == outcome(rankclone.rankclone, *args[:3])
 
 
 @pytest.mark.parametrize("mod", WITH_EMPTY_CHECK)
@@ -433,10 +443,10 @@ void p_shuffle(int* idx, int n, unsigned d) { shuffle_index(idx, n, d); }
 
 @pytest.fixture(scope="module")
 def matcore(tmp_path_factory):
+    # the suite runs from the source tree whose compiler built the modules
     core = Path(__file__).resolve().parent.parent / "core"
     cxx = shutil.which("c++") or shutil.which("g++")
-    if not (core / "_matcore.hpp").exists() or not cxx:
-        pytest.skip("needs the source tree and a C++ compiler")
+    assert (core / "_matcore.hpp").exists() and cxx, "the header probe needs core/ and c++"
     d = tmp_path_factory.mktemp("matcore")
     (d / "probe.cpp").write_text(PROBE)
     subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
