@@ -1,6 +1,10 @@
-"""Shared fixtures: the C library generator through ctypes, seeds, subprocess runs."""
+"""Shared fixtures and helpers: the C library generator through ctypes, seeds, exact-message
+checks, column builders, the selection operators' messages and child-process runs.
+
+The plain helpers are imported by the test files with `from conftest import ...`."""
 import ctypes
 import os
+import signal
 import subprocess
 import sys
 
@@ -57,14 +61,107 @@ def seeded():
     return prepare
 
 
+# ---------------------------------------------------------------- exact messages
+
+def raises_message(fn, *args, message, kind=RuntimeError, draws_nothing=True, **kwargs):
+    """fn(*args, **kwargs) raises `kind` whose text is exactly `message`; unless draws_nothing
+    is False, the rejected call has drawn nothing from NumPy's global generator."""
+    before = np.random.get_state()
+    with pytest.raises(kind) as info:
+        fn(*args, **kwargs)
+    assert str(info.value) == message
+    if draws_nothing:
+        after = np.random.get_state()
+        assert after[2] == before[2] and np.array_equal(after[1], before[1])
+    return info.value
+
+
+def error_message(module, text):
+    return f"error in {module}: {text}"
+
+
+PARALLEL_TEXT = "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
+
+# The texts every selection operator (and the dispatchers) share, by key.
+SELECTION_TEXT = {
+    "parallel": PARALLEL_TEXT,
+    "int": "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. "
+           "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)",
+    "shape": "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. "
+             "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)",
+    "type": "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. "
+            "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)",
+    "nsel": "Nsel must be an integer and be or bigger than 1. "
+            "(要选择的个体数Nsel必须是int类型而且要不小于1。)",
+    "empty": "FitnV_N must have at least one row. (输入参数FitnV_N至少要有一行。)",
+    "divide": "Nsel must be exactly divisible by the number of individuals. "
+              "(要选择的个体数Nsel必须能够被种群的个体数整除。)",
+}
+
+
+def selection_messages(module):
+    """The shared selection messages as `module` words them, by key."""
+    return {key: error_message(module, text) for key, text in SELECTION_TEXT.items()}
+
+
+def outcome(fn, *args):
+    """What fn(*args) did, to compare two calls: the exception raised or the array returned."""
+    try:
+        got = fn(*args)
+    except Exception as e:  # noqa: BLE001 - compared as a whole
+        return ("raised", type(e), str(e))
+    return ("returned", got.dtype, got.tolist())
+
+
+# ---------------------------------------------------------------- arrays
+
+def col(*values, dtype=float):
+    """An n x 1 column of the given values."""
+    return np.array(values, dtype=dtype).reshape(-1, 1)
+
+
+# ---------------------------------------------------------------- child processes
+
+def _text(data, limit=3000):
+    """The end of a child's output as text."""
+    text = data.decode(errors="replace") if isinstance(data, bytes) else (data or "")
+    return text[-limit:]
+
+
+def _run(code, timeout, env):
+    """`python -c code` in a child; a signal or a hang fails the calling test."""
+    cmd = [sys.executable, "-X", "faulthandler", "-c", code]
+    try:
+        out = subprocess.run(cmd, capture_output=True, timeout=timeout, env=env)
+    except subprocess.TimeoutExpired as e:
+        pytest.fail(f"child still running after {timeout} s (killed)\n--- stdout ---\n"
+                    f"{_text(e.stdout)}\n--- stderr ---\n{_text(e.stderr)}", pytrace=False)
+    if out.returncode < 0:
+        try:
+            name = signal.Signals(-out.returncode).name
+        except ValueError:
+            name = f"signal {-out.returncode}"
+        pytest.fail(f"child died by {name}\n--- stdout ---\n{_text(out.stdout)}\n"
+                    f"--- stderr ---\n{_text(out.stderr)}", pytrace=False)
+    return out
+
+
+def run_child(code, timeout=120, env=None):
+    """Runs `python -c code` in a child process and returns (returncode, stdout, stderr) as text.
+
+    A child killed by a signal (a crash or an abort) or still running after `timeout` seconds
+    fails the calling test, naming the signal or the time, with the end of its output."""
+    out = _run(code, timeout, env)
+    return out.returncode, out.stdout.decode(errors="replace"), out.stderr.decode(errors="replace")
+
+
 @pytest.fixture
 def run_threads():
     """run_threads(code, n) -> stdout bytes of `python -c code` under OMP_NUM_THREADS=n."""
 
-    def run(code, n):
-        env = dict(os.environ, OMP_NUM_THREADS=str(n))
-        out = subprocess.run([sys.executable, "-c", code], env=env, check=True,
-                             capture_output=True)
+    def run(code, n, timeout=300):
+        out = _run(code, timeout, dict(os.environ, OMP_NUM_THREADS=str(n)))
+        assert out.returncode == 0, f"child exited with {out.returncode}\n{_text(out.stderr)}"
         return out.stdout
 
     return run

@@ -1,12 +1,12 @@
 """Population creation: spawnmixed, spawnints, spawnreals, spawnorders, spawnbits, spawnpop."""
 import math
-import subprocess
-import sys
 
 import numpy as np
 import pytest
 
 from orvalin.core import spawnbits, spawnints, spawnmixed, spawnorders, spawnpop, spawnreals
+
+from conftest import PARALLEL_TEXT, error_message, raises_message, run_child
 
 RAND_MAX_1 = 2147483648.0
 RI = {"spawnmixed": spawnmixed.spawnmixed, "spawnints": spawnints.spawnints,
@@ -130,13 +130,13 @@ def test_kind_change_only_moves_that_column(seeded):
     assert (b[:, 1] == np.round(b[:, 1])).all() and not (a[:, 1] == np.round(a[:, 1])).all()
 
 
+NIND_TEXT = "Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)"
+ROWS_TEXT = "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)"
+
+
 def ri_message(module, what):
-    text = {
-        "parallel": "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
-        "nind": "Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)",
-        "field": "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)",
-    }[what]
-    return f"error in {module}: {text}"
+    text = {"parallel": PARALLEL_TEXT, "nind": NIND_TEXT, "field": ROWS_TEXT}[what]
+    return error_message(module, text)
 
 
 F3 = np.array([[0.0, 1.0], [1.0, 2.0], [0, 0]])
@@ -157,11 +157,7 @@ F3 = np.array([[0.0, 1.0], [1.0, 2.0], [0, 0]])
     ((3, np.zeros((4, 3))), "field"),
 ])
 def test_ri_errors(module, args, what):
-    state = np.random.get_state()[1].copy()
-    with pytest.raises(RuntimeError) as e:
-        RI[module](*args)
-    assert str(e.value) == ri_message(module, what)
-    assert np.array_equal(np.random.get_state()[1], state)  # nothing drawn
+    raises_message(RI[module], *args, message=ri_message(module, what))
 
 
 @pytest.mark.parametrize("module", sorted(RI))
@@ -202,9 +198,7 @@ class Misreported(np.ndarray):
 @pytest.mark.parametrize("module", sorted(RI))
 def test_ri_rows_shorter_than_shape_are_refused(module):
     F = np.zeros((3, 4)).view(Misreported)
-    with pytest.raises(RuntimeError) as e:
-        RI[module](2, F)
-    assert str(e.value) == ri_message(module, "field")
+    raises_message(RI[module], 2, F, message=ri_message(module, "field"), draws_nothing=False)
 
 
 @pytest.mark.parametrize("module", sorted(RI))
@@ -224,8 +218,8 @@ def test_ri_keywords_and_defaults(module, seeded):
 
 @pytest.mark.parametrize("module", sorted(RI))
 def test_ri_nind_beyond_int32(module):
-    with pytest.raises(OverflowError, match="^value too large to convert to int$"):
-        RI[module](2**31, np.zeros((3, 0)))
+    raises_message(RI[module], 2**31, np.zeros((3, 0)), kind=OverflowError,
+                   message="value too large to convert to int", draws_nothing=False)
 
 
 # --- draw without replacement -------------------------------------------------------------
@@ -313,14 +307,14 @@ P3 = np.array([[1, 1, 1], [5, 5, 5], [1, 1, 1]])
 
 
 def orders_message(what):
-    return "error in spawnorders: " + {
-        "nind": "Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)",
+    return error_message("spawnorders", {
+        "nind": NIND_TEXT,
         "syntax": "Invalid syntax of FieldDR. (FieldDR的格式错误。)",
-        "rows": "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须是3行的Numpy ndarray类型矩阵。)",
+        "rows": ROWS_TEXT,
         "lind": "Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
                 "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)",
-        "parallel": "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
-    }[what]
+        "parallel": PARALLEL_TEXT,
+    }[what])
 
 
 @pytest.mark.parametrize("args, what", [
@@ -338,11 +332,7 @@ def orders_message(what):
     ((3, np.array([[1, 1, 1], [5, 5, 5], [7, 0, -3]]), 1), "parallel"),
 ])
 def test_orders_errors(args, what):
-    state = np.random.get_state()[1].copy()
-    with pytest.raises(RuntimeError) as e:
-        spawnorders.spawnorders(*args)
-    assert str(e.value) == orders_message(what)
-    assert np.array_equal(np.random.get_state()[1], state)
+    raises_message(spawnorders.spawnorders, *args, message=orders_message(what))
 
 
 @pytest.mark.parametrize("args, error, text", [
@@ -379,9 +369,8 @@ def test_orders_out_of_memory_raises(tmp_path):
         "    except MemoryError:\n"
         "        print('MemoryError')\n"
     )
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                         env={"OMP_NUM_THREADS": "2", "OPENBLAS_NUM_THREADS": "1"})
-    assert out.stdout.split() == ["MemoryError", "MemoryError"], out.stderr
+    _, out, err = run_child(code, env={"OMP_NUM_THREADS": "2", "OPENBLAS_NUM_THREADS": "1"})
+    assert out.split() == ["MemoryError", "MemoryError"], err
 
 
 # --- spawnbits and spawnpop ------------------------------------------------------------------
@@ -408,13 +397,11 @@ def test_bits_from_numpy(args):
     ((2, -1), BITS_LIND),
 ])
 def test_bits_errors(args, message):
-    with pytest.raises(RuntimeError) as e:
-        spawnbits.spawnbits(*args)
-    assert str(e.value) == message
+    raises_message(spawnbits.spawnbits, *args, message=message)
 
 
-POP_PARALLEL = "error in spawnpop: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
-POP_NIND = "error in spawnpop: Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)"
+POP_PARALLEL = error_message("spawnpop", PARALLEL_TEXT)
+POP_NIND = error_message("spawnpop", NIND_TEXT)
 POP_ENCODING = "error in spawnpop: Encoding must be BG,RIorP. (种群染色体编码方式必须为BG,RI或P。)"
 
 FIELD_D = np.array([[3, 4, 5], [0, 0, 0], [1, 1, 1], [0, 0, 0], [0, 0, 0], [1, 1, 1],
@@ -452,9 +439,7 @@ def test_pop_forwards(encoding, field, parallel, direct):
     (("P", 3, np.array([[1, 2], [5, 5], [1, 1]])), RuntimeError, orders_message("syntax")),
 ])
 def test_pop_errors(args, error, message):
-    with pytest.raises(error) as e:
-        spawnpop.spawnpop(*args)
-    assert str(e.value) == message
+    raises_message(spawnpop.spawnpop, *args, kind=error, message=message)
 
 
 def test_pop_imports_its_creators():
@@ -481,8 +466,8 @@ def test_pop_import_fails_without_a_creator(missing, named):
         "except ImportError as e:\n"
         "    print(type(e).__name__, e, sep='|')\n"
     )
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
-    assert out.stdout.strip() == f"ImportError|cannot import name {named}", out.stderr
+    _, out, err = run_child(code)
+    assert out.strip() == f"ImportError|cannot import name {named}", err
 
 
 def test_pop_calls_the_creator_bound_in_its_globals(monkeypatch):

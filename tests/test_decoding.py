@@ -10,6 +10,8 @@ from orvalin.core.bitencode import bitencode
 from orvalin.core.bitfloats import bitfloats
 from orvalin.core.bitwholes import bitwholes
 
+from conftest import PARALLEL_TEXT, error_message, raises_message
+
 DECODERS = {"bitdecode": bitdecode, "bitfloats": bitfloats, "bitwholes": bitwholes}
 
 
@@ -202,24 +204,24 @@ def test_empty_shapes(name):
 
 
 def test_32_bit_extents():
-    with pytest.raises(OverflowError, match="^value too large to convert to int$"):
-        bitdecode(np.zeros((2 ** 31, 0), np.int32), np.zeros((8, 0)))
+    raises_message(bitdecode, np.zeros((2 ** 31, 0), np.int32), np.zeros((8, 0)),
+                   kind=OverflowError, message="value too large to convert to int")
 
 
 # ---------------------------------------------------------------- decoder errors
 
 def msgs(name):
-    return {
-        "parallel": f"error in {name}: Parallel must be None, True or False. "
-                    "(传入参数Parallel必须是None,True或者False。)",
-        "rows": f"error in {name}: FieldD must have 8 rows. (FieldD必须有8行。)",
-        "agree": f"error in {name}: Data in FieldD must agree with chromosome length. "
+    texts = {
+        "parallel": PARALLEL_TEXT,
+        "rows": "FieldD must have 8 rows. (FieldD必须有8行。)",
+        "agree": "Data in FieldD must agree with chromosome length. "
                  "(区域描述器的第一行的数之和必须等于染色体长度。)",
-        "length": f"error in {name}: The elements of the first row of FieldD should not be "
-                  "bigger than 31. (FieldD的第一行的元素不能超过31。)",
-        "dims": f"error in {name}: Chrom must be a matrix with 2 dimensions. "
+        "length": "The elements of the first row of FieldD should not be bigger than 31. "
+                  "(FieldD的第一行的元素不能超过31。)",
+        "dims": "Chrom must be a matrix with 2 dimensions. "
                 "(染色体矩阵Chrom必须是二维的Numpy ndarray类型矩阵。)",
     }
+    return {key: error_message(name, text) for key, text in texts.items()}
 
 
 GOOD = field([3, 2], 0, [7, 3])
@@ -244,9 +246,7 @@ DECODER_ERRORS = [
 @pytest.mark.parametrize("name", DECODERS)
 @pytest.mark.parametrize("Chrom, F, Parallel, key", DECODER_ERRORS)
 def test_decoder_errors_in_check_order(name, Chrom, F, Parallel, key):
-    with pytest.raises(RuntimeError) as e:
-        DECODERS[name](Chrom, F, Parallel)
-    assert str(e.value) == msgs(name)[key]
+    raises_message(DECODERS[name], Chrom, F, Parallel, message=msgs(name)[key])
 
 
 @pytest.mark.parametrize("name", DECODERS)
@@ -380,15 +380,13 @@ def test_encoding_errors_in_check_order(Phen, F, Parallel, key):
                           "(译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)")
     expect["dims"] = ("error in bitencode: Phen must be a matrix with 2 dimensions. "
                       "(种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)")
-    with pytest.raises(RuntimeError) as e:
-        bitencode(Phen, F, Parallel)
-    assert str(e.value) == expect[key]
+    raises_message(bitencode, Phen, F, Parallel, message=expect[key])
 
 
 def test_encoding_length_sum_beyond_32_bits():
     F = field([2 ** 31 - 1, 2 ** 31 - 1], 0, 1)
-    with pytest.raises(OverflowError, match="^value too large to convert to int$"):
-        bitencode(np.zeros((1, 2)), F)
+    raises_message(bitencode, np.zeros((1, 2)), F, kind=OverflowError,
+                   message="value too large to convert to int")
 
 
 # ---------------------------------------------------------------- round trips

@@ -9,38 +9,10 @@ from orvalin.core.blindpick import blindpick
 from orvalin.core.fillpick import fillpick
 from orvalin.core.permpick import permpick
 
+from conftest import col, outcome, raises_message, selection_messages
+
 OPERATORS = ["rankclone", "bestclone", "eliteduel", "pairsurvive", "fillpick", "permpick",
              "wheelpick", "spokepick", "tour", "blindpick"]
-
-
-def shared_messages(module):
-    """The three FitnV_N messages and the Nsel message every operator shares."""
-    p = f"error in {module}: "
-    return {
-        "int": p + "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. "
-                   "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)",
-        "shape": p + "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. "
-                     "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)",
-        "type": p + "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. "
-                    "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)",
-        "nsel": p + "Nsel must be an integer and be or bigger than 1. "
-                    "(要选择的个体数Nsel必须是int类型而且要不小于1。)",
-        "parallel": p + "Parallel must be None, True or False. "
-                        "(传入参数Parallel必须是None,True或者False。)",
-    }
-
-
-def raises_message(fn, *args, message):
-    state = np.random.get_state()[1].copy()
-    with pytest.raises(RuntimeError) as e:
-        fn(*args)
-    assert str(e.value) == message
-    # a rejected call draws nothing
-    assert np.array_equal(np.random.get_state()[1], state)
-
-
-def column(values, dtype=float):
-    return np.asarray(values, dtype=dtype).reshape(-1, 1)
 
 
 def strided(values):
@@ -53,7 +25,7 @@ def strided(values):
 # ---------------------------------------------------------------------------------------------
 # fillpick
 
-FILL = shared_messages("fillpick")
+FILL = selection_messages("fillpick")
 FILL_EMPTY = ("error in fillpick: FitnV_N must be a n*1 (n > 0) Numpy ndarray when it is not an "
               "integer. (当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵，n必须大于0。)")
 FILL_TYPE = ("error in fillpick: FitnV_N must be a n*1 Numpy ndarray while n > 0 or FitnV_N is an "
@@ -67,8 +39,8 @@ def expected_shift(crand, delta, n):
 
 @pytest.mark.parametrize("make", [
     lambda n: n,
-    lambda n: column(np.full(n, np.nan)),
-    lambda n: column(np.arange(n), np.int8),
+    lambda n: col(*np.full(n, np.nan)),
+    lambda n: col(*np.arange(n), dtype=np.int8),
     lambda n: strided(np.arange(n)),
 ], ids=["int", "nan-column", "int8-column", "strided"])
 @pytest.mark.parametrize("n", [2, 5, 97])
@@ -123,7 +95,7 @@ def test_fillpick_errors(args, message):
 # ---------------------------------------------------------------------------------------------
 # permpick
 
-PERM = shared_messages("permpick")
+PERM = selection_messages("permpick")
 PERM_NSEL = ("error in permpick: Nsel must be an integer bigger than 0 and not bigger than N. "
              "(Nsel必须是一个大于0且不大于N的正整数。)")
 
@@ -146,9 +118,9 @@ def expected_permutation(crand, delta, n, m):
     (5, 5, 5, 5),
     (10, 3, 10, 3),
     (1, 1, 1, 1),
-    (column([np.nan] * 7), None, 7, 7),
-    (column([1, 0, 1, 1], bool), 2, 4, 2),
-    (column(["a", "b", "c"], object), True, 3, 1),
+    (col(*np.full(7, np.nan)), None, 7, 7),
+    (col(1, 0, 1, 1, dtype=bool), 2, 4, 2),
+    (col("a", "b", "c", dtype=object), True, 3, 1),
     (strided(range(300)), 299, 300, 299),
 ])
 def test_permpick_replays_the_draws(crand, seeded, fitness, nsel, n, m):
@@ -214,10 +186,10 @@ def test_permpick_errors(args, message):
 
 @pytest.mark.parametrize("fitness, nsel, expected", [
     (5, 3, [0, 0, 0]),
-    (column([1, 3, 3, 2]), 2, [1, 1]),
-    (column([5, 1, np.nan, 9]), 4, [2, 2, 2, 2]),
-    (column([4, 4, 4]), 7, [0] * 7),
-    (column([-3, -1, -2], np.int32), 1, [1]),
+    (col(1, 3, 3, 2), 2, [1, 1]),
+    (col(5, 1, np.nan, 9), 4, [2, 2, 2, 2]),
+    (col(4, 4, 4), 7, [0] * 7),
+    (col(-3, -1, -2, dtype=np.int32), 1, [1]),
     (strided([0.5, 2.5, 1.5]), 3, [1, 1, 1]),
 ])
 def test_bestclone_copies_the_first_best(fitness, nsel, expected):
@@ -226,7 +198,7 @@ def test_bestclone_copies_the_first_best(fitness, nsel, expected):
     assert got.tolist() == expected
 
 
-@pytest.mark.parametrize("fitness, n", [(1, 1), (3, 3), (column([np.nan] * 5), 5),
+@pytest.mark.parametrize("fitness, n", [(1, 1), (3, 3), (col(*np.full(5, np.nan)), 5),
                                         (strided(range(4)), 4)])
 @pytest.mark.parametrize("nsel", [1, 7])
 def test_blindpick_draws_from_numpy(crand, fitness, n, nsel):
@@ -255,7 +227,7 @@ def test_blindpick_draws_from_numpy(crand, fitness, n, nsel):
     ((3, None), "nsel"),
 ])
 def test_bestclone_blindpick_errors(fn, args, case):
-    raises_message(fn, *args, message=shared_messages(fn.__name__)[case])
+    raises_message(fn, *args, message=selection_messages(fn.__name__)[case])
 
 
 @pytest.mark.parametrize("fn", [bestclone, blindpick], ids=["bestclone", "blindpick"])
@@ -267,7 +239,7 @@ def test_bestclone_blindpick_without_rows_raise_numpy_error(fn):
 # ---------------------------------------------------------------------------------------------
 # selecting
 
-SEL = shared_messages("selecting")
+SEL = selection_messages("selecting")
 SEL_NSEL = "error in selecting: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)"
 
 
@@ -297,14 +269,6 @@ class Spy:
         return np.arange(args[1], dtype=np.int32)
 
 
-def outcome(fn, *args):
-    try:
-        got = fn(*args)
-    except Exception as e:  # noqa: BLE001 - compared as a whole
-        return ("raised", type(e), str(e))
-    return ("returned", got.dtype, got.tolist())
-
-
 @pytest.mark.parametrize("dispatcher", ["selecting", "poolchoose"])
 def test_dispatchers_bind_the_ten_operators(dispatcher):
     mod = importlib.import_module(f"orvalin.core.{dispatcher}")
@@ -314,7 +278,7 @@ def test_dispatchers_bind_the_ten_operators(dispatcher):
     assert mod.np is np and mod.sys.modules is __import__("sys").modules
 
 
-FITNESS = column([0.3, 2.5, 1.0, 0.7, 2.5, 0.1])
+FITNESS = col(0.3, 2.5, 1.0, 0.7, 2.5, 0.1)
 
 
 @pytest.mark.parametrize("name", OPERATORS)
@@ -344,7 +308,7 @@ def test_selecting_equals_a_direct_call(sel, name, fitness, nsel, count, params2
     (10, 0.25, 3),
     (1, 0.5, 1),
     (100, 0.07, 8),  # 100 * 0.07 is 7.000000000000001
-    (column(range(10)), np.float64(0.25), 3),
+    (col(*range(10)), np.float64(0.25), 3),
     (np.ones((0, 1)), 0.5, 0),
     (10, np.float32(0.3), 4),  # in double 10 * 0.3f is 3.0000001192092896; in float32 3.0
 ])
@@ -399,14 +363,12 @@ def test_selecting_host_errors(sel, args, error):
 
 
 def test_selecting_passes_operator_errors_through(sel):
-    with pytest.raises(RuntimeError) as e:
-        sel.selecting("permpick", 5, 6)
-    assert str(e.value) == PERM_NSEL
+    raises_message(sel.selecting, "permpick", 5, 6, message=PERM_NSEL)
 
 
 def test_fillpick_through_selecting_ignores_the_count(sel):
     np.random.seed(1)
-    got = sel.selecting("fillpick", column(range(7)), 2)
+    got = sel.selecting("fillpick", col(*range(7)), 2)
     assert sorted(got.tolist()) == list(range(7))
 
 
@@ -421,7 +383,7 @@ POOL_SEPARATE = ("error in poolchoose: Separate must be True or False. "
 
 
 def subpops(*sizes):
-    return [column(np.arange(n) + 1.0) for n in sizes]
+    return [col(*(np.arange(n) + 1.0)) for n in sizes]
 
 
 @pytest.mark.parametrize("sizes, nsel, msel, global_picks, second, local, global_", [
@@ -479,14 +441,14 @@ def test_poolchoose_resolves_the_counts(pool, monkeypatch, sizes, nsel, msel, co
 def test_poolchoose_skips_an_empty_sub_population(pool, monkeypatch):
     spy = Spy([[0, 4], [1]])
     monkeypatch.setattr(pool, "spy", spy, raising=False)
-    got = pool.poolchoose("spy", [column([1.0, 2.0]), np.ones((0, 1)), column([3.0, 4.0, 5.0])],
+    got = pool.poolchoose("spy", [col(1.0, 2.0), np.ones((0, 1)), col(3.0, 4.0, 5.0)],
                           2, 1, False)
     assert got == [[0], [], [4]]
     assert len(spy.calls) == 1
 
 
 def test_poolchoose_with_bestclone(pool):
-    fitnvs = [column([1.0, 5.0, 2.0]), column([3.0, 4.0])]
+    fitnvs = [col(1.0, 5.0, 2.0), col(3.0, 4.0)]
     assert pool.poolchoose("bestclone", fitnvs, 5, 1) == [[1] * 5, [1]]
     assert pool.poolchoose("bestclone", fitnvs, 5, 1, False) == [[1] * 5, [4]]
 
@@ -500,7 +462,7 @@ def test_poolchoose_with_fillpick_gives_every_row_once(pool):
 @pytest.mark.parametrize("name", OPERATORS)
 def test_poolchoose_replays_the_operator(pool, name):
     """The same draws as calling the operator by hand with two arguments."""
-    fitnvs = [column([0.5, 3.0, 1.0, 2.0]), column([4.0, 0.2, 1.5, 0.7])]
+    fitnvs = [col(0.5, 3.0, 1.0, 2.0), col(4.0, 0.2, 1.5, 0.7)]
     op = getattr(importlib.import_module(f"orvalin.core.{name}"), name)
     np.random.seed(17)
     got = pool.poolchoose(name, fitnvs, 4, 0.5, False)
@@ -516,16 +478,16 @@ def test_poolchoose_replays_the_operator(pool, name):
 
 
 @pytest.mark.parametrize("args, message", [
-    (("tour", (column([1.0]),)), POOL_FITNVS),
-    (("tour", column([1.0, 2.0])), POOL_FITNVS),
-    (("tour", [column([1.0])], 0), POOL_NSEL),
-    (("tour", [column([1.0])], -2), POOL_NSEL),
-    (("nothing", [column([1.0])], 0), POOL_NSEL),
-    (("tour", [column([1.0])], None, 0), POOL_MSEL),
-    (("tour", [column([1.0])], None, -1, None), POOL_MSEL),
-    (("tour", [column([1.0])], None, None, None), POOL_SEPARATE),
-    (("tour", [column([1.0])], None, None, 0), POOL_SEPARATE),
-    (("nothing", [column([1.0])], None, None, 1), POOL_SEPARATE),
+    (("tour", (col(1.0),)), POOL_FITNVS),
+    (("tour", col(1.0, 2.0)), POOL_FITNVS),
+    (("tour", [col(1.0)], 0), POOL_NSEL),
+    (("tour", [col(1.0)], -2), POOL_NSEL),
+    (("nothing", [col(1.0)], 0), POOL_NSEL),
+    (("tour", [col(1.0)], None, 0), POOL_MSEL),
+    (("tour", [col(1.0)], None, -1, None), POOL_MSEL),
+    (("tour", [col(1.0)], None, None, None), POOL_SEPARATE),
+    (("tour", [col(1.0)], None, None, 0), POOL_SEPARATE),
+    (("nothing", [col(1.0)], None, None, 1), POOL_SEPARATE),
 ])
 def test_poolchoose_errors(pool, args, message):
     raises_message(pool.poolchoose, *args, message=message)
@@ -533,11 +495,11 @@ def test_poolchoose_errors(pool, args, message):
 
 @pytest.mark.parametrize("args, error", [
     (("tour", []), ValueError),
-    (("tour", [column([1.0]), np.ones((2, 2))]), ValueError),
-    (("nothing", [column([1.0])]), AttributeError),
-    (("np", [column([1.0])]), TypeError),
-    (("tour", [column([1.0])], "2"), TypeError),
-    (("tour", [column([1.0])], None, float("nan")), ValueError),
+    (("tour", [col(1.0), np.ones((2, 2))]), ValueError),
+    (("nothing", [col(1.0)]), AttributeError),
+    (("np", [col(1.0)]), TypeError),
+    (("tour", [col(1.0)], "2"), TypeError),
+    (("tour", [col(1.0)], None, float("nan")), ValueError),
 ])
 def test_poolchoose_host_errors(pool, args, error):
     with pytest.raises(error):
@@ -545,9 +507,7 @@ def test_poolchoose_host_errors(pool, args, error):
 
 
 def test_poolchoose_passes_operator_errors_through(pool):
-    with pytest.raises(RuntimeError) as e:
-        pool.poolchoose("permpick", subpops(5, 5), 11)
-    assert str(e.value) == PERM_NSEL
+    raises_message(pool.poolchoose, "permpick", subpops(5, 5), 11, message=PERM_NSEL)
 
 
 # ---------------------------------------------------------------------------------------------

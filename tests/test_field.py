@@ -3,6 +3,8 @@ import pytest
 
 from orvalin.core import spawnfield as sf
 
+from conftest import raises_message
+
 spawnfield = sf.spawnfield
 
 MSG = {
@@ -31,10 +33,8 @@ def A(x):
     return np.array(x, dtype=float)
 
 
-def fails(msg, *args, **kw):
-    with pytest.raises(RuntimeError) as e:
-        spawnfield(*args, **kw)
-    assert str(e.value) == MSG[msg]
+def fails(msg, *args):
+    raises_message(spawnfield, *args, message=MSG[msg])
 
 
 @pytest.mark.parametrize(

@@ -7,11 +7,9 @@ import pytest
 
 from orvalin.core import exponfit, joinbreach, ranking, scaling
 
+from conftest import PARALLEL_TEXT, col, error_message, raises_message
+
 NAN = float("nan")
-
-
-def col(*values, dtype=float):
-    return np.array(values, dtype=dtype).reshape(-1, 1)
 
 
 def cv(*rows):
@@ -24,10 +22,13 @@ def assert_same(got, expected):
     np.testing.assert_array_equal(got, np.asarray(expected, dtype=float).reshape(-1, 1))
 
 
-def raises(fn, *args, message, kind=RuntimeError, **kwargs):
-    with pytest.raises(kind) as info:
-        fn(*args, **kwargs)
-    assert str(info.value) == message
+def shared_messages(module):
+    """The maxormins, CV dimension and CV rows messages, worded alike by the fitness modules."""
+    return tuple(error_message(module, text) for text in (
+        "maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)",
+        "CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)",
+        "CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)",
+    ))
 
 
 # ---------------------------------------------------------------- the feasibility rule
@@ -119,29 +120,10 @@ def test_ranking_linear_formula():
 
 
 def geometric_table(n, SP):
-    """The table built on the positive real root x of the ranking polynomial."""
-    roots = np.roots([SP - n] + [SP] * (n - 1))
-    real = [z.real for z in roots if abs(z.imag) < 1e-9 and z.real > 0]
-    assert len(real) == 1
-    x = real[0]
-    t = np.array([x ** (k - (n - 1)) for k in range(n)])
-    return t / t.sum() * n
-
-
-@pytest.mark.parametrize("n, SP", [(3, 1), (10, 1.5), (10, 8), (93, 1), (93, 2), (93, 50),
-                                   (200, 198)])
-def test_ranking_geometric_table(n, SP):
-    objv = col(*range(n, 0, -1))  # row k stands at position k
-    got = ranking.ranking(objv, None, None, 1, SP).ravel()
-    np.testing.assert_allclose(got, geometric_table(n, SP), rtol=1e-9, atol=1e-300)
-    assert np.all(np.isfinite(got)) and np.all(np.diff(got) >= 0)
-    assert got[-1] == pytest.approx(SP, rel=1e-12)
-    assert got.sum() == pytest.approx(n, rel=1e-12)
-
-
-def decimal_geometric_table(n, SP):
     """The table built on the positive root, worked out in 50-digit decimal arithmetic: y = 1/x
     solves y + y^2 + ... + y^(n-1) = (n - SP) / SP, and position k gets y^(n-1-k) / sum * n."""
+    if SP == 1:
+        return np.ones(n)  # y = 1
     with decimal.localcontext() as ctx:
         ctx.prec = 50
         sp = decimal.Decimal(SP)
@@ -160,13 +142,18 @@ def decimal_geometric_table(n, SP):
         return np.array([float(v / total * n) for v in reversed(t)])
 
 
-# small roots (SP near Nind) and roots near 1 (SP near 1): every value, down to the smallest
-# normal double, agrees with the exact table to rounding
-@pytest.mark.parametrize("n, SP", [(5000, 4998), (1000, 997.5), (93, 91), (5000, 1 + 1e-12),
-                                   (10, 1.5)])
-def test_ranking_geometric_table_to_rounding(n, SP):
-    got = ranking.ranking(col(*range(n, 0, -1)), None, None, 1, SP).ravel()
-    np.testing.assert_allclose(got, decimal_geometric_table(n, SP), rtol=1e-12, atol=1e-300)
+# every value, down to the smallest normal double, agrees with the exact table to rounding,
+# small roots (SP near Nind) and roots near 1 (SP near 1) included
+@pytest.mark.parametrize("n, SP", [(3, 1), (10, 1.5), (10, 8), (93, 1), (93, 2), (93, 50),
+                                   (93, 91), (200, 198), (1000, 997.5), (5000, 4998),
+                                   (5000, 1 + 1e-12)])
+def test_ranking_geometric_table(n, SP):
+    objv = col(*range(n, 0, -1))  # row k stands at position k
+    got = ranking.ranking(objv, None, None, 1, SP).ravel()
+    np.testing.assert_allclose(got, geometric_table(n, SP), rtol=1e-12, atol=1e-300)
+    assert np.all(np.isfinite(got)) and np.all(np.diff(got) >= 0)
+    assert got[-1] == pytest.approx(SP, rel=1e-12)
+    assert got.sum() == pytest.approx(n, rel=1e-12)
 
 
 def test_ranking_geometric_table_equal_sp_is_all_ones():
@@ -188,15 +175,13 @@ def test_ranking_no_rows():
 
 
 MSG_R_OBJV = "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy ndarray类型矩阵。)"
-MSG_R_MAXORMINS = "error in ranking: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
+MSG_R_MAXORMINS, MSG_R_CVDIM, MSG_R_CVROWS = shared_messages("ranking")
 MSG_R_MASK = ("error in ranking: Mask must be a vector and its length must be the same as the number of "
               "individuals. (Mask必须是一个Numpy ndarray一维数组，且其长度必须等于种群规模，详见ranking帮助文档。)")
 MSG_R_SP0 = "error in ranking: SP must be in [1,2] when PM = 0. (当PM为0时，SP必须在[1,2]范围内，详见ranking帮助文档。)"
 MSG_R_SP1 = ("error in ranking: SP must be in [1,Nind] when PM = 1, Nind is the number of individuals. "
              "(当PM为1时，SP必须在[1,Nind]范围内，Nind为种群规模，详见ranking帮助文档。)")
 MSG_R_RM = "error in ranking: PM must be in 0 or 1. (PM必须是0或1。)"
-MSG_R_CVDIM = "error in ranking: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
-MSG_R_CVROWS = "error in ranking: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)"
 
 C3 = col(1, 2, 3)
 
@@ -225,7 +210,7 @@ C3 = col(1, 2, 3)
     ((C3, np.ones((4, 1))), {}, MSG_R_CVROWS),
 ])
 def test_ranking_errors(args, kwargs, message):
-    raises(ranking.ranking, *args, message=message, **kwargs)
+    raises_message(ranking.ranking, *args, message=message, **kwargs)
 
 
 def test_ranking_sp_bounds_inclusive():
@@ -291,11 +276,9 @@ def test_scaling_kernel_arithmetic(seed, Smul):
 
 
 MSG_S_OBJV = "error in scaling: ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy ndarray类型矩阵。)"
-MSG_S_MAXORMINS = "error in scaling: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
+MSG_S_MAXORMINS, MSG_S_CVDIM, MSG_S_CVROWS = shared_messages("scaling")
 MSG_S_SMUL_TYPE = "error in scaling: Smul must be a sclar. (传入本函数的参数Smul必须为一个标量。)"
 MSG_S_SMUL_RANGE = "error in scaling: Smul must be or more than 2. (传入本函数的参数Smul必须不小于2。)"
-MSG_S_CVDIM = "error in scaling: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
-MSG_S_CVROWS = "error in scaling: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)"
 
 
 @pytest.mark.parametrize("args, kwargs, message", [
@@ -312,7 +295,7 @@ MSG_S_CVROWS = "error in scaling: CV and ObjV disagree. (违反约束程度矩�
     ((C3, np.ones((4, 1))), {}, MSG_S_CVROWS),
 ])
 def test_scaling_errors(args, kwargs, message):
-    raises(scaling.scaling, *args, message=message, **kwargs)
+    raises_message(scaling.scaling, *args, message=message, **kwargs)
 
 
 @pytest.mark.parametrize("fn", [scaling.scaling, exponfit.exponfit])
@@ -357,7 +340,8 @@ def test_exponfit_best_one_worst_zero(k):
 
 
 @pytest.mark.parametrize("maxormins", [np.array([-1 + 0j]), np.array([-1], dtype=object)])
-@pytest.mark.filterwarnings("ignore::numpy.exceptions.ComplexWarning")
+# NumPy's ComplexWarning, by its text: NumPy 1.23 and 1.24 have no numpy.exceptions
+@pytest.mark.filterwarnings("ignore:Casting complex values to real:RuntimeWarning")
 def test_exponfit_direction_of_other_dtypes_is_read_as_float64(maxormins):
     got = exponfit.exponfit(col(1, 2, 3), cv([0], [0], [1]), maxormins)
     # negated: (-1, -2, -3); row 2 becomes -1 + 1 = 0
@@ -365,11 +349,9 @@ def test_exponfit_direction_of_other_dtypes_is_read_as_float64(maxormins):
 
 
 MSG_E_OBJV = "error in exponfit: ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy ndarray类型矩阵。)"
-MSG_E_MAXORMINS = "error in exponfit: maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
+MSG_E_MAXORMINS, MSG_E_CVDIM, MSG_E_CVROWS = shared_messages("exponfit")
 MSG_E_K_TYPE = "error in exponfit: k must be a sclar. (传入本函数的参数k必须为一个标量。)"
 MSG_E_K_RANGE = "error in exponfit: The k must be more than 0. (传入本函数的参数k必须大于0。)"
-MSG_E_CVDIM = "error in exponfit: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
-MSG_E_CVROWS = "error in exponfit: CV and ObjV disagree. (违反约束程度矩阵的行数必须和目标函数值矩阵的行数相同。)"
 
 
 @pytest.mark.parametrize("args, kwargs, message", [
@@ -385,7 +367,7 @@ MSG_E_CVROWS = "error in exponfit: CV and ObjV disagree. (违反约束程度矩�
     ((C3, np.ones((2, 1))), {}, MSG_E_CVROWS),
 ])
 def test_exponfit_errors(args, kwargs, message):
-    raises(exponfit.exponfit, *args, message=message, **kwargs)
+    raises_message(exponfit.exponfit, *args, message=message, **kwargs)
 
 
 # ---------------------------------------------------------------- joinbreach
@@ -454,7 +436,7 @@ def test_joinbreach_empty(shape, Threshold, count):
     assert n == count
 
 
-MSG_J_P = "error in joinbreach: Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
+MSG_J_P = error_message("joinbreach", PARALLEL_TEXT)
 MSG_J_V = "error in joinbreach: CV cannot be None. (传入参数CV必须不为None。)"
 MSG_J_E = ("error in joinbreach: The elementtype of Threshold must be int or float when Threshold is a "
            "Numpy ndarray. (当传入参数Threshold是个Numpy ndarray一维数组时，其元素的类型必须是int或float。)")
@@ -464,7 +446,7 @@ MSG_J_L = ("error in joinbreach: The length of Threshold must be equal to the co
            "(当传入参数Threshold是个Numpy ndarray类型一维数组时，它的长度必须等于CV的列数。)")
 MSG_J_T = "error in joinbreach: Type of Threshold error. (当传入参数Threshold的类型不合法，详见API文档。)"
 MSG_J_R = "error in joinbreach: Type of return_count error. (当传入参数return_count的类型不合法，详见API文档。)"
-MSG_J_CVDIM = "error in joinbreach: CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
+MSG_J_CVDIM = shared_messages("joinbreach")[1]
 
 
 @pytest.mark.parametrize("args, message", [
@@ -488,7 +470,7 @@ MSG_J_CVDIM = "error in joinbreach: CV must be a 2-D Numpy ndarray. (违反约�
     ((np.zeros((2, 3, 4)), np.zeros(3)), MSG_J_CVDIM),
 ])
 def test_joinbreach_errors(args, message):
-    raises(joinbreach.joinbreach, *args, message=message)
+    raises_message(joinbreach.joinbreach, *args, message=message)
 
 
 def test_joinbreach_host_errors():
@@ -515,7 +497,7 @@ class Tall(np.ndarray):
 @pytest.mark.parametrize("Threshold", [None, np.zeros(3)])
 @pytest.mark.parametrize("Parallel", [False, True])
 def test_joinbreach_rejects_a_shape_its_buffer_does_not_hold(Threshold, Parallel):
-    raises(joinbreach.joinbreach, np.ones((2, 3)).view(Tall), Threshold, True, Parallel,
+    raises_message(joinbreach.joinbreach, np.ones((2, 3)).view(Tall), Threshold, True, Parallel,
            message=MSG_J_CVDIM)
 
 

@@ -6,6 +6,8 @@ import pytest
 
 from orvalin.core.edgemend import edgemend
 
+from conftest import PARALLEL_TEXT, error_message, raises_message
+
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
 
@@ -14,19 +16,15 @@ def fdr(lb, ub, kinds):
     return np.array([lb, ub, kinds], dtype=float)
 
 
-def msg(text):
-    return "error in edgemend: " + text
-
-
-MSG = {
-    "parallel": msg("Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"),
-    "encoding": msg("Encoding must be RI. (染色体编码必须是实整数值编码。)"),
-    "dims": msg("OldChrom must be a matrix with 2 dimensions. "
-                "(旧种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)"),
-    "rows": msg("FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)"),
-    "cols": msg("FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)"),
-    "fix": msg("FixType must be an integer that is 1, 2, 3 or 4. (传入参数FixType必须是1,2,3或4。)"),
-}
+MSG = {key: error_message("edgemend", text) for key, text in {
+    "parallel": PARALLEL_TEXT,
+    "encoding": "Encoding must be RI. (染色体编码必须是实整数值编码。)",
+    "dims": "OldChrom must be a matrix with 2 dimensions. "
+            "(旧种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)",
+    "rows": "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)",
+    "cols": "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)",
+    "fix": "FixType must be an integer that is 1, 2, 3 or 4. (传入参数FixType必须是1,2,3或4。)",
+}.items()}
 
 
 # ---------------------------------------------------------------- deterministic repairs
@@ -259,9 +257,7 @@ F3 = fdr([0] * 3, [1] * 3, [0] * 3)
     (("RI", X, F3, -2 ** 70), "fix"),
 ])
 def test_errors_in_check_order(args, key):
-    with pytest.raises(RuntimeError) as e:
-        edgemend(*args)
-    assert str(e.value) == MSG[key]
+    raises_message(edgemend, *args, message=MSG[key])
 
 
 @pytest.mark.parametrize("args, exc, text", [
@@ -273,9 +269,7 @@ def test_errors_in_check_order(args, key):
      "value too large to convert to int"),
 ])
 def test_host_errors(args, exc, text):
-    with pytest.raises(exc) as e:
-        edgemend(*args)
-    assert str(e.value) == text
+    raises_message(edgemend, *args, kind=exc, message=text)
 
 
 def test_host_argument_errors():

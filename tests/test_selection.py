@@ -9,6 +9,8 @@ import pytest
 
 from orvalin.core import eliteduel, pairsurvive, rankclone, spokepick, tour, wheelpick
 
+from conftest import col, outcome, raises_message, selection_messages
+
 OPS = {
     "wheelpick": wheelpick.wheelpick,
     "spokepick": spokepick.spokepick,
@@ -20,27 +22,9 @@ OPS = {
 WITH_PARALLEL = ["wheelpick", "spokepick", "tour", "eliteduel", "pairsurvive"]
 WITH_EMPTY_CHECK = ["wheelpick", "spokepick", "tour", "eliteduel", "rankclone"]
 
-TEXT = {
-    "parallel": "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)",
-    "int": "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. "
-    "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)",
-    "shape": "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. "
-    "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)",
-    "type": "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. "
-    "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)",
-    "nsel": "Nsel must be an integer and be or bigger than 1. (要选择的个体数Nsel必须是int类型而且要不小于1。)",
-    "empty": "FitnV_N must have at least one row. (输入参数FitnV_N至少要有一行。)",
-    "divide": "Nsel must be exactly divisible by the number of individuals. "
-    "(要选择的个体数Nsel必须能够被种群的个体数整除。)",
-}
-
 
 def msg(mod, key):
-    return f"error in {mod}: {TEXT[key]}"
-
-
-def col(*values, dtype=np.float64):
-    return np.array(values, dtype=dtype).reshape(-1, 1)
+    return selection_messages(mod)[key]
 
 
 # ---- expected values from the formulas ----
@@ -141,26 +125,27 @@ BAD_CALLS = [
 ]
 
 
-@pytest.mark.parametrize("mod", list(OPS))
-@pytest.mark.parametrize("args,key", BAD_CALLS)
+# rankclone has no Parallel parameter: the four-argument calls go to the other operators
+CHECK_ORDER = [(mod, args, key) for args, key in BAD_CALLS for mod in OPS
+               if len(args) < 4 or mod in WITH_PARALLEL]
+
+
+@pytest.mark.parametrize("mod,args,key", CHECK_ORDER)
 def test_messages_in_check_order(mod, args, key):
-    if mod not in WITH_PARALLEL and len(args) == 4:
-        pytest.skip("no Parallel parameter")
-    before = np.random.get_state()
-    with pytest.raises(RuntimeError) as e:
-        OPS[mod](*args)
-    assert str(e.value) == msg(mod, key)
-    after = np.random.get_state()
-    assert after[2] == before[2] and np.array_equal(after[1], before[1])  # nothing drawn
+    raises_message(OPS[mod], *args, message=msg(mod, key))
+
+
+@pytest.mark.parametrize("args", [args for args, key in BAD_CALLS if len(args) == 4])
+def test_rankclone_fourth_argument_is_unchecked(args, seeded):
+    seeded(61)
+    four = outcome(rankclone.rankclone, *args)
+    seeded(61)
+    assert four == outcome(rankclone.rankclone, *args[:3])
 
 
 @pytest.mark.parametrize("mod", WITH_EMPTY_CHECK)
 def test_empty_fitness_column_is_rejected_before_the_seed(mod):
-    np.random.seed(3)
-    with pytest.raises(RuntimeError) as e:
-        OPS[mod](np.ones((0, 1)), 3)
-    assert str(e.value) == msg(mod, "empty")
-    assert np.random.randint(2, 2147483647) == np.random.RandomState(3).randint(2, 2147483647)
+    raises_message(OPS[mod], np.ones((0, 1)), 3, message=msg(mod, "empty"))
 
 
 @pytest.mark.parametrize("mod", list(OPS))
@@ -408,9 +393,7 @@ def test_pairsurvive_whole_population_is_arange():
 
 @pytest.mark.parametrize("fit,nsel", [(10, 3), (10, 20), (col(1, 2, 3), 2)])
 def test_pairsurvive_divisibility(fit, nsel):
-    with pytest.raises(RuntimeError) as e:
-        pairsurvive.pairsurvive(fit, nsel)
-    assert str(e.value) == msg("pairsurvive", "divide")
+    raises_message(pairsurvive.pairsurvive, fit, nsel, message=msg("pairsurvive", "divide"))
 
 
 # ---- thread-count independence ----
@@ -460,10 +443,10 @@ void p_shuffle(int* idx, int n, unsigned d) { shuffle_index(idx, n, d); }
 
 @pytest.fixture(scope="module")
 def matcore(tmp_path_factory):
+    # the suite runs from the source tree whose compiler built the modules
     core = Path(__file__).resolve().parent.parent / "core"
     cxx = shutil.which("c++") or shutil.which("g++")
-    if not (core / "_matcore.hpp").exists() or not cxx:
-        pytest.skip("needs the source tree and a C++ compiler")
+    assert (core / "_matcore.hpp").exists() and cxx, "the header probe needs core/ and c++"
     d = tmp_path_factory.mktemp("matcore")
     (d / "probe.cpp").write_text(PROBE)
     subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
@@ -642,6 +625,5 @@ class ShortNegation(np.ndarray):
 ])
 def test_derived_arrays_shorter_than_the_column_are_rejected(mod, cls):
     fit = np.ones((1000, 1)).view(cls)
-    with pytest.raises(RuntimeError) as e:
-        OPS[mod](fit, 5)
-    assert str(e.value) == msg(mod, "shape")
+    # wheelpick and spokepick find short running sums after their seed draw
+    raises_message(OPS[mod], fit, 5, message=msg(mod, "shape"), draws_nothing=False)

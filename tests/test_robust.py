@@ -1,0 +1,233 @@
+"""Malformed inputs that once crashed the interpreter.
+
+Each row runs in its own child process, which must end normally: the call either raises a
+Python exception or returns a correct result. A signal, an abort or a hang fails that row only.
+
+A row is `case(id, code)`: `code` runs after PRELUDE and reports each call it makes with
+`report(call, check)`, which prints one line, "raised <type> <message>", "returned <summary>",
+or "wrong <summary>" when `check` refuses the result. By default each printed line must be
+"raised ..." or "returned ..."; `expect` (a regular expression every line must match),
+`timeout` (seconds) and `marks` change that for one row.
+"""
+import re
+import textwrap
+
+import pytest
+
+from conftest import run_child
+
+PRELUDE = '''
+import numpy as np
+
+
+def summary(result):
+    if isinstance(result, np.ndarray):
+        return f"{result.dtype} {result.shape}"
+    return f"{type(result).__name__} of {len(result)}"
+
+
+def report(call, check=None):
+    try:
+        result = call()
+    except Exception as e:
+        print("raised", type(e).__name__, " ".join(str(e).split())[:300])
+        return
+    print("returned" if check is None or check(result) else "wrong", summary(result))
+
+
+def indices_below(n, count):
+    """A check for a selection: `count` picks, each a row of the first n."""
+    return lambda r: r.shape == (count,) and bool(((r >= 0) & (r < n)).all())
+
+
+def all_equal(value):
+    """A check for an array: every entry is value."""
+    return lambda r: bool((r == value).all())
+
+
+class Shrinker:
+    """An element whose conversion to a number resizes `target` (freeing its rows) first."""
+
+    def __init__(self, target, shape, value):
+        self.target, self.shape, self.value = target, shape, value
+
+    def _shrink(self):
+        self.target.resize(self.shape, refcheck=False)
+
+    def __int__(self):
+        self._shrink()
+        return int(self.value)
+
+    __index__ = __int__
+
+    def __float__(self):
+        self._shrink()
+        return float(self.value)
+'''
+
+CLEAN = r"(raised \w+|returned)\b"
+# a MemoryError that says how much it could not get
+MEMORY = r"raised MemoryError \S.*\d.*\b(GiB|MiB|KiB|bytes)\b"
+
+
+def case(id, code, expect=CLEAN, timeout=120, marks=()):
+    return pytest.param(textwrap.dedent(code), expect, timeout, id=id, marks=marks)
+
+
+def shrinking_tour(call):
+    """A tournament size whose __int__ frees all but one of the fitness rows."""
+    name = call.split("(")[0]
+    return case(name, f"""
+        from orvalin.core.{name} import {name}
+        F = np.ones((10**7, 1))
+        class T:
+            def __int__(self):
+                F.resize((1, 1), refcheck=False)
+                return 3
+        report(lambda: {call}, indices_below(10**7, 1000))
+        """)
+
+
+def shrinking_fieldd(name):
+    """A decoding matrix of one 7-gene binary variable on [0, 1] whose first entry shrinks
+    Chrom; all genes are 1, so every decoded value is 1."""
+    return case(name, f"""
+        from orvalin.core.{name} import {name}
+        C = np.ones((10**7, 7), np.int32)
+        FieldD = np.array([[7], [0], [1], [0], [0], [1], [1], [0]], dtype=object)
+        FieldD[0, 0] = Shrinker(C, (1, 7), 7)
+        report(lambda: {name}(C, FieldD), all_equal(1))
+        """)
+
+
+# Not an ndarray: shape (3, L), flags, and rows whose astype gives a Python list of bools. The
+# bounds are all True (1.0), so every gene of a correct result is 1.
+FIELD_LIKE = '''
+L = 8
+
+
+class Row:
+    def __init__(self, values):
+        self.values = values
+
+    def astype(self, dtype):
+        return list(self.values)
+
+
+class FieldLike:
+    shape = (3, L)
+    flags = {"C_CONTIGUOUS": True}
+
+    def __len__(self):
+        return 3
+
+    def __getitem__(self, i):
+        if not 0 <= i < 3:
+            raise IndexError(i)
+        return Row([True] * L if i < 2 else [k % 2 == 1 for k in range(L)])
+'''
+
+
+def field_like(name):
+    return case(name, FIELD_LIKE + f"""
+from orvalin.core.{name} import {name}
+for parallel in (False, True):
+    report(lambda: {name}(50, FieldLike(), parallel),
+           lambda r: r.shape == (50, L) and bool((r == 1).all()))
+""")
+
+
+def out_of_memory(id, code):
+    """`call`, set up by `code`, needs a working table that does not fit in 4 GiB of address
+    space."""
+    limit = "import resource\nresource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))\n"
+    return case(id, textwrap.dedent(code) + limit + "report(call)\n", expect=MEMORY,
+                marks=pytest.mark.xfail(strict=False, reason="the size is not named yet"))
+
+
+CASES = [
+    # a conversion of one argument that resizes another, after its buffer was taken
+    shrinking_tour("tour(F, 1000, T(), False)"),
+    shrinking_tour("eliteduel(F, 1000, T(), False)"),
+    shrinking_tour("selecting('tour', F, 1000, T(), False)"),
+    shrinking_fieldd("bitdecode"),
+    shrinking_fieldd("bitfloats"),
+    shrinking_fieldd("bitwholes"),
+    case("bitencode", """
+        from orvalin.core.bitencode import bitencode
+        Phen = np.ones((10**7, 1))
+        FieldD = np.array([[7], [0], [1], [0], [0], [1], [1], [0]], dtype=object)
+        FieldD[0, 0] = Shrinker(Phen, (1, 1), 7)
+        report(lambda: bitencode(Phen, FieldD), all_equal(1))
+        """),
+    case("edgemend", """
+        from orvalin.core.edgemend import edgemend
+        X = np.ones((10**7, 3))
+        FieldDR = np.array([[0, 0, 0], [1, 1, 1], [0, 0, 0]], dtype=object)
+        FieldDR[0, 1] = Shrinker(X, (1, 3), 0)
+        report(lambda: edgemend("RI", X, FieldDR, 1, False), all_equal(1))
+        """),
+    case("scaling", """
+        from orvalin.core.scaling import scaling
+        O = np.ones((10**7, 1))
+        maxormins = np.empty(1, dtype=object)
+        maxormins[0] = Shrinker(O, (1, 1), 1)
+        report(lambda: scaling(O, None, maxormins), all_equal(1))
+        """),
+    # a derived array shorter than the column it stands for
+    *[case(f"ranking-{kind}", f"""
+        from orvalin.core.ranking import ranking
+        class Short(np.ndarray):
+            def __mul__(self, other):
+                return np.ones((1, 1))
+            __rmul__ = __mul__
+        obj = np.arange(2 * 10**6, dtype=float).reshape(-1, 1)
+        cv = {cv}
+        mm = np.ones(1).view(Short)
+        # mm holds 1: a result is the ranking without it
+        report(lambda: ranking(obj, cv, mm), lambda r: np.array_equal(r, ranking(obj, cv)))
+        """) for kind, cv in [("no-cv", "None"), ("cv", "np.zeros((2 * 10**6, 1))")]],
+    # a list emptied while it is read
+    case("poolchoose", """
+        from orvalin.core.poolchoose import poolchoose
+        class Clearing(np.ndarray):
+            @property
+            def shape(self):
+                FitnVs.clear()
+                return np.ndarray.shape.__get__(self)
+        FitnVs = [np.ones((5, 1)), np.ones((4, 1)).view(Clearing), np.ones((3, 1))]
+        sizes = [5, 4, 3]
+        report(lambda: poolchoose("tour", FitnVs),
+               lambda r: all(0 <= i < n for picks, n in zip(r, sizes) for i in picks))
+        """),
+    # rows that are not float64 arrays of the reported length
+    field_like("spawnreals"),
+    field_like("spawnints"),
+    field_like("spawnmixed"),
+    # a table that cannot be had is a MemoryError that says how much
+    out_of_memory("permpick", """
+        from orvalin.core.permpick import permpick
+        call = lambda: permpick(2**30, 3)
+        """),
+    out_of_memory("spawnorders", """
+        from orvalin.core.spawnorders import spawnorders
+        F = np.array([[0, 0], [2**30 - 1, 2**30 - 1], [1, 1]])
+        call = lambda: spawnorders(3, F)
+        """),
+    # no work to do is quick
+    case("spawnreals-no-columns", """
+        from orvalin.core.spawnreals import spawnreals
+        report(lambda: spawnreals(2**31 - 1, np.zeros((3, 0)), True),
+               lambda r: r.shape == (2**31 - 1, 0) and r.dtype == np.float64)
+        """, timeout=20),
+]
+
+
+@pytest.mark.parametrize("code, expect, timeout", CASES)
+def test_child_ends_cleanly(code, expect, timeout):
+    returncode, out, err = run_child(PRELUDE + code, timeout=timeout)
+    assert returncode == 0, f"child exited with {returncode}\n{err[-3000:]}"
+    lines = out.splitlines()
+    assert lines, f"child reported nothing\n{err[-3000:]}"
+    unexpected = [line for line in lines if not re.match(expect, line)]
+    assert not unexpected, f"expected lines matching {expect!r}\n{err[-3000:]}"
