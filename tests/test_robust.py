@@ -184,8 +184,8 @@ CASES = [
         obj = np.arange(2 * 10**6, dtype=float).reshape(-1, 1)
         cv = {cv}
         mm = np.ones(1).view(Short)
-        # mm holds 1: a result is the ranking without it
-        report(lambda: ranking(obj, cv, mm), lambda r: np.array_equal(r, ranking(obj, cv)))
+        # the product is the 1 x 1 column its __mul__ made: a result ranks that column
+        report(lambda: ranking(obj, cv, mm), lambda r: np.array_equal(r, ranking(np.ones((1, 1)))))
         """) for kind, cv in [("no-cv", "None"), ("cv", "np.zeros((2 * 10**6, 1))")]],
     # a list emptied while it is read
     case("poolchoose", """
