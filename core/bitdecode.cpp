@@ -1,24 +1,36 @@
 // bitdecode: binary/Gray chromosomes to real and integer variable values.
 #include "support/orvalin.hpp"
+#include "front/bits.hpp"
 #include "_bitdecode.hpp"
 
 using namespace orv;
 
-static const bitcommon::Messages msgs = BITCOMMON_DECODER_MESSAGES(bitdecode);
+static const char* const msg_Parallel = ORV_MSG(bitdecode, ORV_TEXT_PARALLEL);
+static const char* const msg_dims = ORV_MSG(bitdecode, ORV_TEXT_CHROM_DIMS);
+static const char* const msg_rows = ORV_MSG(bitdecode, ORV_TEXT_FIELDD_ROWS);
+static const char* const msg_agree = ORV_MSG(bitdecode, ORV_TEXT_FIELDD_AGREE);
+static const char* const msg_length = ORV_MSG(bitdecode, ORV_TEXT_FIELDD_LENGTH);
+
+static const bits::Messages msgs = {msg_Parallel, msg_dims, msg_rows, msg_agree, msg_length};
 
 static PyObject* bitdecode(PyObject* args, PyObject* kwargs) {
     PyObject *Chrom, *FieldD, *Parallel = Py_False;
     static const char* const names[] = {"Chrom", "FieldD", "Parallel", nullptr};
     parse(args, kwargs, "OO|O:bitdecode", names, &Chrom, &FieldD, &Parallel);
 
-    bitcommon::Decoding d = bitcommon::decode_front(Chrom, FieldD, Parallel, msgs);
-    const bitcommon::Rows r = bitcommon::field_rows(d.FieldD, NPY_DOUBLE, true, true);
-    bitcommon::check_lengths(r.lens, d, msgs);
+    bits::Decoding d = bits::decode_front(Chrom, FieldD, Parallel, msgs);
+    const bits::Rows<double> r = bits::field_rows<double>(d.FieldD, d.Nvar, true, true, msg_rows);
+    bits::check_lengths(r.lens, d, msgs);
+    bits::check_chrom(d, msgs);
 
-    Array Phen = empty({d.Nind, d.Nvar}, NPY_DOUBLE);
-    _bitdecode(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.f64(), r.ubs.f64(), r.codes.i32(),
-               r.lbins.i32(), r.ubins.i32(), r.varTypes.i32(), Phen.f64(), d.Nvar, d.Parallel);
-    return integer_switch(Phen, r.varTypes.i32(), d.Nvar);
+    const int64_t Nind = d.Chrom.dim(0), Nvar = r.lens.size();
+    View<double> Phen = result<double>({Nind, Nvar});
+    Status status;
+    bitdecode_k::_bitdecode(d.Chrom.data(), Nind, d.Chrom.dim(1), r.lens.data(), r.lbs.data(),
+                            r.ubs.data(), r.codes.data(), r.lbins.data(), r.ubins.data(),
+                            r.varTypes.data(), Phen.data(), Nvar, d.mode, status);
+    raise_if_failed(status);
+    return integer_switch(std::move(Phen), r.varTypes);
 }
 
 PyDoc_STRVAR(
@@ -36,7 +48,7 @@ PyDoc_STRVAR(
     "\n"
     "输入参数:\n"
     "    Chrom    : array - 二进制/格雷编码的种群染色体矩阵，每一行是一个个体，元素为0或1。\n"
-    "\n" BITCOMMON_DOC_FIELDD
+    "\n" ORV_DOC_FIELDD
     "\n"
     "    Parallel : bool - (可选参数)是否并行解码，缺省或为None时为False。\n"
     "\n"

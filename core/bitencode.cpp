@@ -1,30 +1,26 @@
 // bitencode: real and integer variable values to binary/Gray chromosomes.
 #include "support/orvalin.hpp"
+#include "front/bits.hpp"
 #include "_bitencode.hpp"
 
 using namespace orv;
 
-static const char* const msg_parallel =
-    "error in bitencode: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)";
-static const char* const msg_rows =
-    "error in bitencode: FieldD must have 8 rows. (FieldD必须有8行。)";
+static const char* const msg_Parallel = ORV_MSG(bitencode, ORV_TEXT_PARALLEL);
+static const char* const msg_rows = ORV_MSG(bitencode, ORV_TEXT_FIELDD_ROWS);
 static const char* const msg_disagree =
     "error in bitencode: FieldD and Phen disagree. "
     "(译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)";
 static const char* const msg_dims =
     "error in bitencode: Phen must be a matrix with 2 dimensions. "
     "(种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)";
-static const char* const msg_length =
-    "error in bitencode: The elements of the first row of FieldD should not be bigger than 31. "
-    "(FieldD的第一行的元素不能超过31。)";
+static const char* const msg_length = ORV_MSG(bitencode, ORV_TEXT_FIELDD_LENGTH);
 
 static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
     PyObject *PhenArg, *FieldDArg, *ParallelArg = Py_False;
     static const char* const names[] = {"Phen", "FieldD", "Parallel", nullptr};
     parse(args, kwargs, "OO|O:bitencode", names, &PhenArg, &FieldDArg, &ParallelArg);
 
-    const int Parallel = parallel_flag(ParallelArg, msg_parallel);
+    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
     const int Nind = shape_at_int(PhenArg, 0);
     const int eight = shape_at_int(FieldDArg, 0);
     const int Nvar = shape_at_int(FieldDArg, 1);
@@ -32,22 +28,23 @@ static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
     if (Nvar != shape_at(PhenArg, 1)) fail(msg_disagree);
     if (shape_len(PhenArg) != 2) fail(msg_dims);
 
-    Array Phen = f64(PhenArg);
-    if (!is_matrix(Phen, Nind, Nvar)) fail(msg_dims);
-    Array FieldD = bitcommon::field_matrix(FieldDArg, 8, Nvar, msg_rows);
-    const bitcommon::Rows r = bitcommon::field_rows(FieldD, NPY_DOUBLE, true, true);
-    const int32_t* lens = r.lens.i32();
+    View<double> Phen = take<double>(PhenArg, {Nind, Nvar}, msg_dims);
+    Array FieldD = bits::field_matrix(FieldDArg, 8, Nvar, msg_rows);
+    const bits::Rows<double> r = bits::field_rows<double>(FieldD, Nvar, true, true, msg_rows);
 
-    int64_t sum = 0;
-    for (int j = 0; j < Nvar; ++j) sum += lens[j];
-    if (sum > INT32_MAX || sum < INT32_MIN)
-        fail_as(PyExc_OverflowError, "value too large to convert to int");
-    const int Lind = static_cast<int>(sum);
-    if (checkLen(lens, Nvar) || bitcommon::negative_len(lens, Nvar)) fail(msg_length);
+    const int64_t Lind = bits::chromosome_length(r.lens);
+    bits::check_length_range(r.lens, msg_length);
 
-    Array Chrom = empty({Nind, Lind}, NPY_INT32);
-    _bitencode(Phen.f64(), Nind, Lind, lens, r.lbs.f64(), r.ubs.f64(), r.codes.i32(), r.lbins.i32(),
-               r.ubins.i32(), r.varTypes.i32(), Chrom.i32(), Nvar, Parallel);
+    // Phen as it is after the rows' conversions, which may have run Python code.
+    if (Phen.ndim() != 2) fail(msg_dims);
+    if (!Phen.has({kAny, r.lens.size()})) fail(msg_disagree);
+
+    View<int32_t> Chrom = result<int32_t>({Phen.dim(0), Lind});
+    Status status;
+    bitencode_k::_bitencode(Phen.data(), Phen.dim(0), Lind, r.lens.data(), r.lbs.data(),
+                            r.ubs.data(), r.codes.data(), r.lbins.data(), r.ubins.data(),
+                            r.varTypes.data(), Chrom.data(), Phen.dim(1), mode, status);
+    raise_if_failed(status);
     return Chrom.release();
 }
 
@@ -67,7 +64,7 @@ PyDoc_STRVAR(
     "\n"
     "输入参数:\n"
     "    Phen     : array - 决策变量矩阵，每一行对应一个个体，每一列对应一个变量。\n"
-    "\n" BITCOMMON_DOC_FIELDD
+    "\n" ORV_DOC_FIELDD
     "\n"
     "    Parallel : bool - (可选参数)是否并行编码，缺省或为None时为False。\n"
     "\n"

@@ -1,23 +1,35 @@
 // bitfloats: binary/Gray chromosomes to real variable values.
 #include "support/orvalin.hpp"
+#include "front/bits.hpp"
 #include "_bitfloats.hpp"
 
 using namespace orv;
 
-static const bitcommon::Messages msgs = BITCOMMON_DECODER_MESSAGES(bitfloats);
+static const char* const msg_Parallel = ORV_MSG(bitfloats, ORV_TEXT_PARALLEL);
+static const char* const msg_dims = ORV_MSG(bitfloats, ORV_TEXT_CHROM_DIMS);
+static const char* const msg_rows = ORV_MSG(bitfloats, ORV_TEXT_FIELDD_ROWS);
+static const char* const msg_agree = ORV_MSG(bitfloats, ORV_TEXT_FIELDD_AGREE);
+static const char* const msg_length = ORV_MSG(bitfloats, ORV_TEXT_FIELDD_LENGTH);
+
+static const bits::Messages msgs = {msg_Parallel, msg_dims, msg_rows, msg_agree, msg_length};
 
 static PyObject* bitfloats(PyObject* args, PyObject* kwargs) {
     PyObject *Chrom, *FieldD, *Parallel = Py_False;
     static const char* const names[] = {"Chrom", "FieldD", "Parallel", nullptr};
     parse(args, kwargs, "OO|O:bitfloats", names, &Chrom, &FieldD, &Parallel);
 
-    bitcommon::Decoding d = bitcommon::decode_front(Chrom, FieldD, Parallel, msgs);
-    const bitcommon::Rows r = bitcommon::field_rows(d.FieldD, NPY_DOUBLE, true, false);
-    bitcommon::check_lengths(r.lens, d, msgs);
+    bits::Decoding d = bits::decode_front(Chrom, FieldD, Parallel, msgs);
+    const bits::Rows<double> r = bits::field_rows<double>(d.FieldD, d.Nvar, true, false, msg_rows);
+    bits::check_lengths(r.lens, d, msgs);
+    bits::check_chrom(d, msgs);
 
-    Array Phen = empty({d.Nind, d.Nvar}, NPY_DOUBLE);
-    _bitfloats(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.f64(), r.ubs.f64(), r.codes.i32(),
-               r.lbins.i32(), r.ubins.i32(), Phen.f64(), d.Nvar, d.Parallel);
+    const int64_t Nind = d.Chrom.dim(0), Nvar = r.lens.size();
+    View<double> Phen = result<double>({Nind, Nvar});
+    Status status;
+    bitfloats_k::_bitfloats(d.Chrom.data(), Nind, d.Chrom.dim(1), r.lens.data(), r.lbs.data(),
+                            r.ubs.data(), r.codes.data(), r.lbins.data(), r.ubins.data(),
+                            Phen.data(), Nvar, d.mode, status);
+    raise_if_failed(status);
     return Phen.release();
 }
 

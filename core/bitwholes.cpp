@@ -1,23 +1,35 @@
 // bitwholes: binary/Gray chromosomes to integer variable values.
 #include "support/orvalin.hpp"
+#include "front/bits.hpp"
 #include "_bitwholes.hpp"
 
 using namespace orv;
 
-static const bitcommon::Messages msgs = BITCOMMON_DECODER_MESSAGES(bitwholes);
+static const char* const msg_Parallel = ORV_MSG(bitwholes, ORV_TEXT_PARALLEL);
+static const char* const msg_dims = ORV_MSG(bitwholes, ORV_TEXT_CHROM_DIMS);
+static const char* const msg_rows = ORV_MSG(bitwholes, ORV_TEXT_FIELDD_ROWS);
+static const char* const msg_agree = ORV_MSG(bitwholes, ORV_TEXT_FIELDD_AGREE);
+static const char* const msg_length = ORV_MSG(bitwholes, ORV_TEXT_FIELDD_LENGTH);
+
+static const bits::Messages msgs = {msg_Parallel, msg_dims, msg_rows, msg_agree, msg_length};
 
 static PyObject* bitwholes(PyObject* args, PyObject* kwargs) {
     PyObject *Chrom, *FieldD, *Parallel = Py_False;
     static const char* const names[] = {"Chrom", "FieldD", "Parallel", nullptr};
     parse(args, kwargs, "OO|O:bitwholes", names, &Chrom, &FieldD, &Parallel);
 
-    bitcommon::Decoding d = bitcommon::decode_front(Chrom, FieldD, Parallel, msgs);
-    const bitcommon::Rows r = bitcommon::field_rows(d.FieldD, NPY_INT32, false, false);
-    bitcommon::check_lengths(r.lens, d, msgs);
+    bits::Decoding d = bits::decode_front(Chrom, FieldD, Parallel, msgs);
+    const bits::Rows<int32_t> r =
+        bits::field_rows<int32_t>(d.FieldD, d.Nvar, false, false, msg_rows);
+    bits::check_lengths(r.lens, d, msgs);
+    bits::check_chrom(d, msgs);
 
-    Array Phen = empty({d.Nind, d.Nvar}, NPY_INT32);
-    _bitwholes(d.Chrom.i32(), d.Nind, d.Lind, r.lens.i32(), r.lbs.i32(), r.ubs.i32(), r.codes.i32(),
-               Phen.i32(), d.Nvar, d.Parallel);
+    const int64_t Nind = d.Chrom.dim(0), Nvar = r.lens.size();
+    View<int32_t> Phen = result<int32_t>({Nind, Nvar});
+    Status status;
+    bitwholes_k::_bitwholes(d.Chrom.data(), Nind, d.Chrom.dim(1), r.lens.data(), r.lbs.data(),
+                            r.ubs.data(), r.codes.data(), Phen.data(), Nvar, d.mode, status);
+    raise_if_failed(status);
     return Phen.release();
 }
 

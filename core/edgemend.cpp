@@ -1,13 +1,12 @@
 // edgemend: repairs out-of-range genes of real/integer populations.
 #include "support/orvalin.hpp"
+#include "front/bits.hpp"
 #include "_edgemend.hpp"
 
 using namespace orv;
 
-static const char* const msg_parallel =
-    "error in edgemend: Parallel must be None, True or False. "
-    "(传入参数Parallel必须是None,True或者False。)";
-static const char* const msg_encoding =
+static const char* const msg_Parallel = ORV_MSG(edgemend, ORV_TEXT_PARALLEL);
+static const char* const msg_Encoding =
     "error in edgemend: Encoding must be RI. (染色体编码必须是实整数值编码。)";
 static const char* const msg_dims =
     "error in edgemend: OldChrom must be a matrix with 2 dimensions. "
@@ -17,7 +16,7 @@ static const char* const msg_rows =
 static const char* const msg_disagree =
     "error in edgemend: FieldDR and OldChrom disagree. "
     "(译码矩阵FieldDR的列数必须等于旧种群的列数。)";
-static const char* const msg_fixType =
+static const char* const msg_FixType =
     "error in edgemend: FixType must be an integer that is 1, 2, 3 or 4. "
     "(传入参数FixType必须是1,2,3或4。)";
 
@@ -26,22 +25,24 @@ namespace {
 // FixType: None gives 1; otherwise a host int from 1 to 4.
 int32_t fix_type(PyObject* o) {
     if (o == Py_None) return 1;
-    if (!is_int(o)) fail(msg_fixType);
+    if (!is_int(o)) fail(msg_FixType);
     int overflow = 0;
     const long v = PyLong_AsLongAndOverflow(o, &overflow);
     if (v == -1 && PyErr_Occurred()) throw_py();
-    if (overflow < 0 || (overflow == 0 && v < 1)) fail(msg_fixType);
-    if (overflow > 0 || v > 4) fail(msg_fixType);
+    if (overflow < 0 || (overflow == 0 && v < 1)) fail(msg_FixType);
+    if (overflow > 0 || v > 4) fail(msg_FixType);
     return static_cast<int32_t>(v);
 }
 
-// FieldDR[r, :] as a C-contiguous array of `type` with one entry per gene.
-Array field_row(PyObject* FieldDR, long r, int type, bool copy, npy_intp Lind) {
+// FieldDR[r, :] as a private C-contiguous array of T with one entry per gene (the row is held
+// before it is converted, so the conversion's Python code cannot free what it reads).
+template <class T>
+View<T> field_row(PyObject* FieldDR, long r, int64_t Lind) {
     Ref key = own(Py_BuildValue("(lN)", r, PySlice_New(nullptr, nullptr, nullptr)));
-    Ref row = own(PyObject_GetItem(FieldDR, key.get()));
-    Array a = as_array(row.get(), type, copy);
-    if (a.size() != Lind) fail(msg_disagree);
-    return a;
+    Ref row = bits::hold(own(PyObject_GetItem(FieldDR, key.get())));
+    View<T> v = take_copy<T>(row.get());
+    if (v.size() != Lind) fail(msg_disagree);
+    return v;
 }
 
 }  // namespace
@@ -53,8 +54,8 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OO:edgemend", names, &Encoding, &OldChromArg, &FieldDR, &FixTypeArg,
           &ParallelArg);
 
-    const int Parallel = parallel_flag(ParallelArg, msg_parallel);
-    if (!equals(Encoding, "RI")) fail(msg_encoding);
+    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    if (!equals(Encoding, "RI")) fail(msg_Encoding);
     const int Nind = shape_at_int(OldChromArg, 0);
     const int Lind = shape_at_int(OldChromArg, 1);
     if (shape_len(OldChromArg) != 2) fail(msg_dims);
@@ -63,17 +64,22 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
     if (F.cols != Lind) fail(msg_disagree);
     const int32_t FixType = fix_type(FixTypeArg);
 
-    Array OldChrom = f64(OldChromArg);
-    if (!is_matrix(OldChrom, Nind, Lind)) fail(msg_dims);
-    Array NewChrom = empty({Nind, Lind}, NPY_DOUBLE);
-    Array lbs = field_row(FieldDR, 0, NPY_DOUBLE, true, Lind);
-    Array ubs = field_row(FieldDR, 1, NPY_DOUBLE, true, Lind);
-    Array varTypes = field_row(FieldDR, 2, NPY_INT32, false, Lind);
+    View<double> OldChrom = take<double>(OldChromArg, {Nind, Lind}, msg_dims);
+    View<double> lbs = field_row<double>(FieldDR, 0, Lind);
+    View<double> ubs = field_row<double>(FieldDR, 1, Lind);
+    View<int32_t> varTypes = field_row<int32_t>(FieldDR, 2, Lind);
     if (Lind == 0) fail_as(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
 
-    _edgemend(OldChrom.f64(), Nind, Lind, lbs.f64(), ubs.f64(), varTypes.i32(), NewChrom.f64(),
-              FixType, Parallel);
-    return integer_switch(NewChrom, varTypes.i32(), Lind);
+    // OldChrom as it is after the rows' conversions, which may have run Python code.
+    if (OldChrom.ndim() != 2) fail(msg_dims);
+    if (!OldChrom.has({kAny, Lind})) fail(msg_disagree);
+
+    View<double> NewChrom = result<double>({OldChrom.dim(0), OldChrom.dim(1)});
+    Status status;
+    edgemend_k::_edgemend(OldChrom.data(), OldChrom.dim(0), OldChrom.dim(1), lbs.data(), ubs.data(),
+                          varTypes.data(), NewChrom.data(), FixType, mode, status);
+    raise_if_failed(status);
+    return integer_switch(std::move(NewChrom), varTypes);
 }
 
 PyDoc_STRVAR(
