@@ -1,6 +1,5 @@
 // edgemend: repairs out-of-range genes of real/integer populations.
 #include "support/orvalin.hpp"
-#include "front/bits.hpp"
 #include "_edgemend.hpp"
 
 using namespace orv;
@@ -39,7 +38,7 @@ int32_t fix_type(PyObject* o) {
 template <class T>
 View<T> field_row(PyObject* FieldDR, long r, int64_t Lind) {
     Ref key = own(Py_BuildValue("(lN)", r, PySlice_New(nullptr, nullptr, nullptr)));
-    Ref row = bits::hold(own(PyObject_GetItem(FieldDR, key.get())));
+    Ref row = orv::hold(own(PyObject_GetItem(FieldDR, key.get())));
     View<T> v = take_copy<T>(row.get());
     if (v.size() != Lind) fail(msg_disagree);
     return v;

@@ -42,20 +42,6 @@ struct Messages {
     const char* length;
 };
 
-// `obj` in a form whose conversion cannot free what it reads: an ndarray of Python objects as
-// a private base-class copy (which holds its items; copying runs no Python code), a list or
-// tuple as a tuple, anything else as it is (a conversion from numbers runs no Python code).
-inline orv::Ref hold(orv::Ref obj) {
-    if (PyArray_Check(obj.get())) {
-        auto* a = reinterpret_cast<PyArrayObject*>(obj.get());
-        if (!PyDataType_REFCHK(PyArray_DESCR(a))) return obj;
-        return orv::own(
-            PyArray_FromArray(a, nullptr, NPY_ARRAY_ENSURECOPY | NPY_ARRAY_ENSUREARRAY));
-    }
-    if (PyList_Check(obj.get()) || PyTuple_Check(obj.get())) return orv::snapshot(obj.get());
-    return obj;
-}
-
 // FieldD as an array of its own dtype, made C-contiguous where it is not; it must be the 2-D
 // matrix of `rows` x Nvar that its shape announced.
 inline orv::Array field_matrix(PyObject* FieldD, int64_t rows, int64_t Nvar, const char* msg_rows) {
@@ -70,7 +56,7 @@ inline orv::Array field_matrix(PyObject* FieldD, int64_t rows, int64_t Nvar, con
 // a row of any other length fails with msg_rows.
 template <class T>
 orv::View<T> field_row(const orv::Array& FieldD, Py_ssize_t r, int64_t Nvar, const char* msg_rows) {
-    orv::Ref row = hold(orv::own(PySequence_GetItem(FieldD.get(), r)));
+    orv::Ref row = orv::hold(orv::own(PySequence_GetItem(FieldD.get(), r)));
     orv::View<T> v = orv::take_copy<T>(row.get());
     if (v.size() != Nvar) orv::fail(msg_rows);
     return v;

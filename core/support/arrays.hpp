@@ -144,6 +144,20 @@ inline PyObject* convert(PyObject* obj, int type, int extra) {
 }
 }  // namespace detail
 
+// `obj` in a form whose conversion cannot free what it reads: an ndarray of Python objects as
+// a private base-class copy (which holds its items; copying runs no Python code), a list or
+// tuple as a tuple, anything else as it is (a conversion from numbers runs no Python code).
+inline Ref hold(Ref obj) {
+    if (PyArray_Check(obj.get())) {
+        auto* a = reinterpret_cast<PyArrayObject*>(obj.get());
+        if (!PyDataType_REFCHK(PyArray_DESCR(a))) return obj;
+        return own(
+            PyArray_FromArray(a, nullptr, NPY_ARRAY_ENSURECOPY | NPY_ARRAY_ENSUREARRAY));
+    }
+    if (PyList_Check(obj.get()) || PyTuple_Check(obj.get())) return snapshot(obj.get());
+    return obj;
+}
+
 // obj as a C-contiguous array of T (the object itself, subclass instances too, when it already
 // is one), with exactly `extents`; otherwise RuntimeError(msg). Conversion errors
 // are the host's.
