@@ -1,40 +1,30 @@
 // Small helpers over row-major contiguous float64 matrices (Nind x Lind, element (i, j) at
 // i * Lind + j) and vectors, plus the integer helpers shuffle_index and swap_int.
 //
-// Conventions: `Parallel` 1 runs the loop as one OpenMP region split statically over rows
-// (2-D element-wise helpers, axis 1), columns (axis 0) or elements (1-D helpers); 0 runs it
-// serially; any other value writes nothing. `axis` 1 reduces each row (Nind results), 0 each
-// column (Lind results), any other value writes nothing. Results go to caller-owned buffers;
-// in the element-wise helpers r may alias an input. Every entry is computed by one thread in
-// serial order, so both modes give identical bits (m_sum excepted: it reduces per thread).
-// Minima, maxima and argmin keep the first of equal extremes and never move to a NaN. No
-// helper allocates, keeps state or touches the interpreter. Sizes and offsets are 64-bit.
+// Conventions: `mode` runs the loop in order or split statically over the OpenMP team, by
+// rows (2-D element-wise helpers, axis 1), columns (axis 0) or elements (1-D helpers). `axis`
+// 1 reduces each row (Nind results), 0 each column (Lind results), any other value writes
+// nothing. Results go to caller-owned buffers; in the element-wise helpers r may alias an
+// input. Every entry is computed by one thread in serial order, so both modes give identical
+// bits (m_sum excepted: it reduces per thread). Minima, maxima and argmin keep the first of
+// equal extremes and never move to a NaN. No helper allocates or keeps state. Sizes and
+// offsets are 64-bit.
 #pragma once
+#include "support/kernel.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 namespace matcore {
 
-// Run f(k) for k < n serially or over the OpenMP team; false for an unknown Parallel flag.
-template <class F>
-inline bool each(int64_t n, int Parallel, F&& f) {
-    if (Parallel == 1) {
-#pragma omp parallel for schedule(static)
-        for (int64_t k = 0; k < n; ++k) f(k);
-    } else if (Parallel == 0) {
-        for (int64_t k = 0; k < n; ++k) f(k);
-    } else {
-        return false;
-    }
-    return true;
-}
+using orv::Mode;
 
 // r[i][j] = op(i, j) over a 2-D shape, split by rows.
 template <class Op>
-inline void rows(double* r, int64_t Nind, int64_t Lind, int Parallel, Op op) {
+inline void rows(double* r, int64_t Nind, int64_t Lind, Mode mode, Op op) {
     if (Nind < 1 || Lind < 1) return;
-    each(Nind, Parallel, [&](int64_t i) {
+    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
         double* ri = r + i * Lind;
         for (int64_t j = 0; j < Lind; ++j) ri[j] = op(i, j);
     });
@@ -42,14 +32,14 @@ inline void rows(double* r, int64_t Nind, int64_t Lind, int Parallel, Op op) {
 
 // r[i] = op(i) over a vector, split by elements.
 template <class Op>
-inline void elems(double* r, int64_t N, int Parallel, Op op) {
+inline void elems(double* r, int64_t N, Mode mode, Op op) {
     if (N < 1) return;
-    each(N, Parallel, [&](int64_t i) { r[i] = op(i); });
+    orv::for_rows(N, mode, [&](int64_t i) noexcept { r[i] = op(i); });
 }
 
 // The first extreme of `count` elements at a[0], a[step], ...: `better`(x, cur) decides a move.
 template <class Better>
-inline int64_t first_extreme(const double* a, int64_t count, int64_t step, Better better) {
+inline int64_t first_extreme(const double* a, int64_t count, int64_t step, Better better) noexcept {
     int64_t best = 0;
     double cur = a[0];
     for (int64_t k = 1; k < count; ++k)
@@ -63,149 +53,146 @@ inline int64_t first_extreme(const double* a, int64_t count, int64_t step, Bette
 // result[] = reduce(line start, count, step) for each row (axis 1) or column (axis 0).
 template <class Reduce>
 inline void along(const double* m, int64_t Nind, int64_t Lind, int axis, double* result,
-                  int Parallel, Reduce reduce) {
+                  Mode mode, Reduce reduce) {
     if (axis == 1)
-        each(Nind, Parallel,
-             [&](int64_t i) { result[i] = reduce(m + i * Lind, Lind, int64_t{1}); });
+        orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+            result[i] = reduce(m + i * Lind, Lind, int64_t{1});
+        });
     else if (axis == 0)
-        each(Lind, Parallel, [&](int64_t j) { result[j] = reduce(m + j, Nind, Lind); });
+        orv::for_rows(Lind, mode,
+                      [&](int64_t j) noexcept { result[j] = reduce(m + j, Nind, Lind); });
 }
 
-inline double sum_line(const double* a, int64_t count, int64_t step) {
+inline double sum_line(const double* a, int64_t count, int64_t step) noexcept {
     double s = 0.0;
     for (int64_t k = 0; k < count; ++k) s += a[k * step];
     return s;
 }
 
-inline double norm_line(const double* a, int64_t count, int64_t step) {
+inline double norm_line(const double* a, int64_t count, int64_t step) noexcept {
     double s = 0.0;
     for (int64_t k = 0; k < count; ++k) s += a[k * step] * a[k * step];
     return std::sqrt(s);
 }
 
-inline bool less(double x, double cur) {
+inline bool less(double x, double cur) noexcept {
     return x < cur;
 }
-inline bool greater(double x, double cur) {
+inline bool greater(double x, double cur) noexcept {
     return x > cur;
 }
-
-}  // namespace matcore
 
 // ---- element-wise ----
 
 inline void m_add(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                  int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a[i * Lind + j] + b[i * Lind + j]; });
+                  Mode mode) {
+    rows(r, Nind, Lind, mode,
+         [=](int64_t i, int64_t j) noexcept { return a[i * Lind + j] + b[i * Lind + j]; });
 }
 
 inline void m_sub(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                  int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a[i * Lind + j] - b[i * Lind + j]; });
+                  Mode mode) {
+    rows(r, Nind, Lind, mode,
+         [=](int64_t i, int64_t j) noexcept { return a[i * Lind + j] - b[i * Lind + j]; });
 }
 
 // r[i][j] = a[i][j] - b[j]
 inline void m_sub_row(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                      int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a[i * Lind + j] - b[j]; });
+                      Mode mode) {
+    rows(r, Nind, Lind, mode,
+         [=](int64_t i, int64_t j) noexcept { return a[i * Lind + j] - b[j]; });
 }
 
 // r[i][j] = a - b[i][j]
 inline void m_num_sub(double a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                      int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a - b[i * Lind + j]; });
+                      Mode mode) {
+    rows(r, Nind, Lind, mode, [=](int64_t i, int64_t j) noexcept { return a - b[i * Lind + j]; });
 }
 
 inline void m_mul(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                  int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a[i * Lind + j] * b[i * Lind + j]; });
+                  Mode mode) {
+    rows(r, Nind, Lind, mode,
+         [=](int64_t i, int64_t j) noexcept { return a[i * Lind + j] * b[i * Lind + j]; });
 }
 
-inline void m_1d_mul(const double* a, const double* b, double* r, int64_t Nind, int Parallel) {
-    matcore::elems(r, Nind, Parallel, [=](int64_t i) { return a[i] * b[i]; });
+inline void m_1d_mul(const double* a, const double* b, double* r, int64_t Nind, Mode mode) {
+    elems(r, Nind, mode, [=](int64_t i) noexcept { return a[i] * b[i]; });
 }
 
 // r[i][j] = a[i][j] * b[j]
 inline void m_mul_row(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                      int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a[i * Lind + j] * b[j]; });
+                      Mode mode) {
+    rows(r, Nind, Lind, mode,
+         [=](int64_t i, int64_t j) noexcept { return a[i * Lind + j] * b[j]; });
 }
 
 inline void m_div(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                  int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a[i * Lind + j] / b[i * Lind + j]; });
+                  Mode mode) {
+    rows(r, Nind, Lind, mode,
+         [=](int64_t i, int64_t j) noexcept { return a[i * Lind + j] / b[i * Lind + j]; });
 }
 
 // r[i][j] = a[i][j] / b[i]: one divisor per row
 inline void m_v_div(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
-                    int Parallel) {
-    matcore::rows(r, Nind, Lind, Parallel,
-                  [=](int64_t i, int64_t j) { return a[i * Lind + j] / b[i]; });
+                    Mode mode) {
+    rows(r, Nind, Lind, mode,
+         [=](int64_t i, int64_t j) noexcept { return a[i * Lind + j] / b[i]; });
 }
 
 // r[i] = a / b[i]
-inline void m_num_1d_div(double a, const double* b, double* r, int64_t Nind, int Parallel) {
-    matcore::elems(r, Nind, Parallel, [=](int64_t i) { return a / b[i]; });
+inline void m_num_1d_div(double a, const double* b, double* r, int64_t Nind, Mode mode) {
+    elems(r, Nind, mode, [=](int64_t i) noexcept { return a / b[i]; });
 }
 
-inline void m_1d_sqrt(const double* matrix, double* r, int64_t Nind, int Parallel) {
-    matcore::elems(r, Nind, Parallel, [=](int64_t i) { return std::sqrt(matrix[i]); });
+inline void m_1d_sqrt(const double* matrix, double* r, int64_t Nind, Mode mode) {
+    elems(r, Nind, mode, [=](int64_t i) noexcept { return std::sqrt(matrix[i]); });
 }
 
-// ---- axis reductions (matrix, Nind, Lind, axis, result, Parallel) ----
+// ---- axis reductions (matrix, Nind, Lind, axis, result, mode) ----
 
 // Sums from 0.0 in index order: a row of no columns or a column of no rows gives 0.0.
 inline void m_sum_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
-                       int Parallel) {
-    if (axis == 1 && (Parallel == 0 || Parallel == 1))
-        for (int64_t i = 0; i < Nind; ++i) result[i] = 0.0;
-    matcore::along(matrix, Nind, Lind, axis, result, Parallel, matcore::sum_line);
+                       Mode mode) {
+    along(matrix, Nind, Lind, axis, result, mode, sum_line);
 }
 
 // Euclidean norms, squares summed in index order from 0.0.
 inline void m_norm(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
-                   int Parallel) {
-    matcore::along(matrix, Nind, Lind, axis, result, Parallel, matcore::norm_line);
+                   Mode mode) {
+    along(matrix, Nind, Lind, axis, result, mode, norm_line);
 }
 
 // Smallest element of each row or column; nothing is written for an empty matrix.
 inline void m_min_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
-                       int Parallel) {
+                       Mode mode) {
     if (Nind < 1 || Lind < 1) return;
-    matcore::along(matrix, Nind, Lind, axis, result, Parallel,
-                   [](const double* a, int64_t count, int64_t step) {
-                       return a[matcore::first_extreme(a, count, step, matcore::less) * step];
-                   });
+    along(matrix, Nind, Lind, axis, result, mode,
+          [](const double* a, int64_t count, int64_t step) noexcept {
+              return a[first_extreme(a, count, step, less) * step];
+          });
 }
 
 // Largest element of each row or column; nothing is written for an empty matrix.
 inline void m_max_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
-                       int Parallel) {
+                       Mode mode) {
     if (Nind < 1 || Lind < 1) return;
-    matcore::along(matrix, Nind, Lind, axis, result, Parallel,
-                   [](const double* a, int64_t count, int64_t step) {
-                       return a[matcore::first_extreme(a, count, step, matcore::greater) * step];
-                   });
+    along(matrix, Nind, Lind, axis, result, mode,
+          [](const double* a, int64_t count, int64_t step) noexcept {
+              return a[first_extreme(a, count, step, greater) * step];
+          });
 }
 
 // m_min_axis over a matrix given as Nind pointers to rows of Lind values.
 inline void M_min_axis(const double* const* matrix, int64_t Nind, int64_t Lind, int axis,
-                       double* result, int Parallel) {
+                       double* result, Mode mode) {
     if (Nind < 1 || Lind < 1) return;
     if (axis == 1) {
-        matcore::each(Nind, Parallel, [&](int64_t i) {
+        orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
             const double* row = matrix[i];
-            result[i] = row[matcore::first_extreme(row, Lind, 1, matcore::less)];
+            result[i] = row[first_extreme(row, Lind, 1, less)];
         });
     } else if (axis == 0) {
-        matcore::each(Lind, Parallel, [&](int64_t j) {
+        orv::for_rows(Lind, mode, [&](int64_t j) noexcept {
             double cur = matrix[0][j];
             for (int64_t i = 1; i < Nind; ++i)
                 if (matrix[i][j] < cur) cur = matrix[i][j];
@@ -217,18 +204,16 @@ inline void M_min_axis(const double* const* matrix, int64_t Nind, int64_t Lind, 
 // Position of the first smallest element: the column index within each row (axis 1) or the
 // row index within each column (axis 0); 0 without reading when the line has one element.
 inline void m_argmin_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, int* result,
-                          int Parallel) {
+                          Mode mode) {
     if (axis == 1) {
-        matcore::each(Nind, Parallel, [&](int64_t i) {
-            result[i] = Lind <= 1 ? 0
-                                  : static_cast<int>(matcore::first_extreme(matrix + i * Lind, Lind,
-                                                                            1, matcore::less));
+        orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+            result[i] =
+                Lind <= 1 ? 0 : static_cast<int>(first_extreme(matrix + i * Lind, Lind, 1, less));
         });
     } else if (axis == 0) {
-        matcore::each(Lind, Parallel, [&](int64_t j) {
-            result[j] = Nind <= 1 ? 0
-                                  : static_cast<int>(matcore::first_extreme(matrix + j, Nind, Lind,
-                                                                            matcore::less));
+        orv::for_rows(Lind, mode, [&](int64_t j) noexcept {
+            result[j] =
+                Nind <= 1 ? 0 : static_cast<int>(first_extreme(matrix + j, Nind, Lind, less));
         });
     }
 }
@@ -236,16 +221,15 @@ inline void m_argmin_axis(const double* matrix, int64_t Nind, int64_t Lind, int 
 // ---- values ----
 
 // Sum of all elements, row by row from 0.0; in parallel each thread sums its block of rows and
-// the partial sums are combined by an OpenMP reduction. 0.0 for an empty matrix or an
-// unknown Parallel flag.
-inline double m_sum(const double* matrix, int64_t Nind, int64_t Lind, int Parallel) {
+// the partial sums are combined by an OpenMP reduction. 0.0 for an empty matrix.
+inline double m_sum(const double* matrix, int64_t Nind, int64_t Lind, Mode mode) {
     if (Nind < 1 || Lind < 1) return 0.0;
     double s = 0.0;
-    if (Parallel == 1) {
-#pragma omp parallel for schedule(static) reduction(+ : s)
+    if (mode == Mode::parallel) {
+        ORV_OMP(parallel for schedule(static) reduction(+ : s))
         for (int64_t i = 0; i < Nind; ++i)
             for (int64_t j = 0; j < Lind; ++j) s += matrix[i * Lind + j];
-    } else if (Parallel == 0) {
+    } else {
         for (int64_t k = 0; k < Nind * Lind; ++k) s += matrix[k];
     }
     return s;
@@ -253,7 +237,7 @@ inline double m_sum(const double* matrix, int64_t Nind, int64_t Lind, int Parall
 
 // sqrt of the sum of squares in index order; 0.0 for N < 1.
 inline double v_norm(const double* vector, int64_t N) {
-    return N < 1 ? 0.0 : matcore::norm_line(vector, N, 1);
+    return N < 1 ? 0.0 : norm_line(vector, N, 1);
 }
 
 // Sum in index order divided by N; NaN for N = 0.
@@ -275,8 +259,71 @@ inline void swap_int(int* a, int* b) {
 // i = 0 .. N-1 swap i with i + rand() % (N - i). Exactly N draws; N < 1 only seeds.
 inline void shuffle_index(int* indices, int64_t N, uint32_t randDelta) {
     std::srand(randDelta);
+    orv::CRand gen;
     for (int64_t i = 0; i < N; ++i) {
-        const int64_t j = i + std::rand() % (N - i);
+        const int64_t j = i + gen() % (N - i);
         swap_int(indices + i, indices + j);
     }
 }
+
+}  // namespace matcore
+
+
+// transitional: the integer-flag helpers at global scope that the ctypes probe of
+// tests/test_selection.py compiles against (Parallel 1 parallel, 0 serial, any other value
+// writes nothing); removed once the probe calls matcore:: with an orv::Mode.
+namespace matcore {
+inline bool flag_mode(int Parallel, Mode& mode) {
+    if (Parallel != 0 && Parallel != 1) return false;
+    mode = Parallel == 1 ? Mode::parallel : Mode::serial;
+    return true;
+}
+}  // namespace matcore
+inline void m_sum_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
+                       int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m)) matcore::m_sum_axis(matrix, Nind, Lind, axis, result, m);
+}
+inline void m_norm(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
+                   int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m)) matcore::m_norm(matrix, Nind, Lind, axis, result, m);
+}
+inline void m_min_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
+                       int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m)) matcore::m_min_axis(matrix, Nind, Lind, axis, result, m);
+}
+inline void m_max_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, double* result,
+                       int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m)) matcore::m_max_axis(matrix, Nind, Lind, axis, result, m);
+}
+inline void m_argmin_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, int* result,
+                          int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m))
+        matcore::m_argmin_axis(matrix, Nind, Lind, axis, result, m);
+}
+inline void M_min_axis(const double* const* matrix, int64_t Nind, int64_t Lind, int axis,
+                       double* result, int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m)) matcore::M_min_axis(matrix, Nind, Lind, axis, result, m);
+}
+inline double m_sum(const double* matrix, int64_t Nind, int64_t Lind, int Parallel) {
+    orv::Mode m;
+    return matcore::flag_mode(Parallel, m) ? matcore::m_sum(matrix, Nind, Lind, m) : 0.0;
+}
+inline void m_num_sub(double a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                      int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m)) matcore::m_num_sub(a, b, r, Nind, Lind, m);
+}
+inline void m_sub_row(const double* a, const double* b, double* r, int64_t Nind, int64_t Lind,
+                      int Parallel) {
+    orv::Mode m;
+    if (matcore::flag_mode(Parallel, m)) matcore::m_sub_row(a, b, r, Nind, Lind, m);
+}
+using matcore::cal_mean;
+using matcore::shuffle_index;
+using matcore::v_norm;

@@ -1,22 +1,27 @@
 // Random permutation selection: the first M entries of a random permutation of 0 .. N-1.
 #pragma once
+#include "support/kernel.hpp"
 #include "_randomChoice.hpp"
-#include "support/random.hpp"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
-// Partial Fisher-Yates shuffle over a draw table of N ints (randomChoice): after
+namespace permpick_k {
+
+// Partial Fisher-Yates shuffle over a swap map of N ints (randomChoice): after
 // srand(randDelta), result[i] is drawn from the N - i indices not drawn yet, one rand() per
-// pick, kept in draw order. O(N + M) time, 4·N bytes of scratch (sized in size_t, no 32-bit
-// product). Returns false when the table cannot be allocated, with nothing written.
-inline bool _permpick(int32_t N, int32_t M, int32_t* result, int32_t randDelta) {
-    std::srand(static_cast<unsigned>(randDelta));
-    if (M <= 0) return true;
-    int32_t* flags = orv::new_flags(N);
-    if (!flags) return false;
+// pick, kept in draw order. O(N + M) time, 4·N bytes of scratch. When the map cannot be
+// allocated nothing is written and `status` says so.
+inline void _permpick(int64_t N, int64_t M, int32_t* result, uint32_t randDelta,
+                      orv::Status& status) {
+    std::srand(randDelta);
+    if (M <= 0) return;
+    orv::Buffer<int32_t> flags(static_cast<size_t>(N), status, "the swap map");
+    if (!flags) return;
+    std::memset(flags.get(), 0xFF, static_cast<size_t>(N) * sizeof(int32_t));  // all -1: fresh
     orv::CRand gen;
-    for (int32_t i = 0; i < M; ++i) result[i] = orv::randomChoice(gen, flags, N, N - i);
-    std::free(flags);
-    return true;
+    for (int64_t i = 0; i < M; ++i) result[i] = randomChoice(gen, flags.get(), N, N - i);
 }
+
+}  // namespace permpick_k

@@ -1,24 +1,22 @@
-// The fitness wheel of wheelpick and spokepick: running sums, the search for the first index
-// whose running sum reaches a position, and the front end the two operators share.
+// The fitness wheel of wheelpick and spokepick: the search for the first index whose running
+// sum reaches a position.
 #pragma once
-#include "_selection.hpp"
+#include "support/kernel.hpp"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
-#include <cstdlib>
 
 namespace wheel {
-
-constexpr double RAND_MAX_1 = 2147483648.0;
 
 // The first index in row order whose running sum reaches a position: N - 1 when none does
 // (a NaN position, a negative or infinite total). Running sums that never fall (checked
 // once, O(N)) are searched by bisection instead of a scan, which finds the same index; for a
 // finite positive total a guide table of N buckets narrows the bisection to the few sums of
 // one bucket (expected O(1) per search). Without memory for the table the plain bisection is
-// used: same result. Read-only after construction, so threads may share it. N >= 1.
-class Wheel {
+// used: same result. Read-only after construction, so threads may share it; it fills whole
+// cache lines, so that no thread's writes next to it slow the others' reads. N >= 1.
+class alignas(64) Wheel {
   public:
     Wheel(const double* cumfit, int64_t N) : cumfit_(cumfit), N_(N) {
         for (int64_t j = 1; j < N; ++j)
@@ -26,7 +24,8 @@ class Wheel {
         sorted_ = true;
         const double total = cumfit[N - 1];
         if (!(total > 0 && total <= DBL_MAX) || N < 4) return;
-        guide_ = static_cast<int64_t*>(std::malloc(static_cast<size_t>(N + 1) * sizeof(int64_t)));
+        orv::Status unused;  // the bisection alone does without the table
+        guide_ = orv::Buffer<int64_t>(static_cast<size_t>(N) + 1, unused, "the wheel's guide");
         if (!guide_) return;
         scale_ = static_cast<double>(N) / total;
         // guide_[b]: the first j whose running sum falls in bucket b or later
@@ -35,11 +34,10 @@ class Wheel {
             for (const int64_t bj = bucket(cumfit[j]); b <= bj; ++b) guide_[b] = j;
         for (; b <= N; ++b) guide_[b] = N;
     }
-    ~Wheel() { std::free(guide_); }
     Wheel(const Wheel&) = delete;
     Wheel& operator=(const Wheel&) = delete;
 
-    int64_t first_reaching(double pos) const {
+    int64_t first_reaching(double pos) const noexcept {
         int64_t j;
         if (!sorted_) {
             for (j = 0; j < N_; ++j)
@@ -58,13 +56,13 @@ class Wheel {
 
   private:
     // A non-decreasing map of [0, total] onto 0 .. N-1.
-    int64_t bucket(double x) const {
+    int64_t bucket(double x) const noexcept {
         if (!(x > 0)) return 0;
         return static_cast<int64_t>(std::min(x * scale_, static_cast<double>(N_ - 1)));
     }
 
     // The first j in [lo, hi) with cumfit[j] >= pos, else hi; branch-free.
-    int64_t lower_bound(int64_t lo, int64_t hi, double pos) const {
+    int64_t lower_bound(int64_t lo, int64_t hi, double pos) const noexcept {
         if (lo >= hi) return hi;
         const double* base = cumfit_ + lo;
         for (int64_t n = hi - lo; n > 1;) {
@@ -78,34 +76,8 @@ class Wheel {
     const double* cumfit_;
     int64_t N_;
     bool sorted_ = false;
-    int64_t* guide_ = nullptr;
+    orv::Buffer<int64_t> guide_;
     double scale_ = 0;
 };
-
-using Kernel = void (*)(const double* cumfit, int32_t* NewChrIx, int64_t N, int64_t Nsel,
-                        uint32_t randDelta, int Parallel);
-
-// (FitnV_N, Nsel, params2=None, Parallel=False): the shared checks, the running sums of the
-// fitness, the seed, then their float64 copy and the int32 result filled by `kernel`.
-template <Kernel kernel>
-PyObject* front(PyObject* args, PyObject* kwargs, const char* fmt,
-                const orv::selection::Messages& msgs) {
-    namespace sel = orv::selection;
-    PyObject *FitnV_N, *Nsel, *params2 = Py_None, *Parallel = Py_False;
-    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
-    orv::parse(args, kwargs, fmt, names, &FitnV_N, &Nsel, &params2, &Parallel);
-
-    sel::Call c = sel::begin(FitnV_N, Nsel, Parallel, msgs);
-    sel::require_rows(c, msgs);
-    orv::Ref sums = sel::running_sums(c.fit.FitnV);
-    const uint32_t randDelta = orv::draw_randDelta();
-    orv::Array cumfit = orv::f64(sums.get());
-    if (cumfit.size() != c.fit.Nind) orv::fail(msgs.FitnV_shape);  // a subclass's own cumsum
-    orv::Array NewChrIx = sel::indices(c.Nsel);
-    sel::c_int(c.fit.Nind);
-    sel::c_int(c.Nsel);
-    kernel(cumfit.f64(), NewChrIx.i32(), c.fit.Nind, c.Nsel, randDelta, c.Parallel);
-    return NewChrIx.release();
-}
 
 }  // namespace wheel

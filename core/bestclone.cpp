@@ -1,20 +1,29 @@
 // bestclone: elite copy selection, Nsel copies of the index of the fittest individual.
-#include "_selection.hpp"
+#include "front/selection.hpp"
 
 using namespace orv;
 
-static const selection::Messages msgs = ORV_SELECTION_MESSAGES(bestclone);
+static const char* const msg_FitnV_int = ORV_MSG(bestclone, ORV_TEXT_FITNV_INT);
+static const char* const msg_FitnV_shape = ORV_MSG(bestclone, ORV_TEXT_FITNV_SHAPE);
+static const char* const msg_FitnV_type = ORV_MSG(bestclone, ORV_TEXT_FITNV_TYPE);
+static const char* const msg_Nsel = ORV_MSG(bestclone, ORV_TEXT_NSEL);
+
+static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
+                                                    msg_FitnV_type};
 
 static PyObject* bestclone(PyObject* args, PyObject* kwargs) {
     PyObject *FitnV_N, *Nsel, *params2 = Py_None, *params3 = Py_None;
     static const char* const names[] = {"FitnV_N", "Nsel", "params2", "params3", nullptr};
     parse(args, kwargs, "OO|OO:bestclone", names, &FitnV_N, &Nsel, &params2, &params3);
 
-    const selection::Call call = selection::begin(FitnV_N, Nsel, nullptr, msgs);
+    selection::population(FitnV_N, msgs_FitnV);
+    const Ref column = selection::fitness_column(FitnV_N);
+    selection::nsel(Nsel, msg_Nsel);
+
     // np.tile(np.argmax(FitnV), Nsel): the first row of largest value (a NaN counts as largest)
-    PyObject* np = selection::numpy();
-    Ref best = own(PyObject_CallMethod(np, "argmax", "(O)", call.fit.FitnV.get()));
-    return own(PyObject_CallMethod(np, "tile", "(OO)", best.get(), Nsel)).release();
+    Ref np = numpy();
+    Ref best = own(PyObject_CallMethod(np.get(), "argmax", "(O)", column.get()));
+    return own(PyObject_CallMethod(np.get(), "tile", "(OO)", best.get(), Nsel)).release();
 }
 
 PyDoc_STRVAR(bestclone_doc,

@@ -1,20 +1,28 @@
 // blindpick: uncommitted random selection, Nsel indices drawn uniformly with replacement.
-#include "_selection.hpp"
+#include "front/selection.hpp"
 
 using namespace orv;
 
-static const selection::Messages msgs = ORV_SELECTION_MESSAGES(blindpick);
+static const char* const msg_FitnV_int = ORV_MSG(blindpick, ORV_TEXT_FITNV_INT);
+static const char* const msg_FitnV_shape = ORV_MSG(blindpick, ORV_TEXT_FITNV_SHAPE);
+static const char* const msg_FitnV_type = ORV_MSG(blindpick, ORV_TEXT_FITNV_TYPE);
+static const char* const msg_Nsel = ORV_MSG(blindpick, ORV_TEXT_NSEL);
+
+static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
+                                                    msg_FitnV_type};
 
 static PyObject* blindpick(PyObject* args, PyObject* kwargs) {
     PyObject *FitnV_N, *Nsel, *params2 = Py_None, *params3 = Py_None;
     static const char* const names[] = {"FitnV_N", "Nsel", "params2", "params3", nullptr};
     parse(args, kwargs, "OO|OO:blindpick", names, &FitnV_N, &Nsel, &params2, &params3);
 
-    const int64_t rows = selection::population(FitnV_N, msgs);
-    selection::nsel(Nsel, msgs.Nsel);
+    const int64_t rows = selection::population(FitnV_N, msgs_FitnV);
+    selection::nsel(Nsel, msg_Nsel);
+
     // np.random.randint(Nind, size=Nsel) on NumPy's global generator
     Ref Nind = selection::size_object(FitnV_N, rows);
-    Ref random = own(PyObject_GetAttrString(selection::numpy(), "random"));
+    Ref np = numpy();
+    Ref random = own(PyObject_GetAttrString(np.get(), "random"));
     Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
     Ref pos = own(PyTuple_Pack(1, Nind.get()));
     Ref kw = own(Py_BuildValue("{s:O}", "size", Nsel));

@@ -1,33 +1,36 @@
 // fillpick: random compensation selection, every individual once in one random cyclic shift.
-#include "_selection.hpp"
+#include "front/selection.hpp"
 #include "_fillpick.hpp"
 
 using namespace orv;
 
-static const selection::Messages msgs = [] {
-    selection::Messages m = ORV_SELECTION_MESSAGES(fillpick);
-    m.empty =
-        "error in fillpick: FitnV_N must be a n*1 (n > 0) Numpy ndarray when it is not an "
-        "integer. (当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy "
-        "ndarray类型矩阵，n必须大于0。)";
-    m.FitnV_type =
-        "error in fillpick: FitnV_N must be a n*1 Numpy ndarray while n > 0 or FitnV_N is an "
-        "integer that bigger than 0. (输入参数FitnV_N必须是n行1列的Numpy "
-        "ndarray类型矩阵或者是一个正整数。)";
-    return m;
-}();
+static const char* const msg_Parallel = ORV_MSG(fillpick, ORV_TEXT_PARALLEL);
+static const char* const msg_FitnV_int = ORV_MSG(fillpick, ORV_TEXT_FITNV_INT);
+static const char* const msg_FitnV_shape = ORV_MSG(fillpick, ORV_TEXT_FITNV_SHAPE);
+static const char* const msg_FitnV_type =
+    "error in fillpick: FitnV_N must be a n*1 Numpy ndarray while n > 0 or FitnV_N is an "
+    "integer that bigger than 0. (输入参数FitnV_N必须是n行1列的Numpy "
+    "ndarray类型矩阵或者是一个正整数。)";
+static const char* const msg_empty =
+    "error in fillpick: FitnV_N must be a n*1 (n > 0) Numpy ndarray when it is not an "
+    "integer. (当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy "
+    "ndarray类型矩阵，n必须大于0。)";
+
+static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
+                                                    msg_FitnV_type};
 
 static PyObject* fillpick(PyObject* args, PyObject* kwargs) {
     PyObject *FitnV_N, *params1 = Py_None, *params2 = Py_None, *Parallel = Py_False;
     static const char* const names[] = {"FitnV_N", "params1", "params2", "Parallel", nullptr};
     parse(args, kwargs, "O|OOO:fillpick", names, &FitnV_N, &params1, &params2, &Parallel);
 
-    const int par = selection::parallel(Parallel, msgs);
-    const int64_t Nind = selection::population(FitnV_N, msgs);
-    if (Nind < 1) fail(msgs.empty);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
+    if (Nind < 1) fail(msg_empty);
     const uint32_t randDelta = draw_randDelta();
-    Array NewChrIx = selection::indices(Nind);
-    _fillpick(NewChrIx.i32(), selection::c_int(Nind), static_cast<int32_t>(randDelta), par);
+    View<int32_t> NewChrIx = selection::indices(Nind);
+    c_int(NewChrIx.dim(0));
+    fillpick_k::_fillpick(NewChrIx.data(), NewChrIx.dim(0), randDelta, mode);
     return NewChrIx.release();
 }
 

@@ -1,32 +1,46 @@
 // pairsurvive: one-to-one survivor selection.
-#include "_selection.hpp"
+#include "front/selection.hpp"
 #include "_pairsurvive.hpp"
 
 using namespace orv;
 
-static const selection::Messages msgs = ORV_SELECTION_MESSAGES(pairsurvive);
+static const char* const msg_Parallel = ORV_MSG(pairsurvive, ORV_TEXT_PARALLEL);
+static const char* const msg_FitnV_int = ORV_MSG(pairsurvive, ORV_TEXT_FITNV_INT);
+static const char* const msg_FitnV_shape = ORV_MSG(pairsurvive, ORV_TEXT_FITNV_SHAPE);
+static const char* const msg_FitnV_type = ORV_MSG(pairsurvive, ORV_TEXT_FITNV_TYPE);
+static const char* const msg_Nsel = ORV_MSG(pairsurvive, ORV_TEXT_NSEL);
 static const char* const msg_divide =
     "error in pairsurvive: Nsel must be exactly divisible by the number of individuals. "
     "(要选择的个体数Nsel必须能够被种群的个体数整除。)";
+
+static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
+                                                    msg_FitnV_type};
 
 static PyObject* pairsurvive(PyObject* args, PyObject* kwargs) {
     PyObject *FitnV_N, *Nsel, *params2 = Py_None, *Parallel = Py_False;
     static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
     parse(args, kwargs, "OO|OO:pairsurvive", names, &FitnV_N, &Nsel, &params2, &Parallel);
 
-    selection::Call c = selection::begin(FitnV_N, Nsel, Parallel, msgs);
-    if (c.fit.Nind % c.Nsel != 0) fail(msg_divide);
-    const int64_t SUBPOP = c.fit.Nind / c.Nsel;
-    if (SUBPOP == 1)
-        return own(PyObject_CallMethod(selection::numpy(), "arange", "(L)",
-                                       static_cast<long long>(c.Nsel)))
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
+    const Ref column = selection::fitness_column(FitnV_N);
+    const int64_t count = selection::nsel(Nsel, msg_Nsel);
+    if (Nind % count != 0) fail(msg_divide);
+    const int64_t SUBPOP = Nind / count;
+    if (SUBPOP == 1) {
+        Ref np = numpy();
+        return own(PyObject_CallMethod(np.get(), "arange", "(L)", static_cast<long long>(count)))
             .release();
+    }
     const uint32_t randDelta = draw_randDelta();
-    Array FitnV = f64(c.fit.FitnV.get());
-    Array NewChrIx = selection::indices(c.Nsel);
-    selection::c_int(c.Nsel);
-    selection::c_int(SUBPOP);
-    _pairsurvive(FitnV.f64(), NewChrIx.i32(), c.Nsel, SUBPOP, randDelta, c.Parallel);
+
+    // the column as it is now, still the Nind rows the blocks were cut from
+    const View<double> FitnV = take<double>(column.get(), {Nind, 1}, msg_FitnV_shape);
+    View<int32_t> NewChrIx = selection::indices(count);
+    c_int(NewChrIx.dim(0));
+    c_int(SUBPOP);
+    pairsurvive_k::_pairsurvive(FitnV.data(), NewChrIx.data(), NewChrIx.dim(0),
+                                FitnV.dim(0) / NewChrIx.dim(0), randDelta, mode);
     return NewChrIx.release();
 }
 
@@ -45,22 +59,21 @@ PyDoc_STRVAR(pairsurvive_doc,
              "    NewChrIx = pairsurvive(FitnV_N, Nsel, params2)\n"
              "    NewChrIx = pairsurvive(FitnV_N, Nsel, params2, Parallel)\n"
              "\n"
-             "输入参数:\n" ORV_SELECTION_DOC_FITNV_N
+             "输入参数:\n" ORV_DOC_FITNV_N
              "\n"
              "    Nsel     : int - 要选择的个体数目，种群个体数必须是Nsel的整数倍。\n"
-             "\n" ORV_SELECTION_DOC_IGNORED(
-                 "params2") "\n" ORV_SELECTION_DOC_PARALLEL
-                            "\n"
-                            "输出参数:\n"
-                            "    NewChrIx : array - 被选中的个体在种群中的索引(一维数组)。\n"
-                            "\n"
-                            "参考文献:\n"
-                            "    [1] Wang J, Zhang W, Zhang J. Cooperative Differential Evolution "
-                            "With Multiple Populations\n"
-                            "    for Multiobjective Optimization[J]. IEEE Transactions on "
-                            "Cybernetics, 2016, 46(12):\n"
-                            "    2848-2861.\n"
-                            "\n"
-                            "Core version: 2.7");
+             "\n" ORV_DOC_IGNORED("params2") "\n" ORV_DOC_SELECT_PARALLEL
+             "\n"
+             "输出参数:\n"
+             "    NewChrIx : array - 被选中的个体在种群中的索引(一维数组)。\n"
+             "\n"
+             "参考文献:\n"
+             "    [1] Wang J, Zhang W, Zhang J. Cooperative Differential Evolution With Multiple "
+             "Populations\n"
+             "    for Multiobjective Optimization[J]. IEEE Transactions on Cybernetics, 2016, "
+             "46(12):\n"
+             "    2848-2861.\n"
+             "\n"
+             "Core version: 2.7");
 
 ORV_SINGLE_MODULE(pairsurvive, pairsurvive_doc, exec_numpy)

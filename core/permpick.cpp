@@ -1,33 +1,37 @@
 // permpick: random permutation selection, Nsel distinct individuals in draw order.
-#include "_selection.hpp"
+#include "front/selection.hpp"
 #include "_permpick.hpp"
 
 using namespace orv;
 
-static const selection::Messages msgs = [] {
-    selection::Messages m = ORV_SELECTION_MESSAGES(permpick);
-    m.Nsel =
-        "error in permpick: Nsel must be an integer bigger than 0 and not bigger than N. "
-        "(Nsel必须是一个大于0且不大于N的正整数。)";
-    return m;
-}();
+static const char* const msg_FitnV_int = ORV_MSG(permpick, ORV_TEXT_FITNV_INT);
+static const char* const msg_FitnV_shape = ORV_MSG(permpick, ORV_TEXT_FITNV_SHAPE);
+static const char* const msg_FitnV_type = ORV_MSG(permpick, ORV_TEXT_FITNV_TYPE);
+static const char* const msg_Nsel =
+    "error in permpick: Nsel must be an integer bigger than 0 and not bigger than N. "
+    "(Nsel必须是一个大于0且不大于N的正整数。)";
+
+static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
+                                                    msg_FitnV_type};
 
 static PyObject* permpick(PyObject* args, PyObject* kwargs) {
     PyObject *FitnV_N, *Nsel = Py_None, *params2 = Py_None, *params3 = Py_None;
     static const char* const names[] = {"FitnV_N", "Nsel", "params2", "params3", nullptr};
     parse(args, kwargs, "O|OOO:permpick", names, &FitnV_N, &Nsel, &params2, &params3);
 
-    const int64_t N = selection::population(FitnV_N, msgs);
+    const int64_t N = selection::population(FitnV_N, msgs_FitnV);
     int64_t M = N;
     if (Nsel != Py_None) {
-        M = selection::nsel(Nsel, msgs.Nsel);
-        if (M > N) fail(msgs.Nsel);
+        M = selection::nsel(Nsel, msg_Nsel);
+        if (M > N) fail(msg_Nsel);
     }
     const uint32_t randDelta = draw_randDelta();
-    Array NewChrIx = selection::indices(M);
-    if (!_permpick(selection::c_int(N), selection::c_int(M), NewChrIx.i32(),
-                   static_cast<int32_t>(randDelta)))
-        throw std::bad_alloc();
+    View<int32_t> NewChrIx = selection::indices(M);
+    c_int(N);
+    c_int(NewChrIx.dim(0));
+    Status status;
+    permpick_k::_permpick(N, NewChrIx.dim(0), NewChrIx.data(), randDelta, status);
+    raise_if_failed(status);
     return NewChrIx.release();
 }
 

@@ -1,6 +1,6 @@
 // poolchoose: selection over several sub-populations at once, by an operator's name.
 #include "support/orvalin.hpp"
-#include "_dispatch.hpp"
+#include "front/dispatch.hpp"
 
 using namespace orv;
 
@@ -13,12 +13,11 @@ static const char* const msg_MSel =
 static const char* const msg_Separate =
     "error in poolchoose: Separate must be True or False. (输入参数Separate必须是True或False。)";
 
-static dispatch::Body body;
-
 namespace {
 
-Ref call_method(PyObject* obj, const char* name, PyObject* arg) {
-    return own(PyObject_CallMethod(obj, name, "(O)", arg));
+Ref call_numpy(const char* name, PyObject* arg) {
+    Ref np = numpy();
+    return own(PyObject_CallMethod(np.get(), name, "(O)", arg));
 }
 
 Ref py_long(Py_ssize_t v) {
@@ -29,10 +28,10 @@ Ref py_long(Py_ssize_t v) {
 // int(ceil(n * MSel)) for a fraction.
 Ref minimum(PyObject* MSel, PyObject* n) {
     if (dispatch::compare(MSel, 1, Py_GE)) {
-        Ref c = dispatch::int_ceil(body, MSel);
-        return ok(PyObject_RichCompareBool(n, c.get(), Py_LT)) == 1 ? Ref::borrow(n) : c;
+        Ref c = dispatch::int_ceil(MSel);
+        return truth(PyObject_RichCompareBool(n, c.get(), Py_LT)) ? Ref::borrow(n) : c;
     }
-    return dispatch::ceil_share(body, n, MSel);
+    return dispatch::ceil_share(n, MSel);
 }
 
 // The picks of `idx` within lo .. hi (both included), in their order, repeats kept.
@@ -40,50 +39,52 @@ Ref picks_in(PyObject* idx, PyObject* lo, PyObject* hi) {
     Ref ge = own(PyObject_RichCompare(idx, lo, Py_GE));
     Ref le = own(PyObject_RichCompare(idx, hi, Py_LE));
     Ref mask = own(PyNumber_And(ge.get(), le.get()));
-    Ref where = call_method(body.np, "where", mask.get());
+    Ref where = call_numpy("where", mask.get());
     Ref positions = own(PySequence_GetItem(where.get(), 0));
     return own(PyObject_GetItem(idx, positions.get()));
 }
 
 }  // namespace
 
-static PyObject* poolchoose(PyObject* args, PyObject* kwargs) {
+static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *SEL_F, *FitnVs, *NSel = Py_None, *MSel = Py_None, *Separate = Py_True;
     static const char* const names[] = {"SEL_F", "FitnVs", "NSel", "MSel", "Separate", nullptr};
     parse(args, kwargs, "OO|OOO:poolchoose", names, &SEL_F, &FitnVs, &NSel, &MSel, &Separate);
 
     if (!PyList_Check(FitnVs)) fail(msg_FitnVs);
-    const Py_ssize_t SUBPOP = PyList_GET_SIZE(FitnVs);
-    Ref FitnV_All = call_method(body.np, "vstack", FitnVs);
+    // the sub-populations as they are now: the caller's code may change the list later
+    const Ref subpops = snapshot(FitnVs);
+    const Py_ssize_t SUBPOP = PyTuple_GET_SIZE(subpops.get());
+    Ref FitnV_All = call_numpy("vstack", subpops.get());
     Ref Nind_All = py_long(shape_at(FitnV_All.get(), 0));
 
     Ref count = NSel == Py_None ? Nind_All : Ref::borrow(NSel);
-    count = dispatch::resolve_count(body, count.get(), Nind_All.get(), msg_NSel);
+    count = dispatch::resolve_count(count.get(), Nind_All.get(), msg_NSel);
 
     Ref least = MSel == Py_None ? own(PyFloat_FromDouble(0.1)) : Ref::borrow(MSel);
     if (dispatch::compare(least.get(), 0, Py_LE)) fail(msg_MSel);
     Ref MSels = own(PyList_New(SUBPOP));
     Ref total = py_long(0);
     for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
-        Ref n = py_long(shape_at(PyList_GET_ITEM(FitnVs, i), 0));
+        Ref n = py_long(shape_at(PyTuple_GET_ITEM(subpops.get(), i), 0));
         Ref m = minimum(least.get(), n.get());
         total = own(PyNumber_Add(total.get(), m.get()));
         PyList_SET_ITEM(MSels.get(), i, m.release());
     }
     // NSel is raised to the sum of the minimums, never lowered
-    if (ok(PyObject_RichCompareBool(total.get(), count.get(), Py_GT)) == 1) count = total;
+    if (truth(PyObject_RichCompareBool(total.get(), count.get(), Py_GT))) count = total;
 
     if (!PyBool_Check(Separate)) fail(msg_Separate);
     const bool local = Separate == Py_True;
 
-    Ref fselect = dispatch::lookup(body, SEL_F);
+    Ref fselect = dispatch::lookup(module, SEL_F);
     Ref ChooseIdxs =
         own(PyObject_CallFunctionObjArgs(fselect.get(), FitnV_All.get(), count.get(), nullptr));
 
     Ref NewChrIxs = own(PyList_New(SUBPOP));
     Py_ssize_t start = 0;
     for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
-        PyObject* FitnV = PyList_GET_ITEM(FitnVs, i);
+        PyObject* FitnV = PyTuple_GET_ITEM(subpops.get(), i);
         const Py_ssize_t n = shape_at(FitnV, 0);
         Ref lo = py_long(start), hi = py_long(start + n - 1);
         Ref chosen;
@@ -150,8 +151,4 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
-static int poolchoose_exec(PyObject* module) {
-    return dispatch::exec_body(module, body);
-}
-
-ORV_SINGLE_MODULE(poolchoose, poolchoose_doc, poolchoose_exec)
+ORV_SINGLE_MODULE(poolchoose, poolchoose_doc, dispatch::exec)

@@ -1,27 +1,31 @@
 // selecting: calls a selection operator by its name, with a count or a fraction to select.
-#include "_selection.hpp"
-#include "_dispatch.hpp"
+#include "front/selection.hpp"
+#include "front/dispatch.hpp"
 
 using namespace orv;
 
-static const selection::Messages msgs = ORV_SELECTION_MESSAGES(selecting);
+static const char* const msg_Parallel = ORV_MSG(selecting, ORV_TEXT_PARALLEL);
+static const char* const msg_FitnV_int = ORV_MSG(selecting, ORV_TEXT_FITNV_INT);
+static const char* const msg_FitnV_shape = ORV_MSG(selecting, ORV_TEXT_FITNV_SHAPE);
+static const char* const msg_FitnV_type = ORV_MSG(selecting, ORV_TEXT_FITNV_TYPE);
 static const char* const msg_NSel =
     "error in selecting: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)";
 
-static dispatch::Body body;
+static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
+                                                    msg_FitnV_type};
 
-static PyObject* selecting(PyObject* args, PyObject* kwargs) {
+static PyObject* selecting(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *SEL_F, *FitnV_N, *NSel = Py_None, *params2 = Py_None, *Parallel = Py_False;
     static const char* const names[] = {"SEL_F", "FitnV_N", "NSel", "params2", "Parallel", nullptr};
     parse(args, kwargs, "OO|OOO:selecting", names, &SEL_F, &FitnV_N, &NSel, &params2, &Parallel);
 
-    PyObject* par = selection::parallel(Parallel, msgs) ? Py_True : Py_False;
-    const int64_t rows = selection::population(FitnV_N, msgs);
+    PyObject* par = parallel_mode(Parallel, msg_Parallel) == Mode::parallel ? Py_True : Py_False;
+    const int64_t rows = selection::population(FitnV_N, msgs_FitnV);
     Ref Nind = selection::size_object(FitnV_N, rows);
     Ref count = NSel == Py_None ? Nind : Ref::borrow(NSel);
-    count = dispatch::resolve_count(body, count.get(), Nind.get(), msg_NSel);
+    count = dispatch::resolve_count(count.get(), Nind.get(), msg_NSel);
 
-    Ref fselect = dispatch::lookup(body, SEL_F);
+    Ref fselect = dispatch::lookup(module, SEL_F);
     return own(PyObject_CallFunctionObjArgs(fselect.get(), FitnV_N, count.get(), params2, par,
                                             nullptr))
         .release();
@@ -66,9 +70,4 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
-static int selecting_exec(PyObject* module) {
-    if (dispatch::exec_body(module, body) < 0) return -1;
-    return _import_array() < 0 ? -1 : 0;
-}
-
-ORV_SINGLE_MODULE(selecting, selecting_doc, selecting_exec)
+ORV_SINGLE_MODULE(selecting, selecting_doc, dispatch::exec)

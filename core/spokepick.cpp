@@ -1,10 +1,40 @@
 // spokepick: stochastic universal sampling.
+#include "front/selection.hpp"
 #include "_spokepick.hpp"
 
-static const orv::selection::Messages msgs = ORV_SELECTION_MESSAGES(spokepick);
+using namespace orv;
+
+static const char* const msg_Parallel = ORV_MSG(spokepick, ORV_TEXT_PARALLEL);
+static const char* const msg_FitnV_int = ORV_MSG(spokepick, ORV_TEXT_FITNV_INT);
+static const char* const msg_FitnV_shape = ORV_MSG(spokepick, ORV_TEXT_FITNV_SHAPE);
+static const char* const msg_FitnV_type = ORV_MSG(spokepick, ORV_TEXT_FITNV_TYPE);
+static const char* const msg_Nsel = ORV_MSG(spokepick, ORV_TEXT_NSEL);
+static const char* const msg_empty = ORV_MSG(spokepick, ORV_TEXT_FITNV_EMPTY);
+
+static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
+                                                    msg_FitnV_type};
 
 static PyObject* spokepick(PyObject* args, PyObject* kwargs) {
-    return wheel::front<_spokepick>(args, kwargs, "OO|OO:spokepick", msgs);
+    PyObject *FitnV_N, *Nsel, *params2 = Py_None, *Parallel = Py_False;
+    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
+    parse(args, kwargs, "OO|OO:spokepick", names, &FitnV_N, &Nsel, &params2, &Parallel);
+
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
+    const Ref column = selection::fitness_column(FitnV_N);
+    const int64_t count = selection::nsel(Nsel, msg_Nsel);
+    if (Nind < 1) fail(msg_empty);
+    const Ref sums = selection::running_sums(column.get());
+    const uint32_t randDelta = draw_randDelta();
+
+    const View<double> cumfit = take<double>(sums.get());
+    if (cumfit.size() != Nind) fail(msg_FitnV_shape);  // a subclass's own cumsum
+    View<int32_t> NewChrIx = selection::indices(count);
+    c_int(cumfit.size());
+    c_int(NewChrIx.dim(0));
+    spokepick_k::_spokepick(cumfit.data(), NewChrIx.data(), cumfit.size(), NewChrIx.dim(0),
+                            randDelta, mode);
+    return NewChrIx.release();
 }
 
 PyDoc_STRVAR(spokepick_doc,
@@ -21,11 +51,11 @@ PyDoc_STRVAR(spokepick_doc,
              "    NewChrIx = spokepick(FitnV_N, Nsel, params2)\n"
              "    NewChrIx = spokepick(FitnV_N, Nsel, params2, Parallel)\n"
              "\n"
-             "输入参数:\n" ORV_SELECTION_DOC_FITNV_N "\n" ORV_SELECTION_DOC_NSEL
-             "\n" ORV_SELECTION_DOC_IGNORED("params2") "\n" ORV_SELECTION_DOC_PARALLEL
-                                                       "\n"
-                                                       "输出参数:\n" ORV_SELECTION_DOC_NEWCHRIX
-                                                       "\n"
-                                                       "Core version: 2.7");
+             "输入参数:\n" ORV_DOC_FITNV_N "\n" ORV_DOC_NSEL "\n" ORV_DOC_IGNORED("params2")
+             "\n" ORV_DOC_SELECT_PARALLEL
+             "\n"
+             "输出参数:\n" ORV_DOC_NEWCHRIX
+             "\n"
+             "Core version: 2.7");
 
-ORV_SINGLE_MODULE(spokepick, spokepick_doc, orv::exec_numpy)
+ORV_SINGLE_MODULE(spokepick, spokepick_doc, exec_numpy)

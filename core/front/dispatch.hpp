@@ -1,0 +1,66 @@
+// The front-end steps the selection dispatchers share: the module body's imports of the ten
+// operators, the lookup of an operator by name at call time, and the resolution of a
+// selection count.
+#pragma once
+#include "support/orvalin.hpp"
+
+namespace dispatch {
+
+// The ten selection operators, in the order the module body imports them.
+inline constexpr const char* kOperators[] = {"rankclone", "bestclone", "eliteduel", "pairsurvive",
+                                             "fillpick",  "permpick",  "wheelpick", "spokepick",
+                                             "tour",      "blindpick"};
+
+// The module body: import numpy as np (and NumPy's array API), import sys, then
+// `from orvalin.core.<op> import <op>` for every operator, bound as module globals.
+inline int exec(PyObject* module) {
+    if (orv::exec_numpy(module) < 0) return -1;
+    if (!orv::import_as(module, "sys", "sys")) return -1;
+    for (const char* op : kOperators)
+        if (orv::import_operator(module, op) < 0) return -1;
+    return 0;
+}
+
+// sys.modules[<the module's __name__>].<SEL_F>, looked up now, so that rebinding an operator
+// in the module takes effect (the host's TypeError/KeyError/AttributeError pass through).
+inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
+    orv::Ref name = orv::own(PyModule_GetNameObject(module));
+    orv::Ref sys = orv::module_named("sys");
+    orv::Ref modules = orv::own(PyObject_GetAttrString(sys.get(), "modules"));
+    orv::Ref mod = orv::own(PyObject_GetItem(modules.get(), name.get()));
+    return orv::own(PyObject_GetAttr(mod.get(), SEL_F));
+}
+
+// a <op> b as the host compares, b a small int.
+inline bool compare(PyObject* a, long b, int op) {
+    orv::Ref rhs = orv::own(PyLong_FromLong(b));
+    return orv::truth(PyObject_RichCompareBool(a, rhs.get(), op));
+}
+
+// int(np.ceil(x))
+inline orv::Ref int_ceil(PyObject* x) {
+    orv::Ref np = orv::numpy();
+    orv::Ref c = orv::own(PyObject_CallMethod(np.get(), "ceil", "(O)", x));
+    return orv::own(PyNumber_Long(c.get()));
+}
+
+// int(np.ceil(n * share)), the product formed in double precision whatever the number types.
+inline orv::Ref ceil_share(PyObject* n, PyObject* share) {
+    const double a = PyFloat_AsDouble(n);
+    if (a == -1.0 && PyErr_Occurred()) orv::throw_py();
+    const double b = PyFloat_AsDouble(share);
+    if (b == -1.0 && PyErr_Occurred()) orv::throw_py();
+    orv::Ref product = orv::own(PyFloat_FromDouble(a * b));
+    return int_ceil(product.get());
+}
+
+// A count as a whole number of individuals: `count` itself rounded up when it is at least 1,
+// otherwise (a fraction, or anything that is neither) that fraction of `Nind`, rounded up.
+// `count` <= 0 fails with `msg`. The host's errors of the comparisons and of int() pass.
+inline orv::Ref resolve_count(PyObject* count, PyObject* Nind, const char* msg) {
+    if (compare(count, 0, Py_LE)) orv::fail(msg);
+    if (compare(count, 1, Py_GE)) return int_ceil(count);
+    return ceil_share(Nind, count);
+}
+
+}  // namespace dispatch

@@ -1,0 +1,120 @@
+// The front-end steps the selection operators share. Every operator takes (FitnV_N, Nsel,
+// <slot 2>, <slot 3>) and returns a 1-D array of row indices; each module's file calls these
+// steps in its own check order with its own messages.
+//
+//   ORV_TEXT_*                the texts of the shared checks, for ORV_MSG(<module>, ...).
+//   ORV_DOC_*                 shared paragraphs of the usage texts.
+//   FitnVMessages             a module's three FitnV_N messages, filled from its own list.
+//   population(obj, msgs)     FitnV_N -> the population size: a positive int, or the rows of an
+//                             ndarray with ndim 2 and shape[1] 1 (nothing read but the shape;
+//                             INT64_MAX for an int beyond 64 bits).
+//   fitness_column(obj)       the fitness column in use: the array FitnV_N itself, or for an int
+//                             a new (N, 1) float64 column of ones (numpy.ones: host errors).
+//   size_object(obj, n)       the population size as a host int, for sizes handed on to NumPy.
+//   nsel(obj, msg)            Nsel: a host int >= 1, else msg (INT64_MAX beyond 64 bits).
+//   tour_size(obj, Nind)      the tournament size: None means 2, int() of anything else, a size
+//                             above Nind falls back to 2.
+//   running_sums(FitnV)       numpy.cumsum(FitnV), in the element type NumPy sums in.
+//   indices(n)                the int32 result vector of n entries, without initial values.
+// The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
+#pragma once
+#include "support/orvalin.hpp"
+
+#include <cstdint>
+
+#define ORV_TEXT_FITNV_INT                                                            \
+    "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. " \
+    "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)"
+#define ORV_TEXT_FITNV_SHAPE                                          \
+    "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. " \
+    "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)"
+#define ORV_TEXT_FITNV_TYPE                                                  \
+    "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. " \
+    "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)"
+#define ORV_TEXT_NSEL                                   \
+    "Nsel must be an integer and be or bigger than 1. " \
+    "(要选择的个体数Nsel必须是int类型而且要不小于1。)"
+#define ORV_TEXT_FITNV_EMPTY "FitnV_N must have at least one row. (输入参数FitnV_N至少要有一行。)"
+
+#define ORV_DOC_FITNV_N                                                                    \
+    "    FitnV_N  : array - 种群的适应度列向量(n行1列的Numpy ndarray)，适应度越大越好；\n" \
+    "               int  - 或者为种群个体数N，此时视为N个适应度均为1的个体。\n"
+#define ORV_DOC_NSEL "    Nsel     : int - 要选择的个体数目，可以大于种群个体数。\n"
+#define ORV_DOC_IGNORED(slot) "    " slot "  : 无用参数，仅用于与其他选择算子保持一致的调用格式。\n"
+#define ORV_DOC_SELECT_PARALLEL \
+    "    Parallel : bool - (可选参数)是否并行选择，缺省或为None时为False。\n"
+#define ORV_DOC_NEWCHRIX "    NewChrIx : array - 被选中的个体在种群中的索引(int32一维数组)。\n"
+#define ORV_DOC_TOUR                                                                             \
+    "    Tour     : int - (可选参数)锦标赛的规模，即每次参与比较的个体数，缺省或为None时为2；\n" \
+    "               大于种群个体数时取2。\n"
+#define ORV_DOC_TOUR_REFERENCE                                                                     \
+    "    [1] Miller B L, Goldberg D E. Genetic Algorithms, Tournament Selection, and the Effects " \
+    "of\n"                                                                                         \
+    "    Noise[J]. Complex Systems, 1995, 9(3): 193-212.\n"
+
+namespace selection {
+
+// The messages of the FitnV_N check, in the order it tries them.
+struct FitnVMessages {
+    const char* FitnV_int;    // an int FitnV_N of 0 or less
+    const char* FitnV_shape;  // an array FitnV_N that is not n x 1
+    const char* FitnV_type;   // neither an int nor an array
+};
+
+inline int64_t population(PyObject* FitnV_N, const FitnVMessages& m) {
+    if (PyLong_Check(FitnV_N)) {
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(FitnV_N, &overflow);
+        if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
+        if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(m.FitnV_int);
+        return overflow > 0 ? INT64_MAX : static_cast<int64_t>(v);
+    }
+    if (PyArray_Check(FitnV_N)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(FitnV_N);
+        if (PyArray_NDIM(a) != 2 || PyArray_DIM(a, 1) != 1) orv::fail(m.FitnV_shape);
+        return PyArray_DIM(a, 0);
+    }
+    orv::fail(m.FitnV_type);
+}
+
+// Call after population(): FitnV_N is then a positive int or an n x 1 array.
+inline orv::Ref fitness_column(PyObject* FitnV_N) {
+    if (!PyLong_Check(FitnV_N)) return orv::Ref::borrow(FitnV_N);
+    orv::Ref np = orv::numpy();
+    return orv::own(PyObject_CallMethod(np.get(), "ones", "((Oi))", FitnV_N, 1));
+}
+
+inline orv::Ref size_object(PyObject* FitnV_N, int64_t n) {
+    return PyLong_Check(FitnV_N) ? orv::Ref::borrow(FitnV_N) : orv::own(PyLong_FromLongLong(n));
+}
+
+inline int64_t nsel(PyObject* Nsel, const char* msg) {
+    if (!PyLong_Check(Nsel)) orv::fail(msg);
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(Nsel, &overflow);
+    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
+    if (overflow < 0 || (overflow == 0 && v < 1)) orv::fail(msg);
+    return overflow > 0 ? INT64_MAX : static_cast<int64_t>(v);
+}
+
+// int(Tour) may run the caller's code: sizes read before it are only good for checks.
+inline int64_t tour_size(PyObject* Tour, int64_t Nind) {
+    if (Tour == Py_None) return 2;
+    orv::Ref t = orv::own(PyNumber_Long(Tour));
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(t.get(), &overflow);
+    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
+    if (overflow > 0 || (overflow == 0 && v > Nind)) return 2;
+    return overflow < 0 ? INT64_MIN : static_cast<int64_t>(v);
+}
+
+inline orv::Ref running_sums(PyObject* FitnV) {
+    orv::Ref np = orv::numpy();
+    return orv::own(PyObject_CallMethod(np.get(), "cumsum", "(O)", FitnV));
+}
+
+inline orv::View<int32_t> indices(int64_t n) {
+    return orv::result<int32_t>({static_cast<npy_intp>(n)});
+}
+
+}  // namespace selection
