@@ -21,7 +21,7 @@ inline void _permpick(int64_t N, int64_t M, int32_t* result, uint32_t randDelta,
     if (!flags) return;
     std::memset(flags.get(), 0xFF, static_cast<size_t>(N) * sizeof(int32_t));  // all -1: fresh
     orv::CRand gen;
-    for (int64_t i = 0; i < M; ++i) result[i] = randomChoice(gen, flags.get(), N, N - i);
+    for (int64_t i = 0; i < M; ++i) result[i] = randomChoice::randomChoice(gen, flags.get(), N, N - i);
 }
 
 }  // namespace permpick_k

@@ -68,10 +68,3 @@ inline int64_t update_restNum(int32_t* flags, size_t flag_size, int64_t var_num,
 }
 
 }  // namespace randomChoice
-
-// transitional: the names _permpick.hpp still reaches through orv::, removed once it calls
-// randomChoice::new_flags and randomChoice::randomChoice
-namespace orv {
-using randomChoice::new_flags;
-using randomChoice::randomChoice;
-}  // namespace orv
