@@ -141,8 +141,7 @@ def out_of_memory(id, code):
     """`call`, set up by `code`, needs a working table that does not fit in 4 GiB of address
     space."""
     limit = "import resource\nresource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))\n"
-    return case(id, textwrap.dedent(code) + limit + "report(call)\n", expect=MEMORY,
-                marks=pytest.mark.xfail(strict=False, reason="the size is not named yet"))
+    return case(id, textwrap.dedent(code) + limit + "report(call)\n", expect=MEMORY)
 
 
 CASES = [

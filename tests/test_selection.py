@@ -420,22 +420,24 @@ def test_parallel_results_do_not_depend_on_threads(run_threads):
 PROBE = r"""
 #include "_matcore.hpp"
 #include <vector>
+using namespace matcore;
+static orv::Mode mode(int par) { return par ? orv::Mode::parallel : orv::Mode::serial; }
 extern "C" {
-void p_min(const double* m, int n, int l, int axis, double* r, int par) { m_min_axis(m, n, l, axis, r, par); }
-void p_max(const double* m, int n, int l, int axis, double* r, int par) { m_max_axis(m, n, l, axis, r, par); }
-void p_argmin(const double* m, int n, int l, int axis, int* r, int par) { m_argmin_axis(m, n, l, axis, r, par); }
-void p_sum_axis(const double* m, int n, int l, int axis, double* r, int par) { m_sum_axis(m, n, l, axis, r, par); }
-void p_norm(const double* m, int n, int l, int axis, double* r, int par) { m_norm(m, n, l, axis, r, par); }
+void p_min(const double* m, int n, int l, int axis, double* r, int par) { m_min_axis(m, n, l, axis, r, mode(par)); }
+void p_max(const double* m, int n, int l, int axis, double* r, int par) { m_max_axis(m, n, l, axis, r, mode(par)); }
+void p_argmin(const double* m, int n, int l, int axis, int* r, int par) { m_argmin_axis(m, n, l, axis, r, mode(par)); }
+void p_sum_axis(const double* m, int n, int l, int axis, double* r, int par) { m_sum_axis(m, n, l, axis, r, mode(par)); }
+void p_norm(const double* m, int n, int l, int axis, double* r, int par) { m_norm(m, n, l, axis, r, mode(par)); }
 void p_Mmin(const double* m, int n, int l, int axis, double* r, int par) {
     std::vector<const double*> rows(n > 0 ? n : 1);
     for (int i = 0; i < n; ++i) rows[i] = m + (long)i * l;
-    M_min_axis(rows.data(), n, l, axis, r, par);
+    M_min_axis(rows.data(), n, l, axis, r, mode(par));
 }
-double p_sum(const double* m, int n, int l, int par) { return m_sum(m, n, l, par); }
+double p_sum(const double* m, int n, int l, int par) { return m_sum(m, n, l, mode(par)); }
 double p_v_norm(const double* v, int n) { return v_norm(v, n); }
 double p_mean(const double* v, int n) { return cal_mean(v, n); }
-void p_num_sub(double a, const double* b, double* r, int n, int l, int par) { m_num_sub(a, b, r, n, l, par); }
-void p_sub_row(const double* a, const double* b, double* r, int n, int l, int par) { m_sub_row(a, b, r, n, l, par); }
+void p_num_sub(double a, const double* b, double* r, int n, int l, int par) { m_num_sub(a, b, r, n, l, mode(par)); }
+void p_sub_row(const double* a, const double* b, double* r, int n, int l, int par) { m_sub_row(a, b, r, n, l, mode(par)); }
 void p_shuffle(int* idx, int n, unsigned d) { shuffle_index(idx, n, d); }
 }
 """
@@ -520,13 +522,8 @@ def test_matcore_empty_shapes(matcore, name, shape, axis, expected):
         assert r[:len(expected)].tolist() == expected and np.all(r[len(expected):] == -7)
 
 
-def test_matcore_bad_parallel_writes_nothing(matcore):
+def test_matcore_sum_same_in_both_modes(matcore):
     m = np.arange(6, dtype=np.float64).reshape(2, 3)
-    r = np.full(3, -7.0)
-    for name in ("p_min", "p_sum_axis", "p_norm"):
-        getattr(matcore, name)(ptr(m), 2, 3, 1, ptr(r), 2)
-        assert np.all(r == -7)
-    assert matcore.p_sum(ptr(m), 2, 3, 2) == 0.0
     assert matcore.p_sum(ptr(m), 2, 3, 0) == 15.0 == matcore.p_sum(ptr(m), 2, 3, 1)
 
 
