@@ -67,13 +67,6 @@ class Array : public Ref {
     int ndim() const { return PyArray_NDIM(arr()); }
     npy_intp dim(int i) const { return PyArray_DIM(arr(), i); }
     npy_intp size() const { return PyArray_SIZE(arr()); }
-    // transitional: raw access, removed once every module takes a View
-    template <class T>
-    T* data() const {
-        return static_cast<T*>(PyArray_DATA(arr()));
-    }
-    double* f64() const { return data<double>(); }
-    int32_t* i32() const { return data<int32_t>(); }
 };
 
 template <class T>
@@ -213,39 +206,6 @@ View<T> result_zeros(std::initializer_list<npy_intp> dims) {
     return checked_view<T>(a, dims, false, "array creation failed");
 }
 
-// transitional: the untyped conversions, removed once every module takes a View
-inline Array as_array(PyObject* obj, int type, bool copy = false) {
-    int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_FORCECAST;
-    if (copy) flags |= NPY_ARRAY_ENSURECOPY;
-    PyObject* a = PyArray_FromAny(obj, PyArray_DescrFromType(type), 0, 0, flags, nullptr);
-    if (!a) throw_py();
-    return Array(a);
-}
-inline Array f64(PyObject* obj) {
-    return as_array(obj, NPY_DOUBLE);
-}
-inline Array f64_copy(PyObject* obj) {
-    return as_array(obj, NPY_DOUBLE, true);
-}
-inline Array i32(PyObject* obj) {
-    return as_array(obj, NPY_INT32);
-}
-inline Array i32_copy(PyObject* obj) {
-    return as_array(obj, NPY_INT32, true);
-}
-inline Array empty(std::initializer_list<npy_intp> dims, int type) {
-    PyObject* a =
-        PyArray_EMPTY(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()), type, 0);
-    if (!a) throw_py();
-    return Array(a);
-}
-inline Array zeros(std::initializer_list<npy_intp> dims, int type) {
-    PyObject* a =
-        PyArray_ZEROS(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()), type, 0);
-    if (!a) throw_py();
-    return Array(a);
-}
-
 // The tuple `obj.shape`, read through the host (an object without one raises its own error).
 inline Ref shape_of(PyObject* obj) {
     return own(PyObject_GetAttrString(obj, "shape"));
@@ -275,11 +235,6 @@ inline Py_ssize_t shape_len(PyObject* obj) {
     const Py_ssize_t n = PyObject_Length(shape.get());
     if (n < 0) throw_py();
     return n;
-}
-
-// transitional: True when `a` is a rows x cols matrix
-inline bool is_matrix(const Array& a, npy_intp rows, npy_intp cols) {
-    return a.ndim() == 2 && a.dim(0) == rows && a.dim(1) == cols;
 }
 
 // `rows, cols = obj.shape`, with the host's unpacking errors.
@@ -317,19 +272,6 @@ inline PyObject* integer_switch(View<double> result, const View<int32_t>& kinds)
     int32_t* dst = out.data();
     const npy_intp n = result.size();
     for (npy_intp i = 0; i < n; ++i) dst[i] = to_i32(src[i]);
-    return out.release();
-}
-
-// transitional: the untyped switch
-inline PyObject* integer_switch(Array result, const int32_t* kinds, npy_intp nvar) {
-    for (npy_intp j = 0; j < nvar; ++j)
-        if (kinds[j] == 0) return result.release();
-    Array out(PyArray_NewLikeArray(result.arr(), NPY_CORDER, PyArray_DescrFromType(NPY_INT32), 1));
-    if (!out) throw_py();
-    const double* src = result.f64();
-    int32_t* dst = out.i32();
-    const npy_intp n = result.size();
-    for (npy_intp k = 0; k < n; ++k) dst[k] = to_i32(src[k]);
     return out.release();
 }
 

@@ -70,13 +70,6 @@ inline Mode parallel_mode(PyObject* o, const char* msg) {
     fail(msg);
 }
 
-// transitional: the integer form of parallel_mode
-inline int parallel_flag(PyObject* o, const char* msg) {
-    if (o == Py_None || o == Py_False) return 0;
-    if (o == Py_True) return 1;
-    fail(msg);
-}
-
 // A size handed to a kernel that counts in 32 bits; the host's "value too large to convert to
 // int" beyond that range.
 inline int c_int(int64_t v) {

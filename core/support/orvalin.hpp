@@ -9,6 +9,3 @@
 #include "memory.hpp"
 #include "numpy.hpp"
 #include "kernel.hpp"
-// transitional
-#include "random.hpp"
-#include "parallel.hpp"

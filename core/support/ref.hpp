@@ -74,12 +74,6 @@ inline bool truth(int rc) {
     return rc == 1;
 }
 
-// transitional: the old name of check_status/truth, removed once every module uses them
-inline int ok(int rc) {
-    if (rc < 0) throw_py();
-    return rc;
-}
-
 // A tuple holding the items of a list or tuple as they are now: later Python code that
 // mutates the sequence cannot free an item the caller still reads. Items are borrowed from
 // the tuple, which the returned Ref keeps alive.
