@@ -338,6 +338,16 @@ def test_encoding_clamps_codes_to_the_segment(x, expect, kind):
     assert bitencode(np.array([[x]]), field([3], 0, 7, kinds=kind)).tolist() == [expect]
 
 
+def test_usage_text_tells_what_out_of_range_values_encode_to():
+    # below the range: code 0, all 0s; above: the top code, all 1s in binary, 1 0 0 in Gray
+    assert bitencode(np.array([[-1.0, -1.0, 9.0, 9.0]]), field([3] * 4, 0, 7, codes=[0, 1, 0, 1])
+                     ).tolist() == [[0] * 6 + [1, 1, 1, 1, 0, 0]]
+    doc = "".join(line.strip() for line in bitencode.__doc__.splitlines())
+    assert "全0或全1" not in doc
+    assert "低于范围的值(以及NaN)取码值0，即全0" in doc
+    assert "高于范围的值取最大码值2^L-1，二进制编码时为全1，格雷编码时为1后面跟L-1个0" in doc
+
+
 @pytest.mark.parametrize("x, expect", [(1.0, [0, 0]), (0.5, [0, 0]), (2.0, [1, 1])])
 def test_encoding_zero_width(x, expect):
     # the width is 0: 0/0 gives code 0, a value above gives the largest code
