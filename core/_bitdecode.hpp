@@ -6,8 +6,10 @@ namespace bitdecode_k {
 
 // Decode Chrom (Nind x Lind int32, row-major) into Phen (Nind x Nvar doubles): a variable of
 // kind 0 maps (v + s) * w / (2^L - ubin - lbin + 1) + lb, any other kind
-// trunc(v * w / (2^L - 1) + 0.5) + lb; a variable without genes gives lb. O(Nind * Lind).
-// Lengths are 0..31 and add up to Lind. Allocation failures are reported to `status`.
+// trunc(v * w / (2^L - 1) + 0.5) + lb. A variable without genes (length 0 or less) has v = 0:
+// a real one decodes by its formula where the denominator is not 0, otherwise it gives lb, as
+// an integer one always does. O(Nind * Lind). Lengths are at most 31 and add up to Lind.
+// Allocation failures are reported to `status`.
 inline void _bitdecode(const int32_t* Chrom, int64_t Nind, int64_t Lind, const int32_t* lens,
                        const double* lbs, const double* ubs, const int32_t* codes,
                        const int32_t* lbins, const int32_t* ubins, const int32_t* varTypes,
@@ -19,7 +21,7 @@ inline void _bitdecode(const int32_t* Chrom, int64_t Nind, int64_t Lind, const i
             double& out = Phen[i * Nvar + j];
             if (varTypes[j] == 0) {
                 out = bitcommon::real_value(t, lens, lbs, j, v);
-            } else if (lens[j] == 0) {
+            } else if (lens[j] <= 0) {
                 out = lbs[j];
             } else {
                 const double r =

@@ -8,8 +8,8 @@ namespace bitwholes_k {
 // Decode Chrom (Nind x Lind int32, row-major) into Phen (Nind x Nvar int32): every variable
 // maps lb + v * w / (2^L - 1), the quotient truncated, with integer bounds and w = abs(ub - lb).
 // Products are formed in 64 bits, so wide ranges decode exactly; a variable without genes
-// gives lb. O(Nind * Lind). Lengths are 0..31 and add up to Lind. Allocation failures are
-// reported to `status`.
+// (length 0 or less, denominator 0) gives lb. O(Nind * Lind). Lengths are at most 31 and add
+// up to Lind. Allocation failures are reported to `status`.
 inline void _bitwholes(const int32_t* Chrom, int64_t Nind, int64_t Lind, const int32_t* lens,
                        const int32_t* lbs, const int32_t* ubs, const int32_t* codes, int32_t* Phen,
                        int64_t Nvar, orv::Mode mode, orv::Status& status) {

@@ -184,13 +184,63 @@ def test_bitwholes_is_exact_beyond_16_bit_widths():
 
 # ---------------------------------------------------------------- degenerate inputs
 
+# A variable of length 0 has v = 0: a real one decodes by (0 + s) * w / (2 - ubin - lbin) + lb;
+# with both bounds included (denominator 0) and as an integer it gives lb. Here lb 3, ub 8.
+ZERO_LENGTH = {(1, 1): 3.0, (0, 1): 8.0, (1, 0): 3.0, (0, 0): 5.5}
+
+
 @pytest.mark.parametrize("name", DECODERS)
-@pytest.mark.parametrize("lbin, ubin", [(1, 1), (0, 1), (0, 0)])
+@pytest.mark.parametrize("lbin, ubin", sorted(ZERO_LENGTH))
 @pytest.mark.parametrize("kind", [0, 1])
-def test_zero_length_variable_gives_its_lower_bound(name, lbin, ubin, kind):
+def test_zero_length_variable_decodes_with_code_0(name, lbin, ubin, kind):
     F = field([2, 0], [0, 3], [3, 8], lbin=lbin, ubin=ubin, kinds=kind)
     out = DECODERS[name](np.array([[1, 1], [0, 1]]), F)
-    assert out[:, 1].tolist() == [3, 3]
+    real = name == "bitfloats" or (name == "bitdecode" and kind == 0)
+    expect = ZERO_LENGTH[lbin, ubin] if real else 3
+    assert out[:, 1].tolist() == [expect, expect]
+
+
+@pytest.mark.parametrize("name", ["bitdecode", "bitfloats"])
+@pytest.mark.parametrize("lb, ub, lbin, ubin, expect", [
+    (0, 5, 0, 1, 5.0),  # the excluded lower bound is not produced
+    (2, 6, 0, 0, 4.0),
+    (2, 6, 1, 0, 2.0),
+    (2, 6, 1, 1, 2.0),  # denominator 0
+])
+def test_zero_length_real_variable_beside_others(name, lb, ub, lbin, ubin, expect):
+    F = field([0, 3], [lb, 0], [ub, 7], lbin=[lbin, 1], ubin=[ubin, 1], kinds=0)
+    out = DECODERS[name](np.array([[1, 0, 1], [0, 0, 0]]), F)
+    assert out.tolist() == [[expect, 5.0], [expect, 0.0]]
+
+
+# Negative code lengths whose sum is Lind: such a variable takes no genes and decodes as one of
+# length 0; a segment that then runs past the row's end reads the missing genes as 0 (never the
+# next row's genes).
+NEGATIVE = [
+    # lens, codes, lbin, ubin, lb, ub, Chrom, {decoder: rows}
+    ([3, -1], 0, [1, 0], 1, 0, 7, [[1, 1], [1, 0]],
+     {"bitfloats": [[6.0, 7.0], [4.0, 7.0]], "bitwholes": [[6, 0], [4, 0]]}),
+    ([-1, 3], 1, 1, 1, 0, 7, [[1, 1], [1, 0]],
+     {"bitfloats": [[0.0, 4.0], [0.0, 7.0]], "bitwholes": [[0, 4], [0, 7]]}),
+    ([31, -29], [0, 1], 1, 1, 0, 2 ** 31 - 1, [[1, 1], [0, 1]],
+     {"bitfloats": [[3.0 * 2 ** 29, 0.0], [2.0 ** 29, 0.0]],
+      "bitwholes": [[3 * 2 ** 29, 0], [2 ** 29, 0]]}),
+    ([3, -3], 0, 0, 0, 0, 8, np.zeros((2, 0)),
+     {"bitfloats": [[8 / 9, 4.0], [8 / 9, 4.0]], "bitwholes": [[0, 0], [0, 0]]}),
+]
+
+
+@pytest.mark.parametrize("lens, codes, lbin, ubin, lb, ub, Chrom, expect", NEGATIVE)
+@pytest.mark.parametrize("parallel", [False, True])
+def test_negative_lengths_take_no_genes(lens, codes, lbin, ubin, lb, ub, Chrom, expect, parallel):
+    F = field(lens, lb, ub, codes=codes, lbin=lbin, ubin=ubin, kinds=0)
+    C = np.array(Chrom, np.int32)
+    assert bitfloats(C, F, parallel).tolist() == expect["bitfloats"]
+    assert bitdecode(C, F, parallel).tolist() == expect["bitfloats"]
+    assert bitwholes(C, F, parallel).tolist() == expect["bitwholes"]
+    Fint = F.copy()
+    Fint[7] = 1
+    assert bitdecode(C, Fint, parallel).tolist() == expect["bitwholes"]
 
 
 @pytest.mark.parametrize("name", DECODERS)
@@ -236,8 +286,8 @@ DECODER_ERRORS = [
     (np.zeros((2, 6)), GOOD, None, "agree"),
     (np.zeros((2, 6)), field([32, 2], 0, 1), None, "agree"),  # the sum comes first
     (np.zeros((2, 34)), field([32, 2], 0, 1), None, "length"),
-    (np.zeros((2, 2)), field([3, -1], 0, 1), None, "length"),
-    (np.zeros((2, 0)), field([3, -3], 0, 1), None, "length"),
+    (np.zeros((2, 3)), field([3, -1], 0, 1), None, "agree"),
+    (np.zeros((2, 32)), field([33, -1], 0, 1), None, "length"),
     (np.zeros((2, 5, 1)), GOOD, None, "dims"),
     (np.zeros((2, 5, 0)), GOOD, None, "dims"),
 ]

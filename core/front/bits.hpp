@@ -101,7 +101,8 @@ inline int64_t chromosome_length(const orv::View<int32_t>& lens) {
     return orv::c_int(length_sum(lens));
 }
 
-// No code length above 31 and none negative (one message for both).
+// The encoder's length check: no code length above 31 and none negative (one message for
+// both), since a negative length would leave its segments short of the chromosome.
 inline void check_length_range(const orv::View<int32_t>& lens, const char* msg_length) {
     if (bitcommon::checkLen(lens.data(), lens.size()) ||
         bitcommon::negative_len(lens.data(), lens.size()))
@@ -134,10 +135,11 @@ inline Decoding decode_front(PyObject* Chrom, PyObject* FieldD, PyObject* Parall
 }
 
 // The lengths must fill the chromosome exactly (sum of the int32 lengths against Lind), none
-// above 31 and none negative.
+// above 31. A negative length passes: it takes no genes, and the kernels read nothing past a
+// row's end.
 inline void check_lengths(const orv::View<int32_t>& lens, const Decoding& d, const Messages& m) {
     if (length_sum(lens) != d.Lind) orv::fail(m.agree);
-    check_length_range(lens, m.length);
+    if (bitcommon::checkLen(lens.data(), lens.size())) orv::fail(m.length);
 }
 
 // Chrom as it is after the last conversion (which may have run Python code that resized it):
