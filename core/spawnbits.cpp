@@ -18,9 +18,8 @@ static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
     Ref random = module_named("numpy.random");
     Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
     Ref pos = own(Py_BuildValue("(i)", 2));
-    // sizes as indices, so True counts as 1 (NumPy rejects bools in sizes)
-    Ref rows = own(PyNumber_Index(Nind)), cols = own(PyNumber_Index(Lind));
-    Ref kw = own(Py_BuildValue("{s(OO)}", "size", rows.get(), cols.get()));
+    // the sizes as the caller gave them: NumPy answers for what it refuses (True, say)
+    Ref kw = own(Py_BuildValue("{s(OO)}", "size", Nind, Lind));
     return own(PyObject_Call(randint.get(), pos.get(), kw.get())).release();
 }
 

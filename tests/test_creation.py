@@ -6,7 +6,7 @@ import pytest
 
 from orvalin.core import spawnbits, spawnints, spawnmixed, spawnorders, spawnpop, spawnreals
 
-from conftest import PARALLEL_TEXT, error_message, raises_message, run_child
+from conftest import PARALLEL_TEXT, error_message, outcome, raises_message, run_child
 
 RAND_MAX_1 = 2147483648.0
 RI = {"spawnmixed": spawnmixed.spawnmixed, "spawnints": spawnints.spawnints,
@@ -204,7 +204,7 @@ def test_ri_rows_shorter_than_shape_are_refused(module):
 @pytest.mark.parametrize("module", sorted(RI))
 def test_ri_keywords_and_defaults(module, seeded):
     seeded(4)
-    a = RI[module](Nind=True, FieldDR=F3, Parallel=None)
+    a = RI[module](Nind=1, FieldDR=F3, Parallel=None)
     seeded(4)
     b = RI[module](1, F3, False)
     assert a.shape == (1, 2) and a.tolist() == b.tolist()
@@ -214,6 +214,31 @@ def test_ri_keywords_and_defaults(module, seeded):
         RI[module](3, F3, False, 1)
     with pytest.raises(TypeError):
         RI[module](3, F3, Paralel=True)
+
+
+def answer_and_draws(fn, *args):
+    """What fn(*args) does from a fixed seed: its outcome and the generator state it leaves."""
+    np.random.seed(9)
+    result = outcome(fn, *args)
+    state = np.random.get_state()
+    return result, state[1].tolist(), state[2]
+
+
+# Sizes NumPy refuses: a bool (True is an int, so it passes the Nind checks) and sizes past
+# its limit. The creators hand them to NumPy as given, after their seed draw.
+REFUSED_SIZES = [True, 2**63, 2**64 + 3]
+
+
+@pytest.mark.parametrize("module", sorted(RI))
+@pytest.mark.parametrize("Nind", REFUSED_SIZES)
+def test_ri_nind_goes_to_numpy_as_given(module, Nind):
+    def numpy_itself(Nind, F):
+        np.random.randint(2, 2147483647)
+        return np.empty((Nind, F.shape[1]), float)
+
+    got = answer_and_draws(RI[module], Nind, F3)
+    assert got[0][0] == "raised"
+    assert got == answer_and_draws(numpy_itself, Nind, F3)
 
 
 @pytest.mark.parametrize("module", sorted(RI))
@@ -379,13 +404,25 @@ BITS_NIND = "error in spawnbits: Nind must be a int number > 0. (种群个体数
 BITS_LIND = "error in spawnbits: Lind must be a int number > 0. (染色体长度Lind必须是大于0的int类型数。)"
 
 
-@pytest.mark.parametrize("args", [(4, 6), (4, 6, "anything"), (True, 3, None)])
+@pytest.mark.parametrize("args", [(4, 6), (4, 6, "anything"), (1, 3, None)])
 def test_bits_from_numpy(args):
     np.random.seed(5)
     want = np.random.randint(2, size=(int(args[0]), args[1]))
     np.random.seed(5)
     got = spawnbits.spawnbits(*args)
     assert got.dtype == np.int_ and got.tolist() == want.tolist()
+
+
+@pytest.mark.parametrize("Nind, Lind", [
+    (True, 3), (3, True), (True, True), (2**63, 3), (3, 2**64 + 3),
+])
+def test_bits_sizes_go_to_numpy_as_given(Nind, Lind):
+    def numpy_itself(Nind, Lind):
+        return np.random.randint(2, size=(Nind, Lind))
+
+    got = answer_and_draws(spawnbits.spawnbits, Nind, Lind)
+    assert got[0][0] == "raised"
+    assert got == answer_and_draws(numpy_itself, Nind, Lind)
 
 
 @pytest.mark.parametrize("args, message", [
@@ -440,6 +477,23 @@ def test_pop_forwards(encoding, field, parallel, direct):
 ])
 def test_pop_errors(args, error, message):
     raises_message(spawnpop.spawnpop, *args, kind=error, message=message)
+
+
+@pytest.mark.parametrize("Nind", REFUSED_SIZES)
+@pytest.mark.parametrize("encoding, field, direct", [
+    ("BG", FIELD_D, lambda Nind: spawnbits.spawnbits(Nind, 12)),
+    ("RI", F3, lambda Nind: spawnmixed.spawnmixed(Nind, F3)),
+    ("P", P3, lambda Nind: spawnorders.spawnorders(Nind, P3)),
+])
+def test_pop_hands_nind_over_as_given(encoding, field, direct, Nind):
+    # the creator's own answer: NumPy's refusal for "BG" and "RI"; spawnorders takes True as 1
+    # row and refuses the large sizes as C ints
+    got = answer_and_draws(spawnpop.spawnpop, encoding, Nind, field)
+    assert got == answer_and_draws(direct, Nind)
+    if encoding == "P" and Nind is True:
+        assert got[0][0] == "returned" and len(got[0][2]) == 1
+    else:
+        assert got[0][0] == "raised"
 
 
 def test_pop_imports_its_creators():

@@ -49,11 +49,11 @@ orv::View<T> row(PyObject* field, Py_ssize_t i, const orv::Ref& dtype) {
 }
 
 // numpy.empty((Nind, cols), T) for the kernel to fill, `msg` when it is not such an array. Nind
-// counts as an index, so True makes one row (NumPy refuses bools in shapes).
+// goes to NumPy as the caller gave it, so NumPy answers for it (a TypeError for True, which it
+// refuses in shapes; its own error for sizes it cannot hold).
 template <class T>
 orv::View<T> new_chrom(PyObject* Nind, npy_intp cols, const char* msg) {
-    orv::Ref rows = orv::own(PyNumber_Index(Nind));
-    orv::Ref dims = orv::own(Py_BuildValue("(On)", rows.get(), static_cast<Py_ssize_t>(cols)));
+    orv::Ref dims = orv::own(Py_BuildValue("(On)", Nind, static_cast<Py_ssize_t>(cols)));
     orv::Ref dtype =
         orv::own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(orv::dtype_of<T>::value)));
     orv::Ref np = orv::numpy();
