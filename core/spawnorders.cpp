@@ -3,8 +3,6 @@
 #include "front/spawn.hpp"
 #include "_spawnorders.hpp"
 
-#include <climits>
-
 using namespace orv;
 
 static const char* const msg_Nind = ORV_MSG(spawnorders, ORV_TEXT_NIND);
@@ -61,10 +59,8 @@ static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
 
     if (Nind < 1) fail(msg_Nind);
     if (!row_constant(FieldDR, 0) || !row_constant(FieldDR, 1)) fail(msg_syntax);
-    const Shape2 shape = shape2(FieldDR);
-    if (shape.rows > INT_MAX || shape.cols > INT_MAX)
-        fail_as(PyExc_OverflowError, "value too large to convert to int");
-    const int mF = static_cast<int>(shape.rows), Lind = static_cast<int>(shape.cols);
+    // rows and columns are the first two entries of the shape, whatever follows them
+    const int mF = shape_at_int(FieldDR, 0), Lind = shape_at_int(FieldDR, 1);
     if (mF != 3) fail(msg_FieldDR);
     const int Lb = bound(FieldDR, 0), Ub = bound(FieldDR, 1);
     // pool size in wrapping 32-bit arithmetic: ranges of 2^31 values or more, and reversed ones

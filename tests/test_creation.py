@@ -378,6 +378,21 @@ def test_orders_host_errors(args, error, text):
         assert str(e.value) == text
 
 
+@pytest.mark.parametrize("shape", [(4, 2, 2), (2, 3, 1), (4, 3, 0)])
+@pytest.mark.parametrize("parallel", [False, 1])
+def test_orders_rows_of_a_longer_shape(shape, parallel):
+    # rows and columns are the shape's first two entries: the row count gets the module's
+    # message, ahead of the Parallel check
+    raises_message(spawnorders.spawnorders, 3, np.ones(shape), parallel,
+                   message=orders_message("rows"))
+
+
+def test_orders_three_rows_of_a_longer_shape_fail_on_the_bounds():
+    # FieldDR[0, 0] is then an array, which the host's integer conversion refuses
+    F = np.ones((3, 2, 2))
+    assert outcome(spawnorders.spawnorders, 3, F) == outcome(int, F[0, 0])
+
+
 def test_orders_out_of_memory_raises(tmp_path):
     # a pool of 2^31 - 1 values needs an 8 GiB swap map; under a 2 GiB address-space limit the
     # allocation fails, in both modes, as MemoryError
