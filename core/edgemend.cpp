@@ -7,9 +7,6 @@ using namespace orv;
 static const char* const msg_Parallel = ORV_MSG(edgemend, ORV_TEXT_PARALLEL);
 static const char* const msg_Encoding =
     "error in edgemend: Encoding must be RI. (染色体编码必须是实整数值编码。)";
-static const char* const msg_dims =
-    "error in edgemend: OldChrom must be a matrix with 2 dimensions. "
-    "(旧种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)";
 static const char* const msg_rows =
     "error in edgemend: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
 static const char* const msg_disagree =
@@ -55,22 +52,26 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
 
     const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
     if (!equals(Encoding, "RI")) fail(msg_Encoding);
-    const int Nind = shape_at_int(OldChromArg, 0);
+    shape_at_int(OldChromArg, 0);  // Nind: its extent must fit a C int
     const int Lind = shape_at_int(OldChromArg, 1);
-    if (shape_len(OldChromArg) != 2) fail(msg_dims);
     const Shape2 F = shape2(FieldDR);
     if (F.rows != 3) fail(msg_rows);
     if (F.cols != Lind) fail(msg_disagree);
     const int32_t FixType = fix_type(FixTypeArg);
 
-    View<double> OldChrom = take<double>(OldChromArg, {Nind, Lind}, msg_dims);
+    View<double> OldChrom = take<double>(OldChromArg);
     View<double> lbs = field_row<double>(FieldDR, 0, Lind);
     View<double> ubs = field_row<double>(FieldDR, 1, Lind);
     View<int32_t> varTypes = field_row<int32_t>(FieldDR, 2, Lind);
     if (Lind == 0) fail_as(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
 
-    // OldChrom as it is after the rows' conversions, which may have run Python code.
-    if (OldChrom.ndim() != 2) fail(msg_dims);
+    // The population's buffer is read as a matrix, as it is after the rows' conversions (which
+    // may have run Python code): any other number of dimensions is the host's buffer error.
+    if (OldChrom.ndim() != 2) {
+        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 2, got %d)",
+                     OldChrom.ndim());
+        throw_py();
+    }
     if (!OldChrom.has({kAny, Lind})) fail(msg_disagree);
 
     View<double> NewChrom = result<double>({OldChrom.dim(0), OldChrom.dim(1)});

@@ -19,8 +19,6 @@ def fdr(lb, ub, kinds):
 MSG = {key: error_message("edgemend", text) for key, text in {
     "parallel": PARALLEL_TEXT,
     "encoding": "Encoding must be RI. (染色体编码必须是实整数值编码。)",
-    "dims": "OldChrom must be a matrix with 2 dimensions. "
-            "(旧种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)",
     "rows": "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)",
     "cols": "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)",
     "fix": "FixType must be an integer that is 1, 2, 3 or 4. (传入参数FixType必须是1,2,3或4。)",
@@ -241,7 +239,9 @@ F3 = fdr([0] * 3, [1] * 3, [0] * 3)
     (("BG", X, F3), "encoding"),
     (("P", X, F3), "encoding"),
     ((None, X, F3), "encoding"),
-    (("RI", np.zeros((2, 3, 1)), F3), "dims"),
+    (("RI", np.zeros((2, 3, 1)), F3[:2]), "rows"),  # a 3-D population is read later
+    (("RI", np.zeros((2, 3, 1)), F3[:, :2]), "cols"),
+    (("RI", np.zeros((2, 3, 4)), F3, 5), "fix"),
     (("RI", X, F3[:2]), "rows"),
     (("RI", X, np.vstack([F3, F3[:1]])), "rows"),
     (("RI", X, F3[:2, :2]), "rows"),
@@ -264,6 +264,13 @@ def test_errors_in_check_order(args, key):
     (("RI", np.zeros((2, 0)), np.zeros((3, 0))), IndexError,
      "Out of bounds on buffer access (axis 0)"),
     (("RI", X, F3[:, :, None]), ValueError, "too many values to unpack (expected 2)"),
+    # a population of more than two dimensions fails where its buffer is read as a matrix
+    (("RI", np.zeros((2, 3, 1)), F3), ValueError,
+     "Buffer has wrong number of dimensions (expected 2, got 3)"),
+    (("RI", np.zeros((2, 3, 2, 2), np.int32), F3, 4, True), ValueError,
+     "Buffer has wrong number of dimensions (expected 2, got 4)"),
+    (("RI", np.zeros((2, 0, 5)), np.zeros((3, 0))), IndexError,
+     "Out of bounds on buffer access (axis 0)"),
     (("RI", X, F3[0]), ValueError, "not enough values to unpack (expected 2, got 1)"),
     (("RI", np.zeros((2 ** 31, 0)), np.zeros((3, 0))), OverflowError,
      "value too large to convert to int"),
