@@ -222,3 +222,18 @@ def test_usage_text():
             result, call = line.strip().split(" = ")
             forms.setdefault(result, []).append(call.count(",") + 1)
     assert forms == {"FieldDR": [4, 5], "FieldD": [5, 6, 7]}
+
+
+def test_usage_text_says_which_precisions_each_encoding_accepts():
+    doc = spawnfield.__doc__
+    lines = doc.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.strip().startswith("precisions :"))
+    end = lines.index("", start)
+    paragraph = "".join(line.strip() for line in lines[start:end])
+    assert not paragraph.startswith("precisions : list 或 array")
+    assert "Encoding为'RI'时只接受list(传入Numpy ndarray会报错)" in paragraph
+    assert "为'BG'时可以是list或一维的Numpy ndarray，为'P'时不使用该参数" in paragraph
+    # as the text says: an array is refused for "RI", taken for "BG", not looked at for "P"
+    fails("ri_list", "RI", [0], A([[0], [1]]), None, np.array([4]))
+    assert spawnfield("BG", [0], A([[0], [1]]), None, np.array([4]))[0, 0] == 14
+    assert spawnfield("P", [0], A([[0], [1]]), None, np.array([[4]])).shape == (3, 1)
