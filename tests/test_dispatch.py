@@ -120,7 +120,8 @@ def expected_permutation(crand, delta, n, m):
     (1, 1, 1, 1),
     (col(*np.full(7, np.nan)), None, 7, 7),
     (col(1, 0, 1, 1, dtype=bool), 2, 4, 2),
-    (col("a", "b", "c", dtype=object), True, 3, 1),
+    (col("a", "b", "c", dtype=object), 1, 3, 1),
+    (True, 1, 1, 1),  # FitnV_N True is a population of one for the kernel
     (strided(range(300)), 299, 300, 299),
 ])
 def test_permpick_replays_the_draws(crand, seeded, fitness, nsel, n, m):
@@ -132,6 +133,39 @@ def test_permpick_replays_the_draws(crand, seeded, fitness, nsel, n, m):
     assert len(set(expected)) == m
     # the C generator is left after exactly m draws
     assert crand.rand() == crand.seq(delta, m + 1)[m]
+
+
+def numpy_refusal(make):
+    """What NumPy itself raises for make(): (type, text)."""
+    with pytest.raises(Exception) as e:
+        make()
+    return type(e.value), str(e.value)
+
+
+# The result array is np.empty(<count>, int32) after the seed, the count handed over as given.
+@pytest.mark.parametrize("fn, args, size", [
+    (fillpick, (True,), True),
+    (fillpick, (2**63,), 2**63),
+    (permpick, (True,), True),
+    (permpick, (5, True), True),
+    (permpick, (col("a", "b", "c", dtype=object), True), True),
+    (permpick, (2**63,), 2**63),
+    (permpick, (2**64, 2**63 + 1), 2**63 + 1),
+], ids=["fill-True", "fill-2**63", "perm-True", "perm-Nsel-True", "perm-column-Nsel-True",
+        "perm-2**63", "perm-Nsel-2**63+1"])
+def test_counts_reach_numpy_as_given(fn, args, size):
+    kind, text = numpy_refusal(lambda: np.empty(size, dtype=np.int32))
+    np.random.seed(73)
+    with pytest.raises(kind) as e:
+        fn(*args)
+    assert str(e.value) == text
+    fresh = np.random.RandomState(73)
+    fresh.randint(2, 2147483647)
+    assert np.random.randint(2, 2147483647) == fresh.randint(2, 2147483647)
+
+
+def test_permpick_compares_counts_beyond_64_bits():
+    raises_message(permpick, 2**63 + 1, 2**64, message=PERM_NSEL)
 
 
 def test_permpick_without_rows_returns_nothing():
