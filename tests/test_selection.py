@@ -226,6 +226,23 @@ def test_sizes_reach_numpy_as_given(mod, args, refused_by_numpy, drawn):
     assert_seed_drawn(67, drawn)
 
 
+@pytest.mark.parametrize("fit,nsel,drawn", [
+    # Nsel reaches the shuffle as a 32-bit count after the seed...
+    (3, 2**31, True),
+    (3, 2**31 + 2, True),
+    (col(4, 1, 2), 2**31, True),
+    # ... unless the picks missing after one pass of the ranking (Nsel - N) overflow first
+    (3, 2**31 + 3, False),
+    (5, 2**63 + 5, False),
+])
+def test_rankclone_counts_beyond_32_bits(fit, nsel, drawn):
+    np.random.seed(71)
+    with pytest.raises(OverflowError) as e:
+        rankclone.rankclone(fit, nsel)
+    assert str(e.value) == "value too large to convert to int"
+    assert_seed_drawn(71, drawn)
+
+
 @pytest.mark.parametrize("mod", list(OPS))
 def test_result_dtype_and_caller_array_untouched(mod):
     base = np.array([[4, 1], [2, 7], [9, 3], [1, 5]], dtype=np.int64)
