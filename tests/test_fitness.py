@@ -102,11 +102,30 @@ def test_rule_reads_any_cv_layout_and_leaves_arguments_alone(fn):
     ((7,), {}, (1,)),  # one individual, linear table
     ((1, 2, 3), {"RM": 1, "SP": 1}, (1, 1, 1)),
     ((1, 2, 3), {"RM": True, "SP": 1.0}, (1, 1, 1)),
-    ((1, 2), {"RM": 1, "SP": NAN}, (NAN, NAN)),  # NaN passes the range tests
     ((1, 2), {"SP": NAN}, (NAN, NAN)),
 ])
 def test_ranking_tables(objv, kwargs, expected):
     assert_same(ranking.ranking(col(*objv), **kwargs), expected)
+
+
+@pytest.mark.parametrize("n", [2, 3, 7, 100_000])
+@pytest.mark.parametrize("SP", [NAN, np.float64("nan")])
+def test_ranking_geometric_table_of_nan_sp_has_no_root(n, SP):
+    # NaN passes the range tests; the root finder then refuses the NaN coefficients, before
+    # CV is looked at (here it has the wrong number of rows)
+    with pytest.raises(np.linalg.LinAlgError) as e:
+        ranking.ranking(col(*range(n)), np.ones((n + 1, 1)), None, 1, SP)
+    assert str(e.value) == "Array must not contain infs or NaNs"
+
+
+@pytest.mark.parametrize("n", [0, 1])
+def test_ranking_geometric_table_of_nan_sp_without_companion(n):
+    # fewer than two coefficients: no root is found, and the first one is missing
+    with pytest.raises(IndexError) as expected:
+        np.roots(np.full(n, np.nan))[0]
+    with pytest.raises(IndexError) as e:
+        ranking.ranking(np.zeros((n, 1)), None, None, 1, NAN)
+    assert str(e.value) == str(expected.value)
 
 
 def test_ranking_linear_formula():
