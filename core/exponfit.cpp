@@ -91,4 +91,6 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
+PUNISH_EXPORT_MODIFYOBJV
+
 ORV_SINGLE_MODULE(exponfit, exponfit_doc, exec_numpy)

@@ -182,4 +182,6 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
+PUNISH_EXPORT_MODIFYOBJV
+
 ORV_SINGLE_MODULE(ranking, ranking_doc, exec_numpy)

@@ -118,4 +118,6 @@ static int scaling_exec(PyObject* module) {
     return exec_numpy(module);
 }
 
+PUNISH_EXPORT_MODIFYOBJV
+
 ORV_SINGLE_MODULE(scaling, scaling_doc, scaling_exec)

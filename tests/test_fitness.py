@@ -1,4 +1,5 @@
 """Fitness assignment: the feasibility rule, ranking, scaling, exponfit, joinbreach."""
+import ctypes
 import decimal
 import math
 
@@ -84,6 +85,47 @@ def test_rule_reads_any_cv_layout_and_leaves_arguments_alone(fn):
     assert_same(fn(objv, ints), reference)
     np.testing.assert_array_equal(objv, objv_before)
     np.testing.assert_array_equal(ints, ints_before)
+
+
+# The rule as each module exports it: the C symbol modifyObjV(ObjV, CV, Nind, M, CVNum).
+@pytest.fixture(params=["ranking", "scaling", "exponfit"])
+def exported_rule(request):
+    module = {"ranking": ranking, "scaling": scaling, "exponfit": exponfit}[request.param]
+    rule = ctypes.CDLL(module.__file__).modifyObjV
+    rule.restype = None
+    rule.argtypes = [ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_double),
+                     ctypes.c_int, ctypes.c_int, ctypes.c_int]
+
+    def apply(objv, CV, sizes=None):
+        objv = np.array(objv, dtype=float)
+        CV = np.array(CV, dtype=float)
+        CV_before = CV.copy()
+        sizes = sizes or (objv.shape[0], objv.shape[1], CV.shape[1])
+        rule(objv.ctypes.data_as(ctypes.POINTER(ctypes.c_double)),
+             CV.ctypes.data_as(ctypes.POINTER(ctypes.c_double)), *sizes)
+        np.testing.assert_array_equal(CV, CV_before)  # only read
+        return objv
+
+    return apply
+
+
+@pytest.mark.parametrize("objv, CV, expected", [
+    ([[3], [1], [2]], [[0], [2], [-1]], [[3], [5], [2]]),
+    ([[1, 9], [4, 2]], [[0.5, 0.25], [0, -3]], [[4.75, 9.75], [4, 2]]),
+    ([[10], [0]], [[1], [0]], [[11], [0]]),
+    ([[1], [2], [3]], [[-5, 0.5], [0, 0], [0, 0]], [[3.5], [2], [3]]),
+    ([[NAN, 1], [1, 2]], [[0], [1]], [[NAN, 1], [NAN, 3]]),   # NaN in row 0 is the maximum
+    ([[1], [NAN], [2]], [[0], [0], [1]], [[1], [NAN], [3]]),  # NaN later is never taken
+    ([[1], [2]], [[NAN], [0]], [[1], [2]]),                   # a NaN violation adds nothing
+])
+def test_exported_rule(exported_rule, objv, CV, expected):
+    np.testing.assert_array_equal(exported_rule(objv, CV), np.array(expected, dtype=float))
+
+
+@pytest.mark.parametrize("sizes", [(0, 1, 1), (-2, 1, 1), (2, 0, 1), (2, 1, 0), (2, 1, -1)])
+def test_exported_rule_without_rows_columns_or_constraints(exported_rule, sizes):
+    got = exported_rule([[3], [1]], [[1], [2]], sizes)
+    np.testing.assert_array_equal(got, [[3], [1]])
 
 
 # ---------------------------------------------------------------- ranking
