@@ -67,12 +67,12 @@ static PyObject* scaling(PyObject* args, PyObject* kwargs) {
     } else if (cv) {
         work = take_copy<double>(objv.get(), {n, 1}, msg_ObjV);
     }
-    if (cv) fitness::penalize(work, cv, msg_CV_rows);
+    if (cv) fitness::penalize_int_sizes(work, cv, msg_CV_rows);
 
     if (fitness::all_equal(work)) return fitness::ones_column(n);
 
     View<double> FitnV = result<double>({n, 1});
-    scaling_k::_scaling(work.data(), n, FitnV.data(), smul);
+    scaling_k::_scaling(work.data(), c_int(n), FitnV.data(), smul);
     return FitnV.release();
 }
 

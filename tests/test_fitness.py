@@ -365,6 +365,25 @@ def test_no_rows_fails_at_the_shortcut(fn):
         fn(np.empty((0, 1)))
 
 
+@pytest.mark.parametrize("columns", [2**31, 2**32])
+@pytest.mark.parametrize("call", [
+    lambda CV: scaling.scaling(np.empty((0, 1)), CV),
+    lambda CV: scaling.scaling(np.empty((0, 1)), CV, np.array([-1.0])),
+    lambda CV: exponfit.exponfit(np.empty((0, 1)), CV),
+    lambda CV: exponfit.exponfit(np.empty((0, 1)), CV, np.array([-1.0]), 2),
+    lambda CV: joinbreach.joinbreach(CV),
+    lambda CV: joinbreach.joinbreach(CV, None, True),
+    lambda CV: joinbreach.joinbreach(CV, 0.5, True, True),
+], ids=["scaling", "scaling-maxormins", "exponfit", "exponfit-maxormins", "joinbreach",
+        "joinbreach-count", "joinbreach-parallel"])
+def test_constraint_counts_beyond_32_bits(call, columns):
+    # the rule's (or the kernels') sizes are C ints: the conversion fails before the
+    # all-equal shortcut would raise for the missing first row, and before any result
+    with pytest.raises(OverflowError) as e:
+        call(np.empty((0, columns)))
+    assert str(e.value) == "value too large to convert to int"
+
+
 def test_scaling_result_is_new():
     objv = col(0.0, 5, 5, 5, 5)
     got = scaling.scaling(objv)
