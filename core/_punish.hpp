@@ -42,4 +42,20 @@ inline void modifyObjV(double* ObjV, const double* CV, int64_t Nind, int64_t M, 
     }
 }
 
+// The rule with the C interface the modules export: 32-bit sizes, nothing reported (a scratch
+// that cannot be allocated leaves ObjV unchanged).
+inline void modifyObjV(double* ObjV, const double* CV, int Nind, int M, int CVNum) noexcept {
+    orv::Status status;
+    modifyObjV(ObjV, CV, Nind, M, CVNum, status);
+}
+
 }  // namespace punish
+
+// Defines the C symbol modifyObjV(ObjV, CV, Nind, M, CVNum), visible from the module's shared
+// library whatever the default visibility: every module that uses the rule exports it under
+// its own name, once, at file scope.
+#define PUNISH_EXPORT_MODIFYOBJV                                                          \
+    extern "C" __attribute__((visibility("default"))) void modifyObjV(                   \
+        double* ObjV, const double* CV, int Nind, int M, int CVNum) {                    \
+        punish::modifyObjV(ObjV, CV, Nind, M, CVNum);                                     \
+    }

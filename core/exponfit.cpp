@@ -44,7 +44,7 @@ static PyObject* exponfit(PyObject* args, PyObject* kwargs) {
         cv = take<double>(CV, {kAny, kAny}, msg_CV_dim);
     }
     View<double> column = take<double>(work.get(), {kAny, 1}, msg_maxormins);
-    if (cv) fitness::penalize(column, cv, msg_CV_rows);
+    if (cv) fitness::penalize_int_sizes(column, cv, msg_CV_rows);
 
     if (fitness::all_equal(column, work.get())) return fitness::ones_column(Nind);
 
@@ -90,5 +90,7 @@ PyDoc_STRVAR(
     "    ((m - ObjV[i]) / (m - vmin)) ** k。\n"
     "\n"
     "Core version: 2.7");
+
+PUNISH_EXPORT_MODIFYOBJV
 
 ORV_SINGLE_MODULE(exponfit, exponfit_doc, exec_numpy)

@@ -27,8 +27,9 @@ static PyObject* fillpick(PyObject* args, PyObject* kwargs) {
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
     if (Nind < 1) fail(msg_empty);
+    const Ref size = selection::size_object(FitnV_N, Nind);  // an int FitnV_N as given
     const uint32_t randDelta = draw_randDelta();
-    View<int32_t> NewChrIx = selection::indices(Nind);
+    View<int32_t> NewChrIx = selection::indices(size.get());
     c_int(NewChrIx.dim(0));
     fillpick_k::_fillpick(NewChrIx.data(), NewChrIx.dim(0), randDelta, mode);
     return NewChrIx.release();

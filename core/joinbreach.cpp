@@ -84,6 +84,10 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
 
     View<double> violation = result<double>({Nind, 1});
 
+    // the kernels count rows and columns in 32 bits
+    c_int(Nind);
+    c_int(col);
+
     // CV as a C-contiguous Nind x col float64 matrix (a subclass whose shape misreports
     // fails), then the thresholds, whose length must still be CV's column count
     require_ndarray(CV);

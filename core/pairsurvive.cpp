@@ -16,6 +16,18 @@ static const char* const msg_divide =
 static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
                                                     msg_FitnV_type};
 
+// FitnV.reshape((Nsel, SUBPOP), order="F"), Nsel as the caller gave it: NumPy's own errors
+// for a bool or a size beyond its limits. The kernel reads the same values straight from the
+// column, so only the errors are kept.
+static void blocks(PyObject* FitnV, PyObject* Nsel, int64_t SUBPOP) {
+    Ref sub = own(PyLong_FromLongLong(SUBPOP));
+    Ref shape = own(PyTuple_Pack(2, Nsel, sub.get()));
+    Ref reshape = own(PyObject_GetAttrString(FitnV, "reshape"));
+    Ref args = own(PyTuple_Pack(1, shape.get()));
+    Ref kw = own(Py_BuildValue("{s:s}", "order", "F"));
+    own(PyObject_Call(reshape.get(), args.get(), kw.get()));
+}
+
 static PyObject* pairsurvive(PyObject* args, PyObject* kwargs) {
     PyObject *FitnV_N, *Nsel, *params2 = Py_None, *Parallel = Py_False;
     static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
@@ -29,14 +41,16 @@ static PyObject* pairsurvive(PyObject* args, PyObject* kwargs) {
     const int64_t SUBPOP = Nind / count;
     if (SUBPOP == 1) {
         Ref np = numpy();
-        return own(PyObject_CallMethod(np.get(), "arange", "(L)", static_cast<long long>(count)))
-            .release();
+        return own(PyObject_CallMethod(np.get(), "arange", "(O)", Nsel)).release();
     }
+    blocks(column.get(), Nsel, SUBPOP);
     const uint32_t randDelta = draw_randDelta();
 
-    // the column as it is now, still the Nind rows the blocks were cut from
-    const View<double> FitnV = take<double>(column.get(), {Nind, 1}, msg_FitnV_shape);
-    View<int32_t> NewChrIx = selection::indices(count);
+    // the column as it is now, still the Nind rows the blocks were cut from; the kernel reads
+    // it as the Nsel x SUBPOP blocks in column-major order
+    const Array FitnV64 = selection::converted(column.get(), {Nind, 1}, msg_FitnV_shape);
+    View<int32_t> NewChrIx = selection::indices(Nsel);  // NumPy takes Nsel as given
+    const View<double> FitnV = take<double>(FitnV64.get(), {Nind, 1}, msg_FitnV_shape);
     c_int(NewChrIx.dim(0));
     c_int(SUBPOP);
     pairsurvive_k::_pairsurvive(FitnV.data(), NewChrIx.data(), NewChrIx.dim(0),

@@ -19,18 +19,20 @@ static PyObject* permpick(PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"FitnV_N", "Nsel", "params2", "params3", nullptr};
     parse(args, kwargs, "O|OOO:permpick", names, &FitnV_N, &Nsel, &params2, &params3);
 
-    const int64_t N = selection::population(FitnV_N, msgs_FitnV);
-    int64_t M = N;
+    const int64_t rows = selection::population(FitnV_N, msgs_FitnV);
+    // N and Nsel as host ints (an int FitnV_N or Nsel as given), for the comparison and for
+    // NumPy, which takes the count as it is
+    const Ref N = selection::size_object(FitnV_N, rows);
     if (Nsel != Py_None) {
-        M = selection::nsel(Nsel, msg_Nsel);
-        if (M > N) fail(msg_Nsel);
+        selection::nsel(Nsel, msg_Nsel);
+        if (truth(PyObject_RichCompareBool(Nsel, N.get(), Py_GT))) fail(msg_Nsel);
     }
     const uint32_t randDelta = draw_randDelta();
-    View<int32_t> NewChrIx = selection::indices(M);
-    c_int(N);
+    View<int32_t> NewChrIx = selection::indices(Nsel == Py_None ? N.get() : Nsel);
+    const int n = c_int(rows);
     c_int(NewChrIx.dim(0));
     Status status;
-    permpick_k::_permpick(N, NewChrIx.dim(0), NewChrIx.data(), randDelta, status);
+    permpick_k::_permpick(n, NewChrIx.dim(0), NewChrIx.data(), randDelta, status);
     raise_if_failed(status);
     return NewChrIx.release();
 }

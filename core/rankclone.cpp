@@ -3,6 +3,7 @@
 #include "_matcore.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 using namespace orv;
@@ -49,12 +50,19 @@ static PyObject* rankclone(PyObject* args, PyObject* kwargs) {
 
     const View<int32_t> orders = take<int32_t>(ranked.get());
     if (orders.size() != Nind) fail(msg_FitnV_shape);  // a subclass's own negation
-    c_int(count);
+    // the picks still missing after one pass of the ranking are counted in 32 bits
+    if (count > Nind) c_int(count - Nind);
+    // Nsel itself reaches the shuffle as a 32-bit count, after the seed: a result too long
+    // for it is not built
+    if (count > INT_MAX) {
+        draw_randDelta();
+        c_int(count);
+    }
     View<int32_t> NewChrIx = selection::indices(count);
     repeat_ranking(orders, NewChrIx);
 
     const uint32_t randDelta = draw_randDelta();
-    matcore::shuffle_index(NewChrIx.data(), NewChrIx.dim(0), randDelta);
+    matcore::shuffle_index(NewChrIx.data(), c_int(NewChrIx.dim(0)), randDelta);
     return NewChrIx.release();
 }
 

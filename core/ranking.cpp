@@ -4,6 +4,8 @@
 #include "front/fitness.hpp"
 #include "_ranking.hpp"
 
+#include <cmath>
+
 using namespace orv;
 
 static const char* const msg_ObjV =
@@ -35,6 +37,24 @@ bool compare(PyObject* a, long b, int op) {
 // len(Mask.shape) == 1 and Mask.shape[0] == Nind
 bool mask_fits(PyObject* Mask, npy_intp Nind) {
     return shape_len(Mask) == 1 && shape_at(Mask, 0) == Nind;
+}
+
+// An SP of NaN passes the range tests and makes every coefficient of the polynomial whose
+// root gives the geometric table NaN. NumPy's root finder refuses such a polynomial as soon
+// as it has a companion matrix (two or more coefficients: LinAlgError, raised here as NumPy
+// words it, without building the Nind x Nind matrix); with fewer it finds no root at all, and
+// taking the first one fails as NumPy fails it.
+[[noreturn]] void no_root(npy_intp Nind) {
+    if (Nind >= 2) {
+        Ref linalg = module_named("numpy.linalg");
+        Ref error = own(PyObject_GetAttrString(linalg.get(), "LinAlgError"));
+        fail_as(error.get(), "Array must not contain infs or NaNs");
+    }
+    Ref np = numpy();
+    Ref c = own(PyObject_CallMethod(np.get(), "full", "(nd)", Nind, std::nan("")));
+    Ref X = own(PyObject_CallMethod(np.get(), "roots", "(O)", c.get()));
+    own(PySequence_GetItem(X.get(), 0));
+    fail_as(PyExc_IndexError, "no root to take");  // not reached: X is empty
 }
 
 }  // namespace
@@ -74,8 +94,10 @@ static PyObject* ranking(PyObject* args, PyObject* kwargs) {
         ranking_k::linear_table(RFun.get(), Nind, as_double(SP));
     } else if (compare(RM, 1, Py_EQ)) {
         if (compare(SP, 1, Py_LT) || compare(SP, Nind - 2, Py_GT)) fail(msg_SP_nonlinear);
+        const double sp = as_double(SP);
+        if (std::isnan(sp)) no_root(Nind);
         RFun = table<double>(Nind, "the fitness table");
-        ranking_k::nonlinear_table(RFun.get(), Nind, as_double(SP));
+        ranking_k::nonlinear_table(RFun.get(), Nind, sp);
     } else {
         fail(msg_RM);
     }
@@ -159,5 +181,7 @@ PyDoc_STRVAR(
     "        Springer, 1992.\n"
     "\n"
     "Core version: 2.7");
+
+PUNISH_EXPORT_MODIFYOBJV
 
 ORV_SINGLE_MODULE(ranking, ranking_doc, exec_numpy)

@@ -67,12 +67,12 @@ static PyObject* scaling(PyObject* args, PyObject* kwargs) {
     } else if (cv) {
         work = take_copy<double>(objv.get(), {n, 1}, msg_ObjV);
     }
-    if (cv) fitness::penalize(work, cv, msg_CV_rows);
+    if (cv) fitness::penalize_int_sizes(work, cv, msg_CV_rows);
 
     if (fitness::all_equal(work)) return fitness::ones_column(n);
 
     View<double> FitnV = result<double>({n, 1});
-    scaling_k::_scaling(work.data(), n, FitnV.data(), smul);
+    scaling_k::_scaling(work.data(), c_int(n), FitnV.data(), smul);
     return FitnV.release();
 }
 
@@ -117,5 +117,7 @@ static int scaling_exec(PyObject* module) {
     if (!import_as(module, "sys", "sys")) return -1;
     return exec_numpy(module);
 }
+
+PUNISH_EXPORT_MODIFYOBJV
 
 ORV_SINGLE_MODULE(scaling, scaling_doc, scaling_exec)

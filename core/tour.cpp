@@ -22,10 +22,10 @@ static PyObject* tour(PyObject* args, PyObject* kwargs) {
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
     const Ref column = selection::fitness_column(FitnV_N);
-    const int64_t count = selection::nsel(Nsel, msg_Nsel);
+    selection::nsel(Nsel, msg_Nsel);
     if (Nind < 1) fail(msg_empty);
     const int64_t size = selection::tour_size(Tour, Nind);
-    View<int32_t> NewChrIx = selection::indices(count);
+    View<int32_t> NewChrIx = selection::indices(Nsel);  // NumPy takes Nsel as given
     const uint32_t randDelta = draw_randDelta();
 
     // the column as it is now: int(Tour) and the seed may have run the caller's code

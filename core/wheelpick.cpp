@@ -22,14 +22,15 @@ static PyObject* wheelpick(PyObject* args, PyObject* kwargs) {
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
     const Ref column = selection::fitness_column(FitnV_N);
-    const int64_t count = selection::nsel(Nsel, msg_Nsel);
+    selection::nsel(Nsel, msg_Nsel);
     if (Nind < 1) fail(msg_empty);
     const Ref sums = selection::running_sums(column.get());
     const uint32_t randDelta = draw_randDelta();
 
-    const View<double> cumfit = take<double>(sums.get());
-    if (cumfit.size() != Nind) fail(msg_FitnV_shape);  // a subclass's own cumsum
-    View<int32_t> NewChrIx = selection::indices(count);
+    const Array sums64 = selection::converted(sums.get());
+    if (sums64.size() != Nind) fail(msg_FitnV_shape);  // a subclass's own cumsum
+    View<int32_t> NewChrIx = selection::indices(Nsel);   // NumPy takes Nsel as given
+    const View<double> cumfit = take<double>(sums64.get());
     c_int(cumfit.size());
     c_int(NewChrIx.dim(0));
     wheelpick_k::_wheelpick(cumfit.data(), NewChrIx.data(), cumfit.size(), NewChrIx.dim(0),

@@ -1,5 +1,8 @@
 """Selection II (fillpick, permpick, bestclone, blindpick) and the dispatchers."""
+import builtins
 import importlib
+import sys
+import types
 
 import numpy as np
 import pytest
@@ -9,7 +12,7 @@ from orvalin.core.blindpick import blindpick
 from orvalin.core.fillpick import fillpick
 from orvalin.core.permpick import permpick
 
-from conftest import col, outcome, raises_message, selection_messages
+from conftest import col, outcome, raises_message, run_child, selection_messages
 
 OPERATORS = ["rankclone", "bestclone", "eliteduel", "pairsurvive", "fillpick", "permpick",
              "wheelpick", "spokepick", "tour", "blindpick"]
@@ -120,7 +123,8 @@ def expected_permutation(crand, delta, n, m):
     (1, 1, 1, 1),
     (col(*np.full(7, np.nan)), None, 7, 7),
     (col(1, 0, 1, 1, dtype=bool), 2, 4, 2),
-    (col("a", "b", "c", dtype=object), True, 3, 1),
+    (col("a", "b", "c", dtype=object), 1, 3, 1),
+    (True, 1, 1, 1),  # FitnV_N True is a population of one for the kernel
     (strided(range(300)), 299, 300, 299),
 ])
 def test_permpick_replays_the_draws(crand, seeded, fitness, nsel, n, m):
@@ -132,6 +136,39 @@ def test_permpick_replays_the_draws(crand, seeded, fitness, nsel, n, m):
     assert len(set(expected)) == m
     # the C generator is left after exactly m draws
     assert crand.rand() == crand.seq(delta, m + 1)[m]
+
+
+def numpy_refusal(make):
+    """What NumPy itself raises for make(): (type, text)."""
+    with pytest.raises(Exception) as e:
+        make()
+    return type(e.value), str(e.value)
+
+
+# The result array is np.empty(<count>, int32) after the seed, the count handed over as given.
+@pytest.mark.parametrize("fn, args, size", [
+    (fillpick, (True,), True),
+    (fillpick, (2**63,), 2**63),
+    (permpick, (True,), True),
+    (permpick, (5, True), True),
+    (permpick, (col("a", "b", "c", dtype=object), True), True),
+    (permpick, (2**63,), 2**63),
+    (permpick, (2**64, 2**63 + 1), 2**63 + 1),
+], ids=["fill-True", "fill-2**63", "perm-True", "perm-Nsel-True", "perm-column-Nsel-True",
+        "perm-2**63", "perm-Nsel-2**63+1"])
+def test_counts_reach_numpy_as_given(fn, args, size):
+    kind, text = numpy_refusal(lambda: np.empty(size, dtype=np.int32))
+    np.random.seed(73)
+    with pytest.raises(kind) as e:
+        fn(*args)
+    assert str(e.value) == text
+    fresh = np.random.RandomState(73)
+    fresh.randint(2, 2147483647)
+    assert np.random.randint(2, 2147483647) == fresh.randint(2, 2147483647)
+
+
+def test_permpick_compares_counts_beyond_64_bits():
+    raises_message(permpick, 2**63 + 1, 2**64, message=PERM_NSEL)
 
 
 def test_permpick_without_rows_returns_nothing():
@@ -360,6 +397,92 @@ def test_selecting_errors(sel, args, message):
 def test_selecting_host_errors(sel, args, error):
     with pytest.raises(error):
         sel.selecting(*args)
+
+
+DISPATCH_BY_NAME = {
+    "selecting": lambda mod, name: mod.selecting(name, 3, 1),
+    "poolchoose": lambda mod, name: mod.poolchoose(name, [col(1.0, 2.0, 3.0)], 1),
+}
+
+
+@pytest.mark.parametrize("dispatcher", list(DISPATCH_BY_NAME))
+def test_dispatchers_look_up_under_their_name_now(monkeypatch, dispatcher):
+    """The operator is the attribute SEL_F of sys.modules[__name__], read at each call."""
+    mod = importlib.import_module(f"orvalin.core.{dispatcher}")
+    call = DISPATCH_BY_NAME[dispatcher]
+    elsewhere = types.SimpleNamespace(tour=Spy([[2]]))
+    monkeypatch.setitem(sys.modules, "elsewhere", elsewhere)
+    monkeypatch.setattr(mod, "__name__", "elsewhere")
+    call(mod, "tour")
+    assert len(elsewhere.tour.calls) == 1
+    monkeypatch.setattr(mod, "__name__", "nowhere")
+    with pytest.raises(KeyError) as e:
+        call(mod, "tour")
+    assert e.value.args == ("nowhere",)
+    monkeypatch.setattr(mod, "__name__", 5)  # any key, as sys.modules[__name__] takes it
+    with pytest.raises(KeyError) as e:
+        call(mod, "tour")
+    assert e.value.args == (5,)
+    # with no __name__ of its own, the module's code reads the builtins' one
+    monkeypatch.delattr(mod, "__name__")
+    monkeypatch.setattr(builtins, "spyop", Spy([[0]]), raising=False)
+    call(mod, "spyop")
+    assert len(builtins.spyop.calls) == 1
+    monkeypatch.undo()
+    assert call(mod, "bestclone") is not None
+
+
+# How the dispatchers load an operator, against the plain statement in the same setting.
+IMPORT_SETUPS = {
+    "function-missing": "import orvalin.core.tour as m; del m.tour",
+    "module-without-file": "sys.modules['orvalin.core.tour'] = types.ModuleType('orvalin.core.tour')",
+    "module-blocked": "sys.modules['orvalin.core.tour'] = None",
+    # the host falls back on sys.modules['<module>.<name>'] when the attribute is missing
+    "found-as-submodule": "m = types.ModuleType('orvalin.core.tour'); "
+                          "sys.modules['orvalin.core.tour'] = m; "
+                          "sys.modules['orvalin.core.tour.tour'] = len",
+}
+
+
+@pytest.mark.parametrize("setup", list(IMPORT_SETUPS))
+@pytest.mark.parametrize("dispatcher", ["selecting", "poolchoose"])
+def test_dispatcher_imports_an_operator_as_the_host_does(dispatcher, setup):
+    code = f"""
+import importlib, sys, types
+{IMPORT_SETUPS[setup]}
+
+def attempt(load):
+    try:
+        return "bound", load()
+    except ImportError as e:
+        return "raised", (type(e).__name__, str(e), e.name, e.path)
+
+def by_statement():
+    ns = {{}}
+    exec("from orvalin.core.tour import tour", ns)
+    return ns["tour"]
+
+through = attempt(lambda: importlib.import_module("orvalin.core.{dispatcher}").tour)
+plain = attempt(by_statement)
+print(through[0] == plain[0])
+print(through[1] is plain[1] if through[0] == "bound" else through[1] == plain[1])
+print("orvalin.core.{dispatcher}" in sys.modules)
+if through[0] == "raised":
+    print(through[1][1])
+"""
+    rc, out, err = run_child(code)
+    assert rc == 0, err
+    lines = out.splitlines()
+    assert lines[:2] == ["True", "True"]
+    if setup == "found-as-submodule":
+        assert lines[2] == "True"
+    else:
+        assert lines[2] == "False"  # the failed load leaves no module behind
+    if setup == "function-missing":
+        assert lines[3].startswith("cannot import name 'tour' from 'orvalin.core.tour' (/")
+        assert lines[3].endswith(".so)")
+    if setup == "module-without-file":
+        assert lines[3] == "cannot import name 'tour' from 'orvalin.core.tour' (unknown location)"
 
 
 def test_selecting_passes_operator_errors_through(sel):

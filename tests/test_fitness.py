@@ -1,4 +1,5 @@
 """Fitness assignment: the feasibility rule, ranking, scaling, exponfit, joinbreach."""
+import ctypes
 import decimal
 import math
 
@@ -86,6 +87,47 @@ def test_rule_reads_any_cv_layout_and_leaves_arguments_alone(fn):
     np.testing.assert_array_equal(ints, ints_before)
 
 
+# The rule as each module exports it: the C symbol modifyObjV(ObjV, CV, Nind, M, CVNum).
+@pytest.fixture(params=["ranking", "scaling", "exponfit"])
+def exported_rule(request):
+    module = {"ranking": ranking, "scaling": scaling, "exponfit": exponfit}[request.param]
+    rule = ctypes.CDLL(module.__file__).modifyObjV
+    rule.restype = None
+    rule.argtypes = [ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_double),
+                     ctypes.c_int, ctypes.c_int, ctypes.c_int]
+
+    def apply(objv, CV, sizes=None):
+        objv = np.array(objv, dtype=float)
+        CV = np.array(CV, dtype=float)
+        CV_before = CV.copy()
+        sizes = sizes or (objv.shape[0], objv.shape[1], CV.shape[1])
+        rule(objv.ctypes.data_as(ctypes.POINTER(ctypes.c_double)),
+             CV.ctypes.data_as(ctypes.POINTER(ctypes.c_double)), *sizes)
+        np.testing.assert_array_equal(CV, CV_before)  # only read
+        return objv
+
+    return apply
+
+
+@pytest.mark.parametrize("objv, CV, expected", [
+    ([[3], [1], [2]], [[0], [2], [-1]], [[3], [5], [2]]),
+    ([[1, 9], [4, 2]], [[0.5, 0.25], [0, -3]], [[4.75, 9.75], [4, 2]]),
+    ([[10], [0]], [[1], [0]], [[11], [0]]),
+    ([[1], [2], [3]], [[-5, 0.5], [0, 0], [0, 0]], [[3.5], [2], [3]]),
+    ([[NAN, 1], [1, 2]], [[0], [1]], [[NAN, 1], [NAN, 3]]),   # NaN in row 0 is the maximum
+    ([[1], [NAN], [2]], [[0], [0], [1]], [[1], [NAN], [3]]),  # NaN later is never taken
+    ([[1], [2]], [[NAN], [0]], [[1], [2]]),                   # a NaN violation adds nothing
+])
+def test_exported_rule(exported_rule, objv, CV, expected):
+    np.testing.assert_array_equal(exported_rule(objv, CV), np.array(expected, dtype=float))
+
+
+@pytest.mark.parametrize("sizes", [(0, 1, 1), (-2, 1, 1), (2, 0, 1), (2, 1, 0), (2, 1, -1)])
+def test_exported_rule_without_rows_columns_or_constraints(exported_rule, sizes):
+    got = exported_rule([[3], [1]], [[1], [2]], sizes)
+    np.testing.assert_array_equal(got, [[3], [1]])
+
+
 # ---------------------------------------------------------------- ranking
 
 @pytest.mark.parametrize("objv, kwargs, expected", [
@@ -102,11 +144,30 @@ def test_rule_reads_any_cv_layout_and_leaves_arguments_alone(fn):
     ((7,), {}, (1,)),  # one individual, linear table
     ((1, 2, 3), {"RM": 1, "SP": 1}, (1, 1, 1)),
     ((1, 2, 3), {"RM": True, "SP": 1.0}, (1, 1, 1)),
-    ((1, 2), {"RM": 1, "SP": NAN}, (NAN, NAN)),  # NaN passes the range tests
     ((1, 2), {"SP": NAN}, (NAN, NAN)),
 ])
 def test_ranking_tables(objv, kwargs, expected):
     assert_same(ranking.ranking(col(*objv), **kwargs), expected)
+
+
+@pytest.mark.parametrize("n", [2, 3, 7, 100_000])
+@pytest.mark.parametrize("SP", [NAN, np.float64("nan")])
+def test_ranking_geometric_table_of_nan_sp_has_no_root(n, SP):
+    # NaN passes the range tests; the root finder then refuses the NaN coefficients, before
+    # CV is looked at (here it has the wrong number of rows)
+    with pytest.raises(np.linalg.LinAlgError) as e:
+        ranking.ranking(col(*range(n)), np.ones((n + 1, 1)), None, 1, SP)
+    assert str(e.value) == "Array must not contain infs or NaNs"
+
+
+@pytest.mark.parametrize("n", [0, 1])
+def test_ranking_geometric_table_of_nan_sp_without_companion(n):
+    # fewer than two coefficients: no root is found, and the first one is missing
+    with pytest.raises(IndexError) as expected:
+        np.roots(np.full(n, np.nan))[0]
+    with pytest.raises(IndexError) as e:
+        ranking.ranking(np.zeros((n, 1)), None, None, 1, NAN)
+    assert str(e.value) == str(expected.value)
 
 
 def test_ranking_linear_formula():
@@ -302,6 +363,25 @@ def test_scaling_errors(args, kwargs, message):
 def test_no_rows_fails_at_the_shortcut(fn):
     with pytest.raises(IndexError):
         fn(np.empty((0, 1)))
+
+
+@pytest.mark.parametrize("columns", [2**31, 2**32])
+@pytest.mark.parametrize("call", [
+    lambda CV: scaling.scaling(np.empty((0, 1)), CV),
+    lambda CV: scaling.scaling(np.empty((0, 1)), CV, np.array([-1.0])),
+    lambda CV: exponfit.exponfit(np.empty((0, 1)), CV),
+    lambda CV: exponfit.exponfit(np.empty((0, 1)), CV, np.array([-1.0]), 2),
+    lambda CV: joinbreach.joinbreach(CV),
+    lambda CV: joinbreach.joinbreach(CV, None, True),
+    lambda CV: joinbreach.joinbreach(CV, 0.5, True, True),
+], ids=["scaling", "scaling-maxormins", "exponfit", "exponfit-maxormins", "joinbreach",
+        "joinbreach-count", "joinbreach-parallel"])
+def test_constraint_counts_beyond_32_bits(call, columns):
+    # the rule's (or the kernels') sizes are C ints: the conversion fails before the
+    # all-equal shortcut would raise for the missing first row, and before any result
+    with pytest.raises(OverflowError) as e:
+        call(np.empty((0, columns)))
+    assert str(e.value) == "value too large to convert to int"
 
 
 def test_scaling_result_is_new():

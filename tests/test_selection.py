@@ -165,9 +165,82 @@ def test_argument_parsing(mod):
 
 @pytest.mark.parametrize("mod", list(OPS))
 def test_true_passes_the_int_tests(mod):
-    assert OPS[mod](1, True).tolist() == [0]            # Nsel True acts as 1
+    if mod in ("rankclone", "pairsurvive"):
+        # rankclone only slices and counts with Nsel; pairsurvive with one block returns
+        # np.arange(Nsel) at once
+        assert OPS[mod](1, True).tolist() == [0]
     with pytest.raises(TypeError):                      # FitnV_N True goes on to NumPy as a size
         OPS[mod](True, 2)
+
+
+def assert_seed_drawn(seed, drawn):
+    """Since numpy.random.seed(seed), NumPy's global generator gave the seed draw, or nothing."""
+    after = np.random.randint(2, 2147483647)
+    fresh = np.random.RandomState(seed)
+    if drawn:
+        fresh.randint(2, 2147483647)
+    assert after == fresh.randint(2, 2147483647)
+
+
+def numpy_refusal(make):
+    """What NumPy itself raises for make(): (type, text)."""
+    with pytest.raises(Exception) as e:
+        make()
+    return type(e.value), str(e.value)
+
+
+def empty(n):
+    return lambda: np.empty(n, dtype=np.int32)
+
+
+def blocks(fit, nsel, subpop):
+    return lambda: fit.reshape((nsel, subpop), order="F")
+
+
+@pytest.mark.parametrize("mod,args,refused_by_numpy,drawn", [
+    # the result array, np.empty(Nsel, int32): after the seed for the wheel and the spokes...
+    ("wheelpick", (1, True), empty(True), True),
+    ("spokepick", (3, True), empty(True), True),
+    ("wheelpick", (5, 2**63), empty(2**63), True),
+    ("spokepick", (5, 2**64 + 1), empty(2**64 + 1), True),
+    # ... before it for the tournaments
+    ("tour", (3, True), empty(True), False),
+    ("eliteduel", (3, True, 2, True), empty(True), False),
+    ("tour", (3, 2**63), empty(2**63), False),
+    ("eliteduel", (3, 2**70), empty(2**70), False),
+    # pairsurvive cuts its blocks, FitnV.reshape((Nsel, SUBPOP), order="F"), before the seed
+    ("pairsurvive", (4, True), blocks(np.ones((4, 1)), True, 4), False),
+    ("pairsurvive", (np.ones((0, 1)), 2**63), blocks(np.ones((0, 1)), 2**63, 0), False),
+    # FitnV_N True: np.ones((FitnV_N, 1)) in the first check
+    ("wheelpick", (True, 2), lambda: np.ones((True, 1)), False),
+    ("pairsurvive", (True, 1), lambda: np.ones((True, 1)), False),
+], ids=["wheel-True", "spoke-True", "wheel-2**63", "spoke-2**64+1", "tour-True", "elite-True",
+        "tour-2**63", "elite-2**70", "pair-True", "pair-2**63", "wheel-FitnV_N-True",
+        "pair-FitnV_N-True"])
+def test_sizes_reach_numpy_as_given(mod, args, refused_by_numpy, drawn):
+    kind, text = numpy_refusal(refused_by_numpy)
+    np.random.seed(67)
+    with pytest.raises(kind) as e:
+        OPS[mod](*args)
+    assert str(e.value) == text
+    assert_seed_drawn(67, drawn)
+
+
+@pytest.mark.parametrize("fit,nsel,drawn", [
+    # Nsel reaches the shuffle as a 32-bit count after the seed...
+    (3, 2**31, True),
+    (3, 2**31 + 2, True),
+    (col(4, 1, 2), 2**31, True),
+    # ... unless the picks missing after one pass of the ranking (Nsel - N) overflow first
+    (3, 2**31 + 3, False),
+    (5, 2**63 + 5, False),
+])
+def test_rankclone_counts_beyond_32_bits(fit, nsel, drawn):
+    np.random.seed(71)
+    with pytest.raises(OverflowError) as e:
+        rankclone.rankclone(fit, nsel)
+    assert str(e.value) == "value too large to convert to int"
+    assert_seed_drawn(71, drawn)
 
 
 @pytest.mark.parametrize("mod", list(OPS))

@@ -4,6 +4,8 @@
 #pragma once
 #include "support/orvalin.hpp"
 
+#include <string>
+
 namespace dispatch {
 
 // The ten selection operators, in the order the module body imports them.
@@ -11,20 +13,68 @@ inline constexpr const char* kOperators[] = {"rankclone", "bestclone", "elitedue
                                              "fillpick",  "permpick",  "wheelpick", "spokepick",
                                              "tour",      "blindpick"};
 
+// `from orvalin.core.<op> import <op>`, run as the statement itself (in a namespace of its
+// own), so that the host resolves the name as it does for any module body, with its own
+// errors: ModuleNotFoundError for a missing module, ImportError "cannot import name '<op>'
+// from 'orvalin.core.<op>' (<file>)" for a module without the function. The function is
+// then bound as the module global <op>.
+inline int from_import(PyObject* module, const char* op) {
+    PyObject* ns = PyDict_New();
+    if (!ns) return -1;
+    const std::string statement =
+        std::string("from orvalin.core.") + op + " import " + op + "\n";
+    PyObject* done = PyRun_String(statement.c_str(), Py_file_input, ns, ns);
+    int rc = -1;
+    if (done) {
+        Py_DECREF(done);
+        PyObject* fn = PyDict_GetItemString(ns, op);  // borrowed; bound by the statement
+        if (fn) {
+            Py_INCREF(fn);
+            rc = PyModule_AddObject(module, op, fn);
+            if (rc < 0) Py_DECREF(fn);
+        } else {
+            PyErr_Format(PyExc_SystemError, "from-import bound no name %s", op);
+        }
+    }
+    Py_DECREF(ns);
+    return rc;
+}
+
 // The module body: import numpy as np (and NumPy's array API), import sys, then
 // `from orvalin.core.<op> import <op>` for every operator, bound as module globals.
 inline int exec(PyObject* module) {
     if (orv::exec_numpy(module) < 0) return -1;
     if (!orv::import_as(module, "sys", "sys")) return -1;
     for (const char* op : kOperators)
-        if (orv::import_operator(module, op) < 0) return -1;
+        if (from_import(module, op) < 0) return -1;
     return 0;
 }
 
-// sys.modules[<the module's __name__>].<SEL_F>, looked up now, so that rebinding an operator
-// in the module takes effect (the host's TypeError/KeyError/AttributeError pass through).
+// The global `__name__` of the module as its own code reads it now: from the module's
+// namespace, else the builtins' (NameError when neither has one).
+inline orv::Ref global_name(PyObject* module) {
+    PyObject* key = PyUnicode_InternFromString("__name__");
+    if (!key) orv::throw_py();
+    orv::Ref k(key);
+    PyObject* name = PyDict_GetItemWithError(PyModule_GetDict(module), key);
+    orv::Ref builtins;
+    if (!name && !PyErr_Occurred()) {
+        builtins = orv::module_named("builtins");
+        name = PyDict_GetItemWithError(PyModule_GetDict(builtins.get()), key);
+    }
+    if (!name) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_NameError, "name '__name__' is not defined");
+        orv::throw_py();
+    }
+    return orv::Ref::borrow(name);
+}
+
+// sys.modules[__name__].<SEL_F>, looked up now, so that rebinding an operator (or the module's
+// __name__) takes effect; nothing is cached (the host's TypeError/KeyError/AttributeError
+// pass through).
 inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
-    orv::Ref name = orv::own(PyModule_GetNameObject(module));
+    orv::Ref name = global_name(module);
     orv::Ref sys = orv::module_named("sys");
     orv::Ref modules = orv::own(PyObject_GetAttrString(sys.get(), "modules"));
     orv::Ref mod = orv::own(PyObject_GetItem(modules.get(), name.get()));

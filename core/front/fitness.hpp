@@ -105,6 +105,17 @@ inline void penalize(const View<double>& work, const View<double>& cv, const cha
     orv::raise_if_failed(status);
 }
 
+// The same where the rule's sizes are handed over as C ints: the rows, the one objective
+// column and the constraint columns are each converted first (the host's "value too large to
+// convert to int" beyond that range).
+inline void penalize_int_sizes(const View<double>& work, const View<double>& cv,
+                               const char* msg_rows) {
+    if (!cv.has({work.dim(0), orv::kAny})) orv::fail(msg_rows);
+    orv::c_int(work.dim(0));
+    orv::c_int(cv.dim(1));
+    penalize(work, cv, msg_rows);
+}
+
 // Reads work[0] through the host only to raise what it raises for a column with no rows (the
 // array's own IndexError); the item is not needed.
 inline void raise_for_no_first_row(PyObject* work) {

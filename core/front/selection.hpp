@@ -11,16 +11,24 @@
 //   fitness_column(obj)       the fitness column in use: the array FitnV_N itself, or for an int
 //                             a new (N, 1) float64 column of ones (numpy.ones: host errors).
 //   size_object(obj, n)       the population size as a host int, for sizes handed on to NumPy.
-//   nsel(obj, msg)            Nsel: a host int >= 1, else msg (INT64_MAX beyond 64 bits).
+//   nsel(obj, msg)            Nsel: a host int >= 1, else msg (INT64_MAX beyond 64 bits); only
+//                             a check: where a size goes to NumPy the object itself goes.
 //   tour_size(obj, Nind)      the tournament size: None means 2, int() of anything else, a size
 //                             above Nind falls back to 2.
 //   running_sums(FitnV)       numpy.cumsum(FitnV), in the element type NumPy sums in.
-//   indices(n)                the int32 result vector of n entries, without initial values.
+//   indices(n)                the int32 result vector of n entries, without initial values:
+//                             numpy.empty(n, dtype=int32) for a host object n (NumPy's own
+//                             errors for a bool or a size beyond its limits), or made
+//                             directly for a count the front end computed.
+//   converted(obj, ...)       obj as a C-contiguous float64 array now (its conversion errors
+//                             here); its view is taken again, with no conversion, once no
+//                             more Python code runs.
 // The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
 #pragma once
 #include "support/orvalin.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 
 #define ORV_TEXT_FITNV_INT                                                            \
     "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. " \
@@ -115,6 +123,23 @@ inline orv::Ref running_sums(PyObject* FitnV) {
 
 inline orv::View<int32_t> indices(int64_t n) {
     return orv::result<int32_t>({static_cast<npy_intp>(n)});
+}
+
+inline orv::View<int32_t> indices(PyObject* n) {
+    orv::Ref np = orv::numpy();
+    orv::Ref empty = orv::own(PyObject_GetAttrString(np.get(), "empty"));
+    orv::Ref args = orv::own(PyTuple_Pack(1, n));
+    orv::Ref kw = orv::own(Py_BuildValue("{s:s}", "dtype", "int32"));
+    return orv::adopt<int32_t>(orv::own(PyObject_Call(empty.get(), args.get(), kw.get())),
+                               {orv::kAny}, "array creation failed");
+}
+
+inline orv::Array converted(PyObject* obj) {
+    return orv::take<double>(obj).array();
+}
+inline orv::Array converted(PyObject* obj, std::initializer_list<npy_intp> extents,
+                            const char* msg) {
+    return orv::take<double>(obj, extents, msg).array();
 }
 
 }  // namespace selection
