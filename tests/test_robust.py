@@ -19,6 +19,7 @@ Two tables, each run in child processes:
   by its id and a one-line reproducer. A module joins the table with one line in
   tests/fuzz/calls.py.
 """
+import fnmatch
 import os
 import pkgutil
 import re
@@ -261,22 +262,41 @@ TIMEOUT = 60 if SANITIZER else 10
 JOBS = max(1, min(4, len(os.sched_getaffinity(0))))
 
 # Faults the table finds that the modules still have, kept out of the passing set until fixed:
-# case id -> (the fault, "any" or "sanitizer" for where it shows). Each is expected to fail
-# (strictly: once fixed, its entry must go).
-KNOWN_FAULTS = {}
+# a pattern of case ids (fnmatch) -> (the fault, "any" or "sanitizer" for where it shows). The
+# cases of each pattern run as one test expected to fail (strictly: once they all pass, the
+# entry must go).
+SELF_RESIZE = ("an object array converted without a private copy (orv::hold): the conversion "
+               "of its first entry resizes the very array NumPy is reading, which then reads "
+               "freed memory (PyArray_FromAny under orv::take)")
+KNOWN_FAULTS = {f"{m}:*:{p}=resize-self-*": (SELF_RESIZE, "any") for m, p in [
+    ("spawnfield", "ranges"), ("spawnfield", "borders"),
+    ("spawnmixed", "FieldDR"), ("spawnints", "FieldDR"), ("spawnreals", "FieldDR"),
+    ("spawnorders", "FieldDR"), ("spawnpop", "Field"),
+    ("bitencode", "Phen"), ("bitdecode", "Chrom"), ("bitfloats", "Chrom"),
+    ("bitwholes", "Chrom"), ("edgemend", "OldChrom"),
+    ("ranking", "ObjV"), ("ranking", "CV"), ("scaling", "ObjV"), ("scaling", "CV"),
+    ("exponfit", "ObjV"), ("exponfit", "CV"), ("joinbreach", "CV"),
+    ("tour", "FitnV_N"), ("eliteduel", "FitnV_N"), ("pairsurvive", "FitnV_N"),
+    ("bestclone", "FitnV_N"), ("selecting", "FitnV_N"),
+]}
+
+
+def _known(pattern):
+    return KNOWN_FAULTS[pattern][1] == "any" or SANITIZER
 
 
 def _known_here(case_id):
-    where = KNOWN_FAULTS.get(case_id, (None, None))[1]
-    return where == "any" or (where == "sanitizer" and SANITIZER)
+    return any(fnmatch.fnmatchcase(case_id, p) and _known(p) for p in KNOWN_FAULTS)
 
 
 def _cases(module, huge):
     return [c for c in cases_of(module) if c.huge == huge and not _known_here(c.id)]
 
 
-def _check(cases, limit):
-    failures, _ = run_cases(cases, limit=limit, timeout=TIMEOUT, jobs=JOBS)
+def _check(cases, limit, first_failure=False):
+    failures, _ = run_cases(cases, limit=limit, timeout=TIMEOUT, jobs=JOBS,
+                            first_failure=first_failure)
+    cases = list(cases)
     shown = "\n".join(failures[:25])
     more = f"\n... and {len(failures) - 25} more" if len(failures) > 25 else ""
     assert not failures, f"{len(failures)} of {len(cases)} cases failed:\n{shown}{more}"
@@ -295,14 +315,14 @@ def test_fuzz_table_huge_sizes(module):
     _check(_cases(module, huge=True), LIMIT)
 
 
-@pytest.mark.parametrize("case_id", [
-    pytest.param(cid, marks=[pytest.mark.xfail(strict=True, reason=reason)]
-                 + ([] if _known_here(cid) else
-                    [pytest.mark.skip(reason="shows only in the sanitizer stage")]))
-    for cid, (reason, where) in KNOWN_FAULTS.items()])
-def test_fuzz_known_fault(case_id):
-    case = next(c for c in cases_of(case_id.split(":")[0]) if c.id == case_id)
-    _check([case], LIMIT if case.huge else (0 if SANITIZER else LIMIT))
+@pytest.mark.parametrize("pattern", [
+    pytest.param(p, marks=[pytest.mark.xfail(strict=True, reason=reason)]
+                 + ([] if _known(p) else [pytest.mark.skip(reason="shows under the sanitizers")]))
+    for p, (reason, where) in KNOWN_FAULTS.items()])
+def test_fuzz_known_fault(pattern):
+    cases = [c for c in cases_of(pattern.split(":")[0]) if fnmatch.fnmatchcase(c.id, pattern)]
+    huge = any(c.huge for c in cases)
+    _check(cases, LIMIT if huge or not SANITIZER else 0, first_failure=True)
 
 
 def test_fuzz_table_covers_every_function():
@@ -318,10 +338,16 @@ def test_fuzz_table_covers_every_function():
         assert functions == [name], f"{name}: functions beside {name} are not in the table"
 
 
+def test_fuzz_known_faults_name_cases():
+    for pattern in KNOWN_FAULTS:
+        assert any(fnmatch.fnmatchcase(c.id, pattern) for c in cases_of(pattern.split(":")[0])), \
+            f"no case matches {pattern}"
+
+
 def test_fuzz_table_is_fixed():
     # the same cases, in the same order, on every run
     first = [(c.id, c.args, c.late) for m in sorted(MODULES) for c in cases_of(m)]
-    again = [(c.id, c.args, c.late) for m in sorted(MODULES) for c in cases_of(m)]
+    again = [(c.id, c.args, c.late) for m in sorted(MODULES) for c in cases_of.__wrapped__(m)]
     assert first == again and len(set(i for i, _, _ in first)) == len(first)
 
 

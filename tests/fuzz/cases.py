@@ -15,6 +15,7 @@ class; some pairs of arguments are replaced together. Each case has a stable id,
 "<module>:<call>:<param>=<value>[+<param>=<value>]:<S|P>", and a one-line reproducer.
 """
 import ast
+import functools
 import random
 import shlex
 from dataclasses import dataclass
@@ -24,10 +25,6 @@ import numpy as np
 from . import kit
 
 PAR = "PAR"
-
-# Values past this many (as a size) are "huge": such cases run only under an address-space
-# limit, where the allocations they ask for fail quickly.
-HUGE_SIZE = 2**28
 
 
 @dataclass(frozen=True)
@@ -67,7 +64,7 @@ class Case:
     def reproducer(self):
         code = self.source()
         quoted = f'"{code}"' if not set(code) & set('"$`\\!') else shlex.quote(code)
-        return f"PYTHONPATH=tests python -X faulthandler -c {quoted}"
+        return f"MALLOC_PERTURB_=165 PYTHONPATH=tests python -X faulthandler -c {quoted}"
 
 
 # ------------------------------------------------------------------ malformed values by class
@@ -130,6 +127,11 @@ def array_values(src, value, rng):
     out += [(f"fill:{s}", f"fill({src}, {s})") for s in SPECIALS + ["0"]]
     out += [(f"poke:{s}", f"poke({src}, {rng.randrange(max(value.size, 1))}, {s})")
             for s in SPECIALS]
+    if nd == 2 and value.shape[0] <= 8 and value.shape[1] > 1:
+        # a matrix whose rows have roles (bounds, lengths, kinds): one entry of each row
+        r, c = value.shape
+        out += [(f"row{i}:{s}", f"poke({src}, {i * c + rng.randrange(c)}, {s})")
+                for i in range(r) for s in ("nan", "2**31", "-1")]
     out += [(d, f"as_dtype({src}, '{d}')") for d in
             ("int8", "int16", "int64", "uint32", "float16", "float32", "bool", "complex128",
              "object", "str")]
@@ -176,7 +178,8 @@ def values_for(kind, src, value, rng):
 
 def late_values(kind, pos, targets):
     """Values built after the other arguments: conversions that resize an array argument (to 0
-    rows, and to 300, which moves its buffer) or empty a list argument, first."""
+    rows, and to 300, which moves its buffer) or empty a list argument, first; and entries that
+    resize or empty the very array or list they are read from."""
     out = []
     for q in targets:
         if q == pos:
@@ -189,6 +192,8 @@ def late_values(kind, pos, targets):
                 out.append((tag, f"ResizingStr(A[{q}], V, {rows})"))
             elif kind in ("array", "list"):
                 out.append((tag, f"resizing_item(V, A[{q}], {rows})"))
+    if kind in ("array", "list"):
+        out += [(f"resize-self-to{rows}", f"resizing_self(V, {rows})") for rows in (0, 300)]
     return out
 
 
@@ -237,15 +242,16 @@ def _is_huge(kind, label, param, mod):
     if kind in ("number", "none", "flag", "par"):
         return label in HUGE_LABELS
     if kind in ("array", "list") and param in mod.sizes:
-        return any(f"{h}" == label.split(":")[-1] for h in HUGE_ENTRIES)
+        return label.split(":")[-1] in HUGE_ENTRIES
     return False
 
 
 PAIRS_PER_CALL = 12
 
 
+@functools.lru_cache(maxsize=None)
 def cases_of(name):
-    """Every case of one module, in a fixed order."""
+    """Every case of one module, in a fixed order (a tuple, built once)."""
     mod = MODULES[name]
     out = []
     ns = dict(vars(kit))
@@ -300,4 +306,4 @@ def cases_of(name):
     for case in out:
         assert case.id not in seen, f"duplicate case id {case.id}"
         seen.add(case.id)
-    return out
+    return tuple(out)

@@ -29,7 +29,6 @@ def run_case(case, namespace):
         ns.update(A=A, V=A[pos])
         A[pos] = eval(src, ns)
     before = [kit.fingerprint(a) for a in A] if case["compares"] else None
-    inputs = [a for arg in A for a in kit.arrays_in(arg)]
     try:
         result = fn(*A)
     except SystemError as e:
@@ -50,7 +49,6 @@ def run_case(case, namespace):
         changed = [k for k, (b, a) in enumerate(zip(before, after)) if b != a]
         if changed:
             return f"FAIL changed argument(s) {changed}"
-    del inputs
     return outcome
 
 

@@ -66,6 +66,13 @@ def FDI():
     return np.array([[3, 4], [0, -3], [7, 12], [0, 1], [0, 0], [1, 1], [1, 1], [1, 1]], dtype=float)
 
 
+def FDW():
+    """FieldD of two 31-gene variables (the longest code): a real in binary on [-5, 5], an
+    integer in Gray on [0, 2^31 - 1]."""
+    return np.array([[31, 31], [-5, 0], [5, 2**31 - 1], [0, 1], [0, 0], [1, 1], [1, 1], [0, 1]],
+                    dtype=float)
+
+
 def CHROM(n=5, L=12):
     """n chromosomes of L binary genes."""
     return (np.arange(n * L).reshape(n, L) * 7 % 3 == 1).astype(np.int64)
@@ -363,6 +370,22 @@ def resizing_item(x, target, rows=1):
     a = np.array(x, dtype=object)
     if a.size:
         a.flat[0] = Resizer(target, a.flat[0], rows)
+    return a
+
+
+def resizing_self(x, rows=1):
+    """x as an object array whose first entry resizes that array itself when converted; for a
+    list, a copy whose entry (the second one, for a list of arrays) empties that list."""
+    if isinstance(x, list):
+        out = list(x)
+        k = 1 % len(out) if out and isinstance(out[0], np.ndarray) else 0
+        if out:
+            out[k] = resizing_item(out[k], out) if isinstance(out[k], np.ndarray) else \
+                Resizer(out, out[k])
+        return out
+    a = np.array(x, dtype=object)
+    if a.size:
+        a.flat[0] = Resizer(a, a.flat[0], rows)
     return a
 
 

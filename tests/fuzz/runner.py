@@ -42,8 +42,9 @@ def _tail(path, limit=2500):
         return f.read().decode(errors="replace")
 
 
-def _run_batch(cases, limit, timeout, env):
-    """Outcomes of the cases, by index: (ok, text)."""
+def _run_batch(cases, limit, timeout, env, first_failure=False):
+    """Outcomes of the cases, by index: (ok, text); with first_failure, up to the first failure
+    only."""
     outcomes = {}
     with tempfile.TemporaryDirectory(prefix="orvalin-fuzz-") as tmp:
         spec = os.path.join(tmp, "cases.json")
@@ -63,7 +64,7 @@ def _run_batch(cases, limit, timeout, env):
             os.close(wfd)
             current, buf = None, b""
             deadline = time.monotonic() + STARTUP + timeout
-            hung = False
+            hung = stopped = False
             while True:
                 left = deadline - time.monotonic()
                 if left <= 0:
@@ -88,8 +89,13 @@ def _run_batch(cases, limit, timeout, env):
                         text = rest[0] if rest else ""
                         outcomes[index] = (not text.startswith("FAIL"), text)
                         current = None
+                        if first_failure and text.startswith("FAIL"):
+                            stopped = True
+                            proc.kill()
             code = proc.wait()
             os.close(fd)
+            if stopped:
+                break
             if current is None:
                 done = [i for i in outcomes if i >= start]
                 if not hung and code == 0 and len(done) == len(cases) - start:
@@ -110,21 +116,34 @@ def _run_batch(cases, limit, timeout, env):
                 what = f"child exited with {code} during the case"
             outcomes[current] = (False, f"{what}\n{_tail(err_path)}")
             start = current + 1
+            if first_failure:
+                break
     return outcomes
 
 
-def run_cases(cases, *, limit=0, timeout=10, jobs=2, batch=400, env=None):
+def run_cases(cases, *, limit=0, timeout=10, jobs=2, batch=400, env=None, first_failure=False):
     """Runs the cases; returns the list of failures, each "<id>: <what>" followed by its
-    reproducer, and the outcome texts by case id."""
+    reproducer, and the outcome texts by case id. With first_failure, the cases run in order,
+    in one child at a time, up to the first failure (the rest count as not run)."""
     env = dict(os.environ if env is None else env)
     env.setdefault("OMP_NUM_THREADS", "2")
     env.setdefault("OPENBLAS_NUM_THREADS", "1")
+    # freed memory filled with garbage, so that a read after a free goes wrong at once: by the C
+    # library's allocator, or (its allocator replaced) by AddressSanitizer's
+    env.setdefault("MALLOC_PERTURB_", "165")
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":max_free_fill_size=1048576:free_fill_byte=165"
     batches = [cases[i:i + batch] for i in range(0, len(cases), batch)] or [[]]
+    if first_failure:
+        batches = [cases]
     with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
-        results = list(pool.map(lambda b: _run_batch(b, limit, timeout, env), batches))
+        results = list(pool.map(lambda b: _run_batch(b, limit, timeout, env, first_failure),
+                                batches))
     failures, texts = [], {}
     for part, outcomes in zip(batches, results):
         for i, case in enumerate(part):
+            if first_failure and i not in outcomes:
+                continue
             ok, text = outcomes.get(i, (False, "no outcome reported"))
             texts[case.id] = text
             if not ok:
