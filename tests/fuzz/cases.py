@@ -142,6 +142,7 @@ def array_values(src, value, rng):
     out += [("tolist", f"{src}.tolist()"), ("totuple", f"totuple({src})"), ("None", "None"),
             ("text", "'abc'"), ("-1", "-1"), ("True", "True"), ("2.5", "2.5")]
     out += [(f"liar:{k}", f"liar({src}, '{k}')") for k in kit.LIARS]
+    out += [("shifty", f"Shifty({src})")]
     return out
 
 

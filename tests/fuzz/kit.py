@@ -509,6 +509,29 @@ def liar(x, kind):
     return np.asarray(x).view(LIARS[kind])
 
 
+class Shifty:
+    """Not an array: reports x's shape, dtype and rows, but converts to x and to x's first row
+    by turns."""
+
+    def __init__(self, x):
+        self.x, self.calls = np.asarray(x), 0
+
+    shape = property(lambda self: self.x.shape)
+    ndim = property(lambda self: self.x.ndim)
+    dtype = property(lambda self: self.x.dtype)
+
+    def __len__(self):
+        return len(self.x)
+
+    def __getitem__(self, i):
+        return self.x[i]
+
+    def __array__(self, dtype=None, copy=None):
+        self.calls += 1
+        a = self.x if self.calls % 2 else self.x[:1]
+        return np.array(a, dtype=dtype)
+
+
 class Clearing(np.ndarray):
     """An entry of a list that empties the list when its shape, length or data is read."""
 
