@@ -267,7 +267,7 @@ JOBS = max(1, min(4, len(os.sched_getaffinity(0))))
 # entry must go).
 SELF_RESIZE = ("an object array converted without a private copy (orv::hold): the conversion "
                "of its first entry resizes the very array NumPy is reading, which then reads "
-               "freed memory (PyArray_FromAny under orv::take)")
+               "freed memory (under orv::take, spawn::row's astype, fitness::float_array)")
 KNOWN_FAULTS = {f"{m}:*:{p}=resize-self-*": (SELF_RESIZE, "any") for m, p in [
     ("spawnfield", "ranges"), ("spawnfield", "borders"),
     ("spawnmixed", "FieldDR"), ("spawnints", "FieldDR"), ("spawnreals", "FieldDR"),
