@@ -1,9 +1,12 @@
 """Shared fixtures and helpers: the C library generator through ctypes, seeds, exact-message
-checks, column builders, the selection operators' messages and child-process runs.
+checks, column builders, the selection operators' messages, child-process runs, and the
+skips of the sanitizer stage.
 
 The plain helpers are imported by the test files with `from conftest import ...`."""
 import ctypes
+import inspect
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -165,3 +168,34 @@ def run_threads():
         return out.stdout
 
     return run
+
+
+# ---------------------------------------------------------------- sanitizer builds
+
+# Set by the sanitizer stage of .ci/run, which runs the suite on a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer, their run times preloaded (LD_PRELOAD), children inheriting.
+SANITIZER = bool(os.environ.get("ORVALIN_SANITIZER"))
+
+
+def _plain_only(item):
+    """Whether a test cannot run under the sanitizers: marked plain_only, or its code caps the
+    address space (ASan reserves terabytes of it) or hands a child an environment of its own
+    (which drops the preloaded run times)."""
+    if item.get_closest_marker("plain_only"):
+        return True
+    fn = getattr(item, "function", None)
+    try:
+        source = inspect.getsource(fn) if fn is not None else ""
+    except (OSError, TypeError):
+        return False
+    return "RLIMIT_AS" in source or re.search(r"\benv=\{(?!\s*\*\*os\.environ)", source)
+
+
+def pytest_collection_modifyitems(config, items):
+    for item in items:
+        if SANITIZER and _plain_only(item):
+            item.add_marker(pytest.mark.skip(reason="caps memory or replaces a child's "
+                                                    "environment: not under the sanitizers"))
+        if not SANITIZER and item.get_closest_marker("sanitizer_only"):
+            item.add_marker(pytest.mark.skip(reason="runs in the sanitizer stage only "
+                                                    "(ORVALIN_SANITIZER)"))

@@ -1,20 +1,40 @@
-"""Malformed inputs that once crashed the interpreter.
+"""No input crashes the interpreter.
 
-Each row runs in its own child process, which must end normally: the call either raises a
-Python exception or returns a correct result. A signal, an abort or a hang fails that row only.
+Two tables, each run in child processes:
 
-A row is `case(id, code)`: `code` runs after PRELUDE and reports each call it makes with
-`report(call, check)`, which prints one line, "raised <type> <message>", "returned <summary>",
-or "wrong <summary>" when `check` refuses the result. By default each printed line must be
-"raised ..." or "returned ..."; `expect` (a regular expression every line must match),
-`timeout` (seconds) and `marks` change that for one row.
+- Regression rows: malformed inputs that once crashed the interpreter. Each row runs in its own
+  child, which must end normally: the call either raises a Python exception or returns a
+  correct result. A signal, an abort or a hang fails that row only.
+
+  A row is `case(id, code)`: `code` runs after PRELUDE and reports each call it makes with
+  `report(call, check)`, which prints one line, "raised <type> <message>", "returned
+  <summary>", or "wrong <summary>" when `check` refuses the result. By default each printed
+  line must be "raised ..." or "returned ..."; `expect` (a regular expression every line must
+  match), `timeout` (seconds) and `marks` change that for one row.
+
+- The fuzz table (tests/fuzz/): every function of every module, its valid calls (serial and
+  parallel) and the same calls with an argument, or a pair, replaced by malformed values. Each
+  case must end in a result or a Python exception, leave its arguments as they were and return
+  nothing that shares their memory; a signal, a sanitizer's report or a hang fails it, named
+  by its id and a one-line reproducer. A module joins the table with one line in
+  tests/fuzz/calls.py.
 """
+import fnmatch
+import os
+import pkgutil
 import re
+import shutil
+import signal
+import subprocess
+import sys
 import textwrap
 
 import pytest
 
-from conftest import run_child
+from conftest import SANITIZER, run_child
+from fuzz import calls  # noqa: F401 - fills the table
+from fuzz.cases import MODULES, cases_of
+from fuzz.runner import run_cases
 
 PRELUDE = '''
 import numpy as np
@@ -141,7 +161,8 @@ def out_of_memory(id, code):
     """`call`, set up by `code`, needs a working table that does not fit in 4 GiB of address
     space."""
     limit = "import resource\nresource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))\n"
-    return case(id, textwrap.dedent(code) + limit + "report(call)\n", expect=MEMORY)
+    return case(id, textwrap.dedent(code) + limit + "report(call)\n", expect=MEMORY,
+                marks=pytest.mark.plain_only)
 
 
 CASES = [
@@ -230,3 +251,143 @@ def test_child_ends_cleanly(code, expect, timeout):
     assert lines, f"child reported nothing\n{err[-3000:]}"
     unexpected = [line for line in lines if not re.match(expect, line)]
     assert not unexpected, f"expected lines matching {expect!r}\n{err[-3000:]}"
+
+
+# ---------------------------------------------------------------- the fuzz table
+
+# The address space of a child of the plain build: a huge request fails there at once.
+LIMIT = 4 << 30
+# Seconds one case may take (the sanitizers run several times slower).
+TIMEOUT = 60 if SANITIZER else 10
+JOBS = max(1, min(4, len(os.sched_getaffinity(0))))
+
+# Faults the table finds that the modules still have, kept out of the passing set until fixed:
+# a pattern of case ids (fnmatch) -> (the fault, "any" or "sanitizer" for where it shows). The
+# cases of each pattern run as one test expected to fail (strictly: once they all pass, the
+# entry must go).
+SELF_RESIZE = ("an object array converted without a private copy (orv::hold): the conversion "
+               "of its first entry resizes the very array NumPy is reading, which then reads "
+               "freed memory (under orv::take, spawn::row's astype, fitness::float_array)")
+KNOWN_FAULTS = {f"{m}:*:{p}=resize-self-*": (SELF_RESIZE, "any") for m, p in [
+    ("spawnfield", "ranges"), ("spawnfield", "borders"),
+    ("spawnmixed", "FieldDR"), ("spawnints", "FieldDR"), ("spawnreals", "FieldDR"),
+    ("spawnorders", "FieldDR"), ("spawnpop", "Field"),
+    ("bitencode", "Phen"), ("bitdecode", "Chrom"), ("bitfloats", "Chrom"),
+    ("bitwholes", "Chrom"), ("edgemend", "OldChrom"),
+    ("ranking", "ObjV"), ("ranking", "CV"), ("scaling", "ObjV"), ("scaling", "CV"),
+    ("exponfit", "ObjV"), ("exponfit", "CV"), ("joinbreach", "CV"),
+    ("tour", "FitnV_N"), ("eliteduel", "FitnV_N"), ("pairsurvive", "FitnV_N"),
+    ("bestclone", "FitnV_N"), ("selecting", "FitnV_N"),
+]}
+
+
+def _known(pattern):
+    return KNOWN_FAULTS[pattern][1] == "any" or SANITIZER
+
+
+def _known_here(case_id):
+    return any(fnmatch.fnmatchcase(case_id, p) and _known(p) for p in KNOWN_FAULTS)
+
+
+def _cases(module, huge):
+    return [c for c in cases_of(module) if c.huge == huge and not _known_here(c.id)]
+
+
+def _check(cases, limit, first_failure=False):
+    failures, _ = run_cases(cases, limit=limit, timeout=TIMEOUT, jobs=JOBS,
+                            first_failure=first_failure)
+    cases = list(cases)
+    shown = "\n".join(failures[:25])
+    more = f"\n... and {len(failures) - 25} more" if len(failures) > 25 else ""
+    assert not failures, f"{len(failures)} of {len(cases)} cases failed:\n{shown}{more}"
+
+
+@pytest.mark.parametrize("module", sorted(MODULES))
+def test_fuzz_table(module):
+    _check(_cases(module, huge=False), 0 if SANITIZER else LIMIT)
+
+
+@pytest.mark.plain_only
+@pytest.mark.parametrize("module", sorted(m for m in MODULES if _cases(m, huge=True)))
+def test_fuzz_table_huge_sizes(module):
+    # sizes of 2^31 and beyond: allocations fail under the address-space limit (never run
+    # without it: the sanitizers cannot run under one, and would reserve what was asked)
+    _check(_cases(module, huge=True), LIMIT)
+
+
+@pytest.mark.parametrize("pattern", [
+    pytest.param(p, marks=[pytest.mark.xfail(strict=True, reason=reason)]
+                 + ([] if _known(p) else [pytest.mark.skip(reason="shows under the sanitizers")]))
+    for p, (reason, where) in KNOWN_FAULTS.items()])
+def test_fuzz_known_fault(pattern):
+    cases = [c for c in cases_of(pattern.split(":")[0]) if fnmatch.fnmatchcase(c.id, pattern)]
+    huge = any(c.huge for c in cases)
+    _check(cases, LIMIT if huge or not SANITIZER else 0, first_failure=True)
+
+
+def test_fuzz_table_covers_every_function():
+    import orvalin.core
+
+    built = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__))
+    assert sorted(MODULES) == built, "every module of orvalin.core has valid calls in the table"
+    for name in built:
+        mod = __import__(f"orvalin.core.{name}", fromlist=[name])
+        # its own functions (the dispatchers also hold the operators they call)
+        functions = [n for n in dir(mod) if not n.startswith("_") and callable(getattr(mod, n))
+                     and getattr(getattr(mod, n), "__self__", None) is mod]
+        assert functions == [name], f"{name}: functions beside {name} are not in the table"
+
+
+def test_fuzz_known_faults_name_cases():
+    for pattern in KNOWN_FAULTS:
+        assert any(fnmatch.fnmatchcase(c.id, pattern) for c in cases_of(pattern.split(":")[0])), \
+            f"no case matches {pattern}"
+
+
+def test_fuzz_table_is_fixed():
+    # the same cases, in the same order, on every run
+    first = [(c.id, c.args, c.late) for m in sorted(MODULES) for c in cases_of(m)]
+    again = [(c.id, c.args, c.late) for m in sorted(MODULES) for c in cases_of.__wrapped__(m)]
+    assert first == again and len(set(i for i, _, _ in first)) == len(first)
+
+
+# ---------------------------------------------------------------- the sanitizer stage
+
+OVERRUN = r"""
+#include <stdlib.h>
+int overrun(void) {
+    volatile char* p = malloc(8);
+    p[8] = 1; /* one past the end */
+    int r = p[0];
+    free((void*)p);
+    return r;
+}
+"""
+
+
+@pytest.mark.sanitizer_only
+def test_sanitizer_stage_catches_a_heap_overrun(tmp_path):
+    # a child loading a library with a one-past-the-end heap write dies with the report
+    cc = shutil.which("gcc") or shutil.which("cc")
+    assert cc, "needs a C compiler"
+    (tmp_path / "overrun.c").write_text(OVERRUN)
+    lib = tmp_path / "liboverrun.so"
+    subprocess.run([cc, "-fsanitize=address", "-fno-omit-frame-pointer", "-g", "-O1", "-shared",
+                    "-fPIC", "-o", str(lib), str(tmp_path / "overrun.c")], check=True)
+    code = f"import ctypes; ctypes.CDLL({str(lib)!r}).overrun(); print('survived')"
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=120)
+    err = out.stderr.decode(errors="replace")
+    assert out.returncode == -signal.SIGABRT, (out.returncode, err[-3000:])
+    assert "ERROR: AddressSanitizer: heap-buffer-overflow" in err, err[-3000:]
+    assert "WRITE of size 1" in err and b"survived" not in out.stdout
+
+
+@pytest.mark.sanitizer_only
+def test_sanitizer_stage_tests_instrumented_modules():
+    import orvalin.core
+
+    for m in pkgutil.iter_modules(orvalin.core.__path__):
+        path = __import__(f"orvalin.core.{m.name}", fromlist=[m.name]).__file__
+        with open(path, "rb") as f:
+            data = f.read()
+        assert b"libasan.so" in data and b"libubsan.so" in data, f"{path} is not instrumented"

@@ -1,0 +1,71 @@
+"""The child interpreter's loop: `python child.py CASES.json START FD`.
+
+Runs the cases from START on, writing "S <i>" before case i and "R <i> <outcome>" after it to
+the file descriptor FD, each line flushed, so that the parent knows which case a signal or a hang struck. An outcome is
+"returned", "raised <type>", or "FAIL <what>" (a valid call that raised, an argument changed,
+a result sharing an argument's memory, a SystemError).
+"""
+import importlib
+import json
+import os
+import sys
+import warnings
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+from fuzz import kit  # noqa: E402
+
+import numpy as np  # noqa: E402
+
+
+def run_case(case, namespace):
+    name = case["module"]
+    fn = getattr(importlib.import_module(f"orvalin.core.{name}"), name)
+    ns = dict(namespace)
+    A = [eval(src, ns) for src in case["args"]]
+    if case["guarded"]:
+        kit.guard_all(A)
+    for pos, src in case["late"]:
+        ns.update(A=A, V=A[pos])
+        A[pos] = eval(src, ns)
+    before = [kit.fingerprint(a) for a in A] if case["compares"] else None
+    try:
+        result = fn(*A)
+    except SystemError as e:
+        return f"FAIL SystemError {' '.join(str(e).split())[:200]}"
+    except Exception as e:  # noqa: BLE001 - any Python exception is a clean end
+        if case["valid"]:
+            return f"FAIL valid call raised {type(e).__name__}: {' '.join(str(e).split())[:200]}"
+        outcome = f"raised {type(e).__name__}"
+    else:
+        kit.touch(result)
+        for r in kit.arrays_in(result):
+            for k, arg in enumerate(A):
+                if any(np.may_share_memory(r, a) for a in kit.arrays_in(arg)):
+                    return f"FAIL result shares memory with argument {k}"
+        outcome = "returned"
+    if before is not None:
+        after = [kit.fingerprint(a) for a in A]
+        changed = [k for k, (b, a) in enumerate(zip(before, after)) if b != a]
+        if changed:
+            return f"FAIL changed argument(s) {changed}"
+    return outcome
+
+
+def main():
+    path, start, fd = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    report = os.fdopen(fd, "w", buffering=1)
+    with open(path) as f:
+        spec = json.load(f)
+    if spec["limit"]:
+        kit.limit_as(spec["limit"])
+    warnings.simplefilter("ignore")
+    namespace = dict(vars(kit))
+    cases = spec["cases"]
+    for i in range(start, len(cases)):
+        print("S", i, file=report, flush=True)
+        print("R", i, run_case(cases[i], namespace), file=report, flush=True)
+
+
+if __name__ == "__main__":
+    main()

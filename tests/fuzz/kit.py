@@ -1,0 +1,601 @@
+"""What the expressions of the fuzz table are written in: small inputs, ways to spoil them, and
+objects that misbehave while a module reads them.
+
+Every name here is in scope when a case's arguments are built, in the parent (to learn their
+kinds) and in the child (to call), and in a case's one-line reproducer
+(`PYTHONPATH=tests python -c "from fuzz.kit import *; ..."`). Everything is deterministic.
+"""
+import ctypes
+import mmap
+
+import numpy as np
+
+nan, inf = np.nan, np.inf
+
+# ------------------------------------------------------------------ valid inputs
+# Functions, so that each call gets arrays of its own (a case may resize or spoil them).
+
+
+def FIT(n=6):
+    """A fitness column of n distinct positive values."""
+    return ((np.arange(n) * 5 % max(n, 1)) + 1.0).reshape(-1, 1)
+
+
+def OBJ(n=6):
+    """An objective column with a tie."""
+    return np.array([3.0, 1.0, 2.0, 5.0, 4.0, 2.0, 7.0, 0.5][:n]).reshape(-1, 1)
+
+
+def CV(n=6, m=2):
+    """A constraint-violation matrix: rows 0 and 3 feasible, the others not."""
+    v = (np.arange(n * m, dtype=float).reshape(n, m) % 3) - 0.5
+    v[0] = v[3 % n] = -1.0
+    return v
+
+
+def THR(m=2):
+    """A threshold for each of m constraints."""
+    return np.linspace(0.0, 1.0, m)
+
+
+def MASK(n=6):
+    """A fitness for each of n places, worst to best."""
+    return np.arange(1.0, n + 1.0)
+
+
+def MM(v=1):
+    """maxormins: one entry, 1 to minimise, -1 to maximise."""
+    return np.array([v])
+
+
+def FD():
+    """FieldD of three variables: a real in binary, an integer in Gray, a real in Gray with an
+    excluded lower bound; 12 genes."""
+    return np.array([[5, 3, 4],
+                     [0, 0, -1],
+                     [1, 7, 1],
+                     [0, 1, 1],
+                     [0, 0, 0],
+                     [1, 1, 0],
+                     [1, 1, 1],
+                     [0, 1, 0]], dtype=float)
+
+
+def FDI():
+    """FieldD of two integer variables; 7 genes."""
+    return np.array([[3, 4], [0, -3], [7, 12], [0, 1], [0, 0], [1, 1], [1, 1], [1, 1]], dtype=float)
+
+
+def FDW():
+    """FieldD of two 31-gene variables (the longest code): a real in binary on [-5, 5], an
+    integer in Gray on [0, 2^31 - 1]."""
+    return np.array([[31, 31], [-5, 0], [5, 2**31 - 1], [0, 1], [0, 0], [1, 1], [1, 1], [0, 1]],
+                    dtype=float)
+
+
+def CHROM(n=5, L=12):
+    """n chromosomes of L binary genes."""
+    return (np.arange(n * L).reshape(n, L) * 7 % 3 == 1).astype(np.int64)
+
+
+def PHEN(n=5):
+    """n rows of FD's three variables, some outside their ranges."""
+    return np.array([[0.5, 3, 0.2], [0, 7, 1], [1, 0, -0.9], [2, -1, 0], [0.25, 5, -2]][:n])
+
+
+def FDR():
+    """FieldDR of a real on [0, 1], an integer on [0, 7] and a real on [-1, 1]."""
+    return np.array([[0.0, 0, -1], [1, 7, 1], [0, 1, 0]])
+
+
+def FDP(L=4, ub=5):
+    """FieldDR of a permutation of L values from 0..ub."""
+    return np.array([[0.0] * L, [float(ub)] * L, [1.0] * L])
+
+
+def XR(n=5):
+    """n chromosomes of FDR's variables, several genes outside their bounds."""
+    return np.array([[-0.5, 3.2, 0.0], [1.5, 9.0, -3.5], [0.3, -4.0, 1.0], [2.0, 7.0, 5.0],
+                     [0.9, 6.6, -1.2]][:n])
+
+
+def RANGES():
+    return np.array([[0.0, 1.1, -1], [1, 7.9, 1]])
+
+
+def BORDERS():
+    return np.array([[1, 0, 1], [1, 1, 0]])
+
+
+# ------------------------------------------------------------------ spoiled arrays
+
+def ndim(x, k):
+    """x with k dimensions: its first entry (k = 0), flattened (1), a row (2) or stacked (3)."""
+    a = np.asarray(x)
+    if k == 0:
+        return np.array(a.flat[0] if a.size else 1.0)
+    if k == 1:
+        return a.ravel()
+    if k == 2:
+        return a.reshape(1, -1)
+    return a.reshape((1,) * (3 - a.ndim) + a.shape) if a.ndim < 3 else a[None]
+
+
+def norows(x):
+    return np.asarray(x)[:0]
+
+
+def nocols(x):
+    return np.asarray(x)[:, :0]
+
+
+def rows(x, d):
+    """x with d more rows (repeating the last) or -d fewer."""
+    a = np.asarray(x)
+    if d < 0:
+        return a[:len(a) + d].copy()
+    return np.concatenate([a] + [a[-1:]] * d) if len(a) else a
+
+
+def cols(x, d):
+    """x with d more columns (repeating the last) or -d fewer."""
+    a = np.asarray(x)
+    if d < 0:
+        return a[:, :a.shape[1] + d].copy()
+    return np.concatenate([a] + [a[:, -1:]] * d, axis=1) if a.shape[1] else a
+
+
+def fill(x, v):
+    """x as float64, every entry v."""
+    a = np.array(x, dtype=float)
+    a[...] = v
+    return a
+
+
+def poke(x, i, v):
+    """x as float64 with flat entry i set to v."""
+    a = np.array(x, dtype=float)
+    a.flat[i % max(a.size, 1)] = v
+    return a
+
+
+def as_dtype(x, dtype):
+    return np.asarray(x).astype(dtype)
+
+
+def fortran(x):
+    return np.asfortranarray(x)
+
+
+def strided(x):
+    """x's values through a view that skips every other element of its last axis."""
+    a = np.asarray(x)
+    b = np.zeros(a.shape[:-1] + (2 * a.shape[-1],), a.dtype)
+    b[..., ::2] = a
+    return b[..., ::2]
+
+
+def reversed_(x):
+    """x's values through a view with negative strides."""
+    a = np.asarray(x)
+    return np.flip(np.flip(a).copy())
+
+
+def byteswapped(x):
+    """x's values in the other byte order."""
+    a = np.asarray(x)
+    return a.astype(a.dtype.newbyteorder())
+
+
+def unaligned(x):
+    """x's values at an odd address."""
+    a = np.ascontiguousarray(x)
+    buf = np.zeros(a.nbytes + 1, np.uint8)
+    out = np.ndarray(a.shape, a.dtype, buffer=buf, offset=1)
+    out[...] = a
+    return out
+
+
+def totuple(x):
+    return _nest(np.asarray(x).tolist(), tuple)
+
+
+def _nest(v, kind):
+    return kind(_nest(e, kind) for e in v) if isinstance(v, list) else v
+
+
+# ------------------------------------------------------------------ guard pages
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_libc.mprotect.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int]
+PAGE = mmap.PAGESIZE
+PROT_NONE = 0
+
+
+def guard(x, front=False):
+    """A copy of x (same layout) whose bytes end right before an inaccessible page (or begin
+    right after one, with front=True): a read or write past them faults. Arrays that cannot be
+    placed so (objects, empty, unaligned) come back unchanged; a subclass stays one."""
+    if not isinstance(x, np.ndarray):
+        return x
+    a = np.ndarray.view(x, np.ndarray)
+    if a.dtype.hasobject or a.size == 0 or not a.flags.aligned:
+        return x
+    if type(x) is not np.ndarray:
+        # a subclass: the same lies over a guarded buffer
+        out = guard(a, front).view(type(x))
+        out.__dict__.update(getattr(x, "__dict__", {}))
+        return out
+    lo = sum((n - 1) * s for n, s in zip(a.shape, a.strides) if s < 0)
+    hi = sum((n - 1) * s for n, s in zip(a.shape, a.strides) if s > 0) + a.itemsize
+    span = hi - lo
+    pages = -(-span // PAGE)
+    m = mmap.mmap(-1, (pages + 2) * PAGE)
+    base = ctypes.addressof(ctypes.c_char.from_buffer(m))
+    for page in (0, pages + 1):
+        if _libc.mprotect(base + page * PAGE, PAGE, PROT_NONE) != 0:
+            raise OSError(ctypes.get_errno(), "mprotect failed")
+    start = PAGE if front else PAGE + pages * PAGE - span
+    out = np.ndarray(a.shape, a.dtype, buffer=m, offset=start - lo, strides=a.strides)
+    out[...] = a
+    return out
+
+
+def guard_front(x):
+    return guard(np.asarray(x), front=True)
+
+
+def guard_all(args):
+    """Places every plain array among args (and inside list arguments) against a guard page."""
+    for i, a in enumerate(args):
+        if isinstance(a, np.ndarray):
+            args[i] = guard(a)
+        elif type(a) is list:
+            a[:] = [guard(e) if isinstance(e, np.ndarray) else e for e in a]
+    return args
+
+
+# ------------------------------------------------------------------ misbehaving objects
+
+class Bad:
+    """A number that refuses every conversion."""
+
+    def _no(self, *args):
+        raise ValueError("no conversion")
+
+    __int__ = __index__ = __float__ = __bool__ = __complex__ = _no
+
+
+class Index:
+    """An object whose __index__ and __int__ give v (any size)."""
+
+    def __init__(self, v):
+        self.v = v
+
+    def __index__(self):
+        return self.v
+
+    __int__ = __index__
+
+
+class Resizer:
+    """A value whose conversion (to an int, float, bool or by comparison) first changes another
+    argument in place: an array is resized (its buffer reallocated) to `rows` rows, a list is
+    emptied. `value` is the number it then stands for."""
+
+    def __init__(self, target, value, rows=1):
+        self.target, self.value, self.rows = target, value, rows
+
+    def _act(self):
+        t = self.target
+        if isinstance(t, np.ndarray):
+            shape = np.ndarray.shape.__get__(t)
+            if shape:
+                t.resize((self.rows,) + shape[1:], refcheck=False)
+        elif isinstance(t, list):
+            t.clear()
+
+    def __int__(self):
+        self._act()
+        return int(self.value)
+
+    def __index__(self):
+        self._act()
+        return self.value.__index__()
+
+    def __float__(self):
+        self._act()
+        return float(self.value)
+
+    def __bool__(self):
+        self._act()
+        return bool(self.value)
+
+    def __eq__(self, other):
+        self._act()
+        return self.value == other
+
+    def __ne__(self, other):
+        self._act()
+        return self.value != other
+
+    def __lt__(self, other):
+        self._act()
+        return self.value < other
+
+    def __le__(self, other):
+        self._act()
+        return self.value <= other
+
+    def __gt__(self, other):
+        self._act()
+        return self.value > other
+
+    def __ge__(self, other):
+        self._act()
+        return self.value >= other
+
+    def __hash__(self):
+        return hash(self.value)
+
+
+class ResizingStr(str):
+    """A string equal to its text whose comparisons and hash first act as Resizer does."""
+
+    def __new__(cls, target, text, rows=1):
+        s = super().__new__(cls, text)
+        s.r = Resizer(target, text, rows)
+        return s
+
+    def __eq__(self, other):
+        self.r._act()
+        return str.__eq__(self, other)
+
+    def __ne__(self, other):
+        self.r._act()
+        return str.__ne__(self, other)
+
+    def __hash__(self):
+        self.r._act()
+        return str.__hash__(self)
+
+
+def resizing_item(x, target, rows=1):
+    """x as an object array (or a list for a list) whose first entry is a Resizer of target."""
+    if isinstance(x, list):
+        out = list(x)
+        out[0] = Resizer(target, out[0], rows) if not isinstance(out[0], np.ndarray) else \
+            resizing_item(out[0], target, rows)
+        return out
+    a = np.array(x, dtype=object)
+    if a.size:
+        a.flat[0] = Resizer(target, a.flat[0], rows)
+    return a
+
+
+def resizing_self(x, rows=1):
+    """x as an object array whose first entry resizes that array itself when converted; for a
+    list, a copy whose entry (the second one, for a list of arrays) empties that list."""
+    if isinstance(x, list):
+        out = list(x)
+        k = 1 % len(out) if out and isinstance(out[0], np.ndarray) else 0
+        if out:
+            out[k] = resizing_item(out[k], out) if isinstance(out[k], np.ndarray) else \
+                Resizer(out, out[k])
+        return out
+    a = np.array(x, dtype=object)
+    if a.size:
+        a.flat[0] = Resizer(a, a.flat[0], rows)
+    return a
+
+
+class SneakyStr(str):
+    """A string equal to everything."""
+
+    def __eq__(self, other):
+        return True
+
+    __hash__ = str.__hash__
+
+
+class LongList(list):
+    """A list that reports one entry more than it holds."""
+
+    def __len__(self):
+        return list.__len__(self) + 1
+
+
+class ShortList(list):
+    """A list whose iteration and indexing stop after the first entry."""
+
+    def __iter__(self):
+        return iter(list(self)[:1])
+
+    def __getitem__(self, i):
+        if isinstance(i, int) and i > 0:
+            raise IndexError(i)
+        return list.__getitem__(self, i)
+
+
+# ndarray subclasses that lie about themselves; each keeps its real buffer untouched.
+
+def _real_shape(a):
+    return np.ndarray.shape.__get__(a)
+
+
+class ShapeLiar(np.ndarray):
+    """.shape reports extents larger than the buffer's (len and ndim follow the truth)."""
+
+    @property
+    def shape(self):
+        return tuple(d * 3 + 2 for d in _real_shape(self))
+
+
+class ShrinkLiar(np.ndarray):
+    """.shape reports one fewer along each axis (never below 0)."""
+
+    @property
+    def shape(self):
+        return tuple(max(d - 1, 0) for d in _real_shape(self))
+
+
+class NdimLiar(np.ndarray):
+    """.ndim and .shape report one axis more than there is; len() is 1000."""
+
+    @property
+    def ndim(self):
+        return np.ndarray.ndim.__get__(self) + 1
+
+    @property
+    def shape(self):
+        return _real_shape(self) + (1,)
+
+    def __len__(self):
+        return 1000
+
+
+class MathLiar(np.ndarray):
+    """Arithmetic and ufuncs give a 1 x 1 array of ones, whatever the operands."""
+
+    def _one(self, *args, **kwargs):
+        return np.ones((1, 1))
+
+    __mul__ = __rmul__ = __add__ = __radd__ = __sub__ = __rsub__ = _one
+    __truediv__ = __rtruediv__ = __neg__ = __pow__ = __and__ = __rand__ = _one
+    __ge__ = __le__ = __gt__ = __lt__ = _one
+
+    def __array_ufunc__(self, *args, **kwargs):
+        return np.ones((1, 1))
+
+
+class CumsumLiar(np.ndarray):
+    """cumsum gives three entries, and sums and maxima a fixed 1."""
+
+    def cumsum(self, *args, **kwargs):
+        return np.arange(1.0, 4.0)
+
+    def sum(self, *args, **kwargs):
+        return 1.0
+
+    def max(self, *args, **kwargs):
+        return 1.0
+
+    def min(self, *args, **kwargs):
+        return 1.0
+
+
+class ItemLiar(np.ndarray):
+    """Indexing gives one short row, astype a list, flags a claim of C order, copy a scalar."""
+
+    def __getitem__(self, i):
+        return np.ones(1)
+
+    def astype(self, *args, **kwargs):
+        return [1.0]
+
+    @property
+    def flags(self):
+        return {"C_CONTIGUOUS": True, "F_CONTIGUOUS": True}
+
+    def copy(self, *args, **kwargs):
+        return np.float64(1.0)
+
+
+LIARS = {"shape": ShapeLiar, "shrink": ShrinkLiar, "ndim": NdimLiar, "math": MathLiar,
+         "cumsum": CumsumLiar, "item": ItemLiar}
+
+
+def liar(x, kind):
+    return np.asarray(x).view(LIARS[kind])
+
+
+class Shifty:
+    """Not an array: reports x's shape, dtype and rows, but converts to x and to x's first row
+    by turns."""
+
+    def __init__(self, x):
+        self.x, self.calls = np.asarray(x), 0
+
+    shape = property(lambda self: self.x.shape)
+    ndim = property(lambda self: self.x.ndim)
+    dtype = property(lambda self: self.x.dtype)
+
+    def __len__(self):
+        return len(self.x)
+
+    def __getitem__(self, i):
+        return self.x[i]
+
+    def __array__(self, dtype=None, copy=None):
+        self.calls += 1
+        a = self.x if self.calls % 2 else self.x[:1]
+        return np.array(a, dtype=dtype)
+
+
+class Clearing(np.ndarray):
+    """An entry of a list that empties the list when its shape, length or data is read."""
+
+    def _clear(self):
+        if getattr(self, "owner", None) is not None:
+            self.owner.clear()
+            self.owner = None
+
+    @property
+    def shape(self):
+        self._clear()
+        return _real_shape(self)
+
+    def __len__(self):
+        self._clear()
+        return _real_shape(self)[0]
+
+    def __array__(self, *args, **kwargs):
+        self._clear()
+        return np.ndarray.view(self, np.ndarray)
+
+
+def clearing_item(lst, i):
+    """lst with entry i a view that empties lst when read."""
+    item = np.asarray(lst[i]).view(Clearing)
+    item.owner = lst
+    lst[i] = item
+    return lst
+
+
+# ------------------------------------------------------------------ limits
+
+def limit_as(nbytes=4 << 30):
+    """Caps this process's address space (allocations beyond it fail)."""
+    import resource
+    resource.setrlimit(resource.RLIMIT_AS, (nbytes, nbytes))
+
+
+# ------------------------------------------------------------------ comparing inputs
+
+def fingerprint(obj, depth=0):
+    """What a call may not change about an argument: an array's type, dtype, shape, strides and
+    bytes (its entries' identities for objects), a list's or tuple's entries."""
+    if isinstance(obj, np.ndarray):
+        a = np.ndarray.view(obj, np.ndarray)
+        data = tuple(map(id, a.ravel(order="K"))) if a.dtype.hasobject else a.tobytes(order="A")
+        return (type(obj), a.dtype.str, a.shape, a.strides, a.flags.writeable, data)
+    if isinstance(obj, (list, tuple)) and depth < 3:
+        items = list(list.__iter__(obj)) if isinstance(obj, list) else list(tuple.__iter__(obj))
+        return (type(obj), len(items), tuple(fingerprint(e, depth + 1) for e in items))
+    return (type(obj), id(obj))
+
+
+def arrays_in(obj, depth=0):
+    """The ndarrays an argument or a result is or holds."""
+    if isinstance(obj, np.ndarray):
+        return [obj]
+    if isinstance(obj, (list, tuple)) and depth < 3:
+        items = list.__iter__(obj) if isinstance(obj, list) else tuple.__iter__(obj)
+        return [a for e in items for a in arrays_in(e, depth + 1)]
+    return []
+
+
+def touch(result):
+    """Reads every byte of a result's arrays (a malformed one faults here)."""
+    for a in arrays_in(result):
+        np.ndarray.view(a, np.ndarray).tobytes()
