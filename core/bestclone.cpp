@@ -22,7 +22,8 @@ static PyObject* bestclone(PyObject* args, PyObject* kwargs) {
 
     // np.tile(np.argmax(FitnV), Nsel): the first row of largest value (a NaN counts as largest)
     Ref np = numpy();
-    Ref best = own(PyObject_CallMethod(np.get(), "argmax", "(O)", column.get()));
+    const Ref held = hold_objects(column);
+    Ref best = own(PyObject_CallMethod(np.get(), "argmax", "(O)", held.get()));
     return own(PyObject_CallMethod(np.get(), "tile", "(OO)", best.get(), Nsel)).release();
 }
 

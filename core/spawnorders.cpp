@@ -55,14 +55,15 @@ static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
     PyObject *NindArg, *FieldDR, *Parallel = Py_False;
     static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
     parse(args, kwargs, "OO|O:spawnorders", names, &NindArg, &FieldDR, &Parallel);
+    const Ref field = hold_objects(Ref::borrow(FieldDR));
     const int Nind = native_int(NindArg);
 
     if (Nind < 1) fail(msg_Nind);
-    if (!row_constant(FieldDR, 0) || !row_constant(FieldDR, 1)) fail(msg_syntax);
+    if (!row_constant(field.get(), 0) || !row_constant(field.get(), 1)) fail(msg_syntax);
     // rows and columns are the first two entries of the shape, whatever follows them
-    const int mF = shape_at_int(FieldDR, 0), Lind = shape_at_int(FieldDR, 1);
+    const int mF = shape_at_int(field.get(), 0), Lind = shape_at_int(field.get(), 1);
     if (mF != 3) fail(msg_FieldDR);
-    const int Lb = bound(FieldDR, 0), Ub = bound(FieldDR, 1);
+    const int Lb = bound(field.get(), 0), Ub = bound(field.get(), 1);
     // pool size in wrapping 32-bit arithmetic: ranges of 2^31 values or more, and reversed ones
     // that do not wrap to a pool of Lind values, fail here
     const auto n = static_cast<int32_t>(static_cast<uint32_t>(Ub) - static_cast<uint32_t>(Lb) + 1u);

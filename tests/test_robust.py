@@ -265,20 +265,7 @@ JOBS = max(1, min(4, len(os.sched_getaffinity(0))))
 # a pattern of case ids (fnmatch) -> (the fault, "any" or "sanitizer" for where it shows). The
 # cases of each pattern run as one test expected to fail (strictly: once they all pass, the
 # entry must go).
-SELF_RESIZE = ("an object array converted without a private copy (orv::hold): the conversion "
-               "of its first entry resizes the very array NumPy is reading, which then reads "
-               "freed memory (under orv::take, spawn::row's astype, fitness::float_array)")
-KNOWN_FAULTS = {f"{m}:*:{p}=resize-self-*": (SELF_RESIZE, "any") for m, p in [
-    ("spawnfield", "ranges"), ("spawnfield", "borders"),
-    ("spawnmixed", "FieldDR"), ("spawnints", "FieldDR"), ("spawnreals", "FieldDR"),
-    ("spawnorders", "FieldDR"), ("spawnpop", "Field"),
-    ("bitencode", "Phen"), ("bitdecode", "Chrom"), ("bitfloats", "Chrom"),
-    ("bitwholes", "Chrom"), ("edgemend", "OldChrom"),
-    ("ranking", "ObjV"), ("ranking", "CV"), ("scaling", "ObjV"), ("scaling", "CV"),
-    ("exponfit", "ObjV"), ("exponfit", "CV"), ("joinbreach", "CV"),
-    ("tour", "FitnV_N"), ("eliteduel", "FitnV_N"), ("pairsurvive", "FitnV_N"),
-    ("bestclone", "FitnV_N"), ("selecting", "FitnV_N"),
-]}
+KNOWN_FAULTS = {}
 
 
 def _known(pattern):

@@ -61,8 +61,9 @@ inline npy_intp rows(const Ref& array) {
 inline Ref float_array(PyObject* obj, int extra) {
     const int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_NOTSWAPPED |
                       NPY_ARRAY_FORCECAST | extra;
-    return orv::own(
-        PyArray_FromAny(obj, PyArray_DescrFromType(NPY_DOUBLE), 0, 0, flags, nullptr));
+    const Ref held = orv::hold_objects(Ref::borrow(obj));
+    return orv::own(PyArray_FromAny(held.get(), PyArray_DescrFromType(NPY_DOUBLE), 0, 0, flags,
+                                    nullptr));
 }
 
 // ObjV as float64, converted only when it is not already (the same array otherwise).

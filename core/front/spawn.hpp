@@ -26,7 +26,8 @@ inline orv::Ref c_contiguous(PyObject* FieldDR) {
     orv::Ref flags = orv::own(PyObject_GetAttrString(FieldDR, "flags"));
     orv::Ref key = orv::own(PyUnicode_FromString("C_CONTIGUOUS"));
     orv::Ref c = orv::own(PyObject_GetItem(flags.get(), key.get()));
-    if (orv::truth(PyObject_IsTrue(c.get()))) return orv::Ref::borrow(FieldDR);
+    // an object matrix is read from a private copy: its elements' conversions cannot free it
+    if (orv::truth(PyObject_IsTrue(c.get()))) return orv::hold_objects(orv::Ref::borrow(FieldDR));
     orv::Ref np = orv::numpy();
     return orv::own(PyObject_CallMethod(np.get(), "ascontiguousarray", "O", FieldDR));
 }

@@ -127,8 +127,29 @@ View<T> checked_view(PyObject* a, std::initializer_list<npy_intp> extents, bool 
     return View<T>(std::move(r));
 }
 
+// An ndarray of Python objects as a private base-class copy (which holds its items; copying
+// runs no Python code), anything else as it is: an element's method that resizes the caller's
+// array cannot then free what NumPy is reading.
+inline Ref hold_objects(Ref obj) {
+    if (!PyArray_Check(obj.get())) return obj;
+    auto* a = reinterpret_cast<PyArrayObject*>(obj.get());
+    if (!PyDataType_REFCHK(PyArray_DESCR(a))) return obj;
+    return own(PyArray_FromArray(a, nullptr, NPY_ARRAY_ENSURECOPY | NPY_ARRAY_ENSUREARRAY));
+}
+
+// `obj` in a form whose conversion cannot free what it reads: an object array as
+// hold_objects gives it, a list or tuple as a tuple, anything else as it is (a conversion from
+// numbers runs no Python code).
+inline Ref hold(Ref obj) {
+    if (PyList_Check(obj.get()) || PyTuple_Check(obj.get())) return snapshot(obj.get());
+    return hold_objects(std::move(obj));
+}
+
 namespace detail {
-inline PyObject* convert(PyObject* obj, int type, int extra) {
+inline PyObject* convert(PyObject* given, int type, int extra) {
+    // an object array's elements may resize that very array while they are converted
+    const Ref held = hold(Ref::borrow(given));
+    PyObject* obj = held.get();
     // no ENSUREARRAY: a subclass instance is kept itself, so that the view reads its live
     // extents and data (a base-class view of it would keep stale ones when it is resized)
     const int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_NOTSWAPPED |
@@ -137,19 +158,6 @@ inline PyObject* convert(PyObject* obj, int type, int extra) {
 }
 }  // namespace detail
 
-// `obj` in a form whose conversion cannot free what it reads: an ndarray of Python objects as
-// a private base-class copy (which holds its items; copying runs no Python code), a list or
-// tuple as a tuple, anything else as it is (a conversion from numbers runs no Python code).
-inline Ref hold(Ref obj) {
-    if (PyArray_Check(obj.get())) {
-        auto* a = reinterpret_cast<PyArrayObject*>(obj.get());
-        if (!PyDataType_REFCHK(PyArray_DESCR(a))) return obj;
-        return own(
-            PyArray_FromArray(a, nullptr, NPY_ARRAY_ENSURECOPY | NPY_ARRAY_ENSUREARRAY));
-    }
-    if (PyList_Check(obj.get()) || PyTuple_Check(obj.get())) return snapshot(obj.get());
-    return obj;
-}
 
 // obj as a C-contiguous array of T (the object itself, subclass instances too, when it already
 // is one), with exactly `extents`; otherwise RuntimeError(msg). Conversion errors
