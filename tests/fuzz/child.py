@@ -56,12 +56,12 @@ def main():
     path, start, fd = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     report = os.fdopen(fd, "w", buffering=1)
     with open(path) as f:
-        spec = json.load(f)
-    if spec["limit"]:
-        kit.limit_as(spec["limit"])
+        batch = json.load(f)
+    if batch["limit"]:
+        kit.limit_as(batch["limit"])
     warnings.simplefilter("ignore")
     namespace = dict(vars(kit))
-    cases = spec["cases"]
+    cases = batch["cases"]
     for i in range(start, len(cases)):
         print("S", i, file=report, flush=True)
         print("R", i, run_case(cases[i], namespace), file=report, flush=True)

@@ -47,8 +47,8 @@ def _run_batch(cases, limit, timeout, env, first_failure=False):
     only."""
     outcomes = {}
     with tempfile.TemporaryDirectory(prefix="orvalin-fuzz-") as tmp:
-        spec = os.path.join(tmp, "cases.json")
-        with open(spec, "w") as f:
+        batch_file = os.path.join(tmp, "cases.json")
+        with open(batch_file, "w") as f:
             json.dump({"limit": limit, "cases": [_encode(c) for c in cases]}, f)
         start = 0
         run = 0
@@ -58,7 +58,7 @@ def _run_batch(cases, limit, timeout, env, first_failure=False):
             # the child reports on a pipe of its own (fd 3): what a module prints stays apart
             fd, wfd = os.pipe()
             with open(err_path, "wb") as err:
-                proc = subprocess.Popen([sys.executable, "-X", "faulthandler", CHILD, spec,
+                proc = subprocess.Popen([sys.executable, "-X", "faulthandler", CHILD, batch_file,
                                          str(start), str(wfd)], stdout=err, stderr=err,
                                         stdin=subprocess.DEVNULL, env=env, pass_fds=[wfd])
             os.close(wfd)
