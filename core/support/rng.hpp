@@ -196,7 +196,7 @@ class PrivRand {
     // After next_seed<1>: carries the second combination from now on.
     void carry_second() noexcept { carried_[1] = detail::u32x4{combination(1), 0, 0, 0}; }
 
-    // The next number when the block is spent: from the table, or the state's next block.
+    // The next number once the block is spent: from the table, or the state's next block.
     int refill() noexcept {
         if (drawn_ < kTableDraws) return table_draw();
         if (drawn_ == kTableDraws) set_up_state();
@@ -269,8 +269,8 @@ class PrivRand {
     // combinations 0 .. carry_-1 of the seed words, each as the sum of four parts
     detail::u32x4 carried_[kCarried];
     int carry_ = kCarried;
-    // the 31 words x[i-31 .. i-1] before the current block of numbers x[i .. i+30], which
-    // replaces them in place: s_[0 .. next_-1] are drawn; next_ is 31 before the first block
+    // the current block of 31 stream words (the numbers before their shift) and the next
+    // one to draw; once all are drawn (next_ 31), the words the next block is computed from
     uint32_t s_[kDeg];
     int next_;
     int drawn_;  // numbers taken from the table, kFull once the state runs
@@ -303,7 +303,7 @@ class PrivRandLanes {
         const uint32_t* kPow = detail::kParkMillerPowers.p;
         // word j of the C library's state sits at position (j - kSep) mod kDeg of the stream
         // x, so that x[i] = x[i-31] + x[i-3] from i = 31 on; lane l of x[i] is seed + l
-        alignas(16) uint32_t x[kDeg + kWarm + 2][kLanes];
+        alignas(16) uint32_t x[kDeg + kWarm + kDeg + 2][kLanes];
         // x[i][4h .. 4h+3] as one vector
         auto vec = [&x](int i, int h) -> u32x4& { return *reinterpret_cast<u32x4*>(&x[i][4 * h]); };
         if (seed >= 1 && seed <= 2147483647u - kLanes) {
@@ -334,11 +334,12 @@ class PrivRandLanes {
             }
         }
         static_assert(kSep == 3 && kLanes == 8, "three interleaved chains of two vectors");
-        // x[i-3] stays in registers: three chains, each two vectors wide; 310 = 3 * 103 + 1,
-        // so the last step writes past the window
+        // x[i-3] stays in registers: three chains, each two vectors wide, through the 310
+        // unseen numbers and the first block of 31; 341 = 3 * 113 + 2, so the last step
+        // writes past the block
         u32x4 a0 = vec(kDeg - 3, 0), a1 = vec(kDeg - 3, 1), b0 = vec(kDeg - 2, 0),
               b1 = vec(kDeg - 2, 1), c0 = vec(kDeg - 1, 0), c1 = vec(kDeg - 1, 1);
-        for (int i = kDeg; i < kDeg + kWarm; i += 3) {
+        for (int i = kDeg; i < kDeg + kWarm + kDeg; i += 3) {
             vec(i, 0) = a0 += vec(i - kDeg, 0);
             vec(i, 1) = a1 += vec(i - kDeg, 1);
             vec(i + 1, 0) = b0 += vec(i + 1 - kDeg, 0);
@@ -346,10 +347,10 @@ class PrivRandLanes {
             vec(i + 2, 0) = c0 += vec(i + 2 - kDeg, 0);
             vec(i + 2, 1) = c1 += vec(i + 2 - kDeg, 1);
         }
-        // the state x[310 .. 340] before the first number, whose block is computed when drawn
+        // the first block, x[341 .. 371]
         for (int l = 0; l < count; ++l) {
-            for (int k = 0; k < kDeg; ++k) g[l].s_[k] = x[kWarm + k][l];
-            g[l].next_ = kDeg;
+            for (int k = 0; k < kDeg; ++k) g[l].s_[k] = x[kDeg + kWarm + k][l];
+            g[l].next_ = 0;
             g[l].drawn_ = PrivRand::kFull;
             g[l].seed_ = seed + static_cast<uint32_t>(l);
         }
