@@ -214,7 +214,7 @@ class PrivRand {
         return static_cast<int>(s_[0] >> 1);
     }
 
-    // Number drawn_ of the seed (the caller made sure it is carried, if it is below carry_).
+    // Number drawn_ of the seed: carried over from the previous seed, or combined now.
     int table_draw() noexcept {
         const int k = drawn_++;
         if (k < carry_) {
