@@ -4,6 +4,11 @@ spawnreals with bounds [0, 2^31] stores every draw r unchanged (r * 2^31 / 2^31 
 result shows the raw sequence: serially one stream from randDelta, row by row; in parallel
 row i is the stream of randDelta + i (mod 2^32).
 """
+import ctypes
+import shutil
+import subprocess
+from pathlib import Path
+
 import numpy as np
 import pytest
 
@@ -120,3 +125,122 @@ def test_integer_rows_follow_c_rand(fixed_delta, crand):
     for i in range(2):
         want = [r * span / 2147483648.0 + (0 - 0.499999) for r in crand.seq(2**31 + 5 + i, 3)]
         assert got[i].tolist() == [int(np.floor(w + 0.5)) for w in want]
+
+
+# ---- the private generators themselves, through a small ctypes probe built from the header ----
+
+PROBE = r"""
+#include "support/loops.hpp"
+#include <omp.h>
+extern "C" {
+int p_table_draws() { return orv::PrivRand::kTableDraws; }
+void p_seq(unsigned seed, int n, int* out) {
+    orv::PrivRand gen(seed);
+    for (int k = 0; k < n; ++k) out[k] = gen();
+}
+void p_lanes(unsigned seed, int count, int n, int* out) {
+    orv::PrivRandLanes lanes;
+    count = lanes.seed(seed, count);
+    for (int l = 0; l < count; ++l)
+        for (int k = 0; k < n; ++k) out[l * n + k] = lanes[l]();
+}
+// item i draws draws[i] numbers into out[start[i] ...], on a team of `threads` (restored after)
+void p_items(unsigned randDelta, long n, const int* draws, const long* start, int* out,
+             int parallel, int threads) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    orv::for_items(n, randDelta, parallel ? orv::Mode::parallel : orv::Mode::serial,
+                   [&](int64_t i, auto& gen) noexcept {
+                       for (int k = 0; k < draws[i]; ++k) out[start[i] + k] = gen();
+                   });
+    omp_set_num_threads(before);
+}
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def rng_probe(tmp_path_factory):
+    # the suite runs from the source tree whose compiler built the modules
+    core = Path(__file__).resolve().parent.parent / "core"
+    cxx = shutil.which("c++") or shutil.which("g++")
+    assert (core / "support" / "rng.hpp").exists() and cxx, "the probe needs core/ and c++"
+    d = tmp_path_factory.mktemp("rng")
+    (d / "probe.cpp").write_text(PROBE)
+    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
+                    "-I", str(core), "-o", str(d / "probe.so"), str(d / "probe.cpp")], check=True)
+    return ctypes.CDLL(str(d / "probe.so"))
+
+
+def _ptr(a):
+    return a.ctypes.data_as(ctypes.c_void_p)
+
+
+def private_seq(probe, seed, n):
+    out = np.zeros(n, dtype=np.int32)
+    probe.p_seq(ctypes.c_uint(seed % 2**32), n, _ptr(out))
+    return out.tolist()
+
+
+def items(probe, delta, draws, parallel=True, threads=1):
+    """Each item's numbers from for_items, item i drawing draws[i]."""
+    draws = np.asarray(draws, dtype=np.int32)
+    start = np.concatenate([[0], np.cumsum(draws)]).astype(np.int64)
+    out = np.full(max(int(start[-1]), 1), -1, dtype=np.int32)
+    probe.p_items(ctypes.c_uint(delta % 2**32), ctypes.c_long(len(draws)), _ptr(draws),
+                  _ptr(start), _ptr(out), int(parallel), threads)
+    return [out[start[i]:start[i + 1]].tolist() for i in range(len(draws))]
+
+
+@pytest.mark.parametrize("seed", [0, 1, 2, 2**31 - 2, 2**31 - 1, 2**31, 2**31 + 1, 2**32 - 1,
+                                  987654321])
+def test_private_generator_is_srand_then_rand(seed, rng_probe, crand):
+    # far past the table and the first blocks of the full state
+    assert private_seq(rng_probe, seed, 1000) == crand.seq(seed, 1000)
+
+
+@pytest.mark.parametrize("seed", [5, 2**31 - 9, 2**31 - 4, 2**32 - 4])
+def test_lanes_seeded_together(seed, rng_probe, crand):
+    # eight consecutive seeds, crossing 2^31 - 1, 2^31 or 2^32 for the larger ones
+    out = np.zeros((8, 40), dtype=np.int32)
+    rng_probe.p_lanes(ctypes.c_uint(seed), 8, 40, _ptr(out))
+    assert out.tolist() == [crand.seq(seed + l, 40) for l in range(8)]
+
+
+# first seeds of 40 items: 2^31 - 1 (words not below 2^31 - 1), 2^31 (negative words), 0 and 1
+# (after the wrap of 2^32) are reached in the middle of a thread's items
+BATCH_STARTS = [2**31 - 21, 2**31 - 2, 2**32 - 20, 0, 123456789]
+
+
+@pytest.mark.parametrize("threads", [1, 3])
+@pytest.mark.parametrize("delta", BATCH_STARTS)
+def test_items_with_each_draw_count(delta, threads, rng_probe, crand):
+    # every draw count up to past the table (the items' generators are then set up in full)
+    # and a long stream; the serial loop is one stream from randDelta
+    table = rng_probe.p_table_draws()
+    want = [crand.seq(delta + i, 1000) for i in range(40)]
+    for d in list(range(table + 4)) + [1000]:
+        assert items(rng_probe, delta, [d] * 40, True, threads) == [w[:d] for w in want], d
+    serial = items(rng_probe, delta, [3] * 40, False)
+    assert sum(serial, []) == crand.seq(delta, 120)
+
+
+@pytest.mark.parametrize("threads", [1, 2, 5])
+@pytest.mark.parametrize("delta", BATCH_STARTS)
+def test_items_with_changing_draw_counts(delta, threads, rng_probe, crand):
+    # items that draw nothing, once, twice, from the table or past it, in changing order:
+    # each item's numbers are its own seed's whatever its neighbours drew
+    table = rng_probe.p_table_draws()
+    pattern = np.random.default_rng(delta % 1000).integers(0, table + 4, 80)
+    draws = [1, 1, 0, 1, 2, 1, 2, 0, 2, table, 1, table + 1, 2] + pattern.tolist()
+    got = items(rng_probe, delta, draws, True, threads)
+    assert got == [crand.seq(delta + i, d) for i, d in enumerate(draws)]
+
+
+@pytest.mark.parametrize("delta", [12345678, 2**31 - 1500, 2**32 - 1500])
+def test_items_over_a_long_run_of_seeds(delta, rng_probe, crand):
+    # 3000 consecutive seeds, one number each and then two: the numbers carried from seed to
+    # seed stay exact across the run and across 2^31 - 1, 2^31 and 2^32
+    draws = [1] * 1500 + [2] * 1500
+    got = items(rng_probe, delta, draws)
+    assert got == [crand.seq(delta + i, d) for i, d in enumerate(draws)]

@@ -112,19 +112,12 @@ inline Share static_share(int64_t n) noexcept {
 }
 
 // Inside a parallel region: f(i, gen) for this thread's share of n items, gen seeded with
-// randDelta + i (mod 2^32), kLanes seeds at a time; stops when f returns false.
+// randDelta + i (mod 2^32); stops when f returns false.
 template <class F>
 inline void thread_items(int64_t n, uint32_t randDelta, F&& f) noexcept {
     const Share s = static_share(n);
-    PrivRandLanes lanes;
-    for (int64_t b = s.lo; b < s.hi; b += PrivRandLanes::kLanes) {
-        const int count = lanes.seed(randDelta + static_cast<uint32_t>(b),
-                                     s.hi - b < PrivRandLanes::kLanes
-                                         ? static_cast<int>(s.hi - b)
-                                         : PrivRandLanes::kLanes);
-        for (int l = 0; l < count; ++l)
-            if (!f(b + l, lanes[l])) return;
-    }
+    for_seeds(randDelta + static_cast<uint32_t>(s.lo), s.hi - s.lo,
+              [&](int64_t k, PrivRand& gen) noexcept { return f(s.lo + k, gen); });
 }
 
 template <class Body, class... A>
