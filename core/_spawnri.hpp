@@ -17,6 +17,34 @@ namespace spawnri {
 
 enum class Kind { mixed, ints, reals };
 
+// Rounding half away from zero without the library call (std::round is one on the baseline
+// instruction set), exact for every double: a truncation to 64 bits, the fraction left
+// (exact) and a step of one away from zero when it is a half or more, by compares, not
+// branches. Only values beyond the int32 range or 2^52 leave that path.
+
+// orv::to_i32(std::round(v)): INT32_MIN for NaN, infinities and roundings outside int32.
+inline int32_t round_to_i32(double v) noexcept {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62: inside int64, outside int32
+    double c = v > -kLimit ? v : -kLimit;              // NaN goes to -2^62 as well
+    c = c < kLimit ? c : kLimit;
+    const int64_t t = static_cast<int64_t>(c);
+    const double f = c - static_cast<double>(t);
+    const int64_t r = t + (f >= 0.5) - (f <= -0.5);
+    return r >= INT32_MIN && r <= INT32_MAX ? static_cast<int32_t>(r) : INT32_MIN;
+}
+
+// std::round(v): every double from 2^52 on (and NaN, the infinities) is its own rounding;
+// a zero rounding keeps the sign of v (-0.3 gives -0.0).
+inline double round_half_away(double v) noexcept {
+    constexpr double kWhole = 4503599627370496.0;  // 2^52
+    const bool fractional = std::fabs(v) < kWhole;
+    const double c = fractional ? v : 0.0;
+    const int64_t t = static_cast<int64_t>(c);
+    const double f = c - static_cast<double>(t);
+    const int64_t r = t + (f >= 0.5) - (f <= -0.5);
+    return fractional ? std::copysign(static_cast<double>(r), v) : v;
+}
+
 // Fills Chrom (Nind x Lind, row-major) from the bound rows lbs and ubs (Lind entries each) and,
 // for spawnmixed, the kinds varTypes (1: integer). Reports to `status` when the widened bounds
 // cannot be allocated, with nothing written.
@@ -45,9 +73,12 @@ void fill(T* Chrom, int64_t Nind, int64_t Lind, const double* lbs, const double*
         for (int64_t j = 0; j < Lind; ++j) {
             double v = static_cast<double>(gen()) * span[j] / orv::kRandRange + low[j];
             if constexpr (K == Kind::ints) {
-                row[j] = orv::to_i32(std::round(v));
+                row[j] = round_to_i32(v);
+            } else if constexpr (K == Kind::mixed) {
+                // a branch on the kind: real genes skip the rounding, and the kinds repeat
+                // row after row, which the branch predictor learns
+                row[j] = varTypes[j] == 1 ? round_half_away(v) : v;
             } else {
-                if (K == Kind::mixed && varTypes[j] == 1) v = std::round(v);
                 row[j] = v;
             }
         }

@@ -9,8 +9,9 @@ namespace tour_k {
 // FitnV: N >= 1 doubles; NewChrIx: Nsel int32, every entry written.
 inline void _tour(const double* FitnV, int32_t* NewChrIx, int64_t N, int64_t Nsel, int Tour,
                   uint32_t randDelta, orv::Mode mode) {
+    const tournament::Modulo mod(N);
     orv::for_items(Nsel, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        NewChrIx[i] = static_cast<int32_t>(tournament::pick(FitnV, N, Tour, gen));
+        NewChrIx[i] = static_cast<int32_t>(tournament::pick(FitnV, mod, Tour, gen));
     });
 }
 

@@ -112,9 +112,9 @@ static PyObject* ranking(PyObject* args, PyObject* kwargs) {
     if (cv) fitness::penalize(column, cv, msg_CV_rows);
 
     const npy_intp n = column.dim(0);
-    Buffer<int64_t> rank = table<int64_t>(n, "the ranking order");
+    Buffer<uint64_t> order = table<uint64_t>(ranking_k::sort_scratch(n), "the ranking order");
     Buffer<int64_t> first = table<int64_t>(n, "the group positions");
-    ranking_k::group_positions(column.data(), n, rank.get(), first.get());
+    ranking_k::group_positions(column.data(), n, first.get(), order.get());
 
     if (Mask == Py_None) {
         View<double> FitnV = result<double>({n, 1});

@@ -1,4 +1,5 @@
 """Population creation: spawnmixed, spawnints, spawnreals, spawnorders, spawnbits, spawnpop."""
+import decimal
 import math
 
 import numpy as np
@@ -85,6 +86,79 @@ def test_mixed_integer_result_switch(kinds, dtype, seeded, crand):
     if dtype == np.int32:
         want = [[math.trunc(v) for v in row] for row in want]
     assert got.tolist() == want
+
+
+def half_away(x):
+    """x rounded to an integer with halves away from zero, exactly (decimal's ROUND_HALF_UP)."""
+    return int(decimal.Decimal(x).to_integral_value(rounding=decimal.ROUND_HALF_UP))
+
+
+def widened_to(x):
+    """Integer-variable bounds whose widened pair is (x, x): span 0, so every gene is x."""
+    def near(start, hit):
+        for direction in (np.inf, -np.inf):
+            c = start
+            for _ in range(200):
+                if hit(c):
+                    return float(c)
+                c = np.nextafter(c, direction)
+        raise AssertionError(f"no bounds widen to {x!r}")
+
+    return (near(x + 0.499999, lambda c: c - 0.499999 == x),
+            near(x - 0.499999, lambda c: c + 0.499999 == x))
+
+
+# gene values on and next to the halves, around 2^52 and the int32 range, beyond int64
+ROUNDING_EDGES = [0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                  1.4999999999999998, -1.4999999999999998, 2.4999999999999996, 0.3, -0.3,
+                  2.0**-54, -(2.0**-54), 2.0**52 - 0.5, -(2.0**52 - 0.5), 2.0**52 - 1.5,
+                  2.0**52 + 1, 2.0**53 + 2, -(2.0**53), 2147483646.5, 2147483647.4999998,
+                  2147483647.5, -2147483647.5, -2147483648.4999998, -2147483648.5, 3e9, -3e9,
+                  2.0**62, -(2.0**63), 2.0**64, 1e300, -1e300]
+
+
+def int32_of(v):
+    """The int32 gene of value v: its rounding, INT32_MIN where that leaves the int32 range."""
+    r = half_away(v) if math.isfinite(v) else None
+    return r if r is not None and -2**31 <= r < 2**31 else -2**31
+
+
+def real_of(v):
+    """The integer gene of value v in a float64 result: its rounding, a zero with v's sign."""
+    return math.copysign(float(half_away(v)), v) if math.isfinite(v) else v
+
+
+@pytest.mark.parametrize("parallel", [False, True])
+def test_ri_rounding_edges(parallel, seeded, crand):
+    # each bound pair widens to one edge value (the genes are exactly it); then pairs whose
+    # genes are inf (r > 0), NaN (inf - inf) and NaN (0 * inf or inf - inf)
+    pairs = [widened_to(x) for x in ROUNDING_EDGES] + [(np.inf, 0.0), (np.inf, np.inf),
+                                                       (-np.inf, 0.0)]
+    low = [lb - 0.499999 for lb, _ in pairs]
+    span = [abs(ub + 0.499999 - (lb - 0.499999)) for lb, ub in pairs]
+    assert low[:len(ROUNDING_EDGES)] == ROUNDING_EDGES and not any(span[:-3])
+    lb, ub = (list(b) for b in zip(*pairs))
+    kinds = [1.0] * len(pairs)
+
+    delta = seeded(61)
+    got = spawnints.spawnints(4, np.array([lb, ub, kinds]), parallel)
+    with np.errstate(invalid="ignore"):
+        genes = [[float(r) * s / RAND_MAX_1 + b for r, s, b in zip(row, span, low)]
+                 for row in draws_of(crand, delta, 4, len(pairs), parallel)]
+    assert got.dtype == np.int32
+    assert got.tolist() == [[int32_of(v) for v in row] for row in genes]
+
+    # spawnmixed, after a real column (kind 0) that keeps the result float64
+    seeded(61)
+    got = spawnmixed.spawnmixed(4, np.array([[0.0] + lb, [1.0] + ub, [0.0] + kinds]), parallel)
+    draws = draws_of(crand, delta, 4, len(pairs) + 1, parallel)
+    with np.errstate(invalid="ignore"):
+        genes = [[float(r) * s / RAND_MAX_1 + b for r, s, b in zip(row[1:], span, low)]
+                 for row in draws]
+    want = np.array([[real_of(v) for v in row] for row in genes])
+    assert got.dtype == np.float64
+    np.testing.assert_array_equal(got[:, 1:], want)
+    assert np.array_equal(np.signbit(got[:, 1:]), np.signbit(want))  # -0.3 gives -0.0
 
 
 @pytest.mark.parametrize("module, dtype", [

@@ -280,6 +280,55 @@ def test_ranking_sp_bounds_inclusive():
     np.testing.assert_allclose(got, geometric_table(5, 3)[::-1], rtol=1e-12)
 
 
+def group_starts(values):
+    """Each row's group position by counting: the non-NaN values strictly greater stand before
+    it (-0.0 equals 0.0); a NaN row follows every non-NaN value."""
+    v = np.asarray(values, dtype=float).ravel()
+    rising = np.sort(v[~np.isnan(v)])
+    starts = len(rising) - np.searchsorted(rising, v, side="right")
+    starts[np.isnan(v)] = len(rising)
+    return starts
+
+
+def _mixed(n, pool, seed, nan_share=0.0):
+    rng = np.random.RandomState(seed)
+    v = rng.choice(np.array(pool, dtype=float), n)
+    v[rng.rand(n) < nan_share] = np.nan
+    return v
+
+
+_NAN_BITS = np.array([0x7FF8000000000000, 0xFFF8000000000000, 0x7FF800000000BEEF,
+                      0xFFF0000000000001], dtype=np.uint64).view(np.float64)
+_EXTREMES = [5e-324, -5e-324, 2.2250738585072014e-308, 1e308, -1e308, np.inf, -np.inf, 0.0,
+             -0.0, 1.0, np.nextafter(1.0, 2.0), np.nextafter(1.0, 0.0)]
+
+
+# few rows take the comparison sort, from 1024 on the radix sort
+@pytest.mark.parametrize("values", [
+    np.random.RandomState(0).rand(3000),
+    _mixed(3000, [3, 1, 4, 1, 5, 9, 2, 6], 1, nan_share=0.05),  # many ties
+    _mixed(1023, [0.0, -0.0, 2.5, -2.5], 2, nan_share=0.1),
+    _mixed(1024, [0.0, -0.0, 2.5, -2.5], 3, nan_share=0.1),
+    _mixed(1025, [0.0, -0.0, 2.5, -2.5], 4, nan_share=0.1),
+    _mixed(1500, _EXTREMES, 5, nan_share=0.05),
+    _mixed(12, _EXTREMES, 6, nan_share=0.2),
+    _mixed(2000, list(_NAN_BITS) + [1.0, -1.0], 7),  # NaNs of any sign and payload: one group
+    np.full(2000, np.nan),
+    np.full(2000, 7.0),
+    _mixed(2000, [0.0, -0.0], 8),                       # one group of zeros
+    np.random.RandomState(9).randn(5000) * 1e-300,      # keys differing in low bits only
+    np.arange(4096.0)[::-1],                            # already in order
+])
+def test_ranking_groups_by_counting(values):
+    # a Mask of 0 .. n-1 returns each row's group position itself
+    n = len(values)
+    got = ranking.ranking(values.reshape(-1, 1), None, None, 0, 2, np.arange(n))
+    np.testing.assert_array_equal(got.ravel(), group_starts(values))
+    # and the linear table at those positions
+    table = np.array([(2 - 1.5) + (2 * (1.5 - 1) * k) / (n - 1) for k in range(n)])
+    assert_same(ranking.ranking(values.reshape(-1, 1), SP=1.5), table[group_starts(values)])
+
+
 # ---------------------------------------------------------------- scaling
 
 def scaled(values, Smul):

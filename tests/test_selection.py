@@ -279,6 +279,14 @@ WHEEL_CASES = [
     (col(1, np.nan, 2), 4),
     (col(1, np.inf), 4),
     (col(np.inf, -np.inf), 4),
+    # buckets of exactly four equal sums (counted) and of five (bisected); four sums at the
+    # front with positions past them, so the count starts before its bucket near the end
+    (np.tile([1.0, 0, 0, 0], 50).reshape(-1, 1), 300),
+    (np.tile([1.0, 0, 0, 0, 0], 40).reshape(-1, 1), 300),
+    (col(0, 0, 0, 0, 1), 60),
+    (col(1, 1, 1, 1), 40),
+    (col(1, 1, 1, 1, 1e-9), 40),
+    (np.r_[np.ones(10), [10.0], np.full(100, 0.01)].reshape(-1, 1), 1000),  # a full last bucket
 ]
 
 
@@ -290,6 +298,21 @@ def test_wheelpick_picks(fit, nsel, parallel, seeded, crand):
     out = wheelpick.wheelpick(fit, nsel, None, parallel)
     assert out.dtype == np.int32
     assert out.tolist() == wheel_expected(fit, nsel, delta, crand, parallel)
+
+
+@pytest.mark.parametrize("fit", [
+    np.random.RandomState(12).rand(100000, 1),
+    np.random.RandomState(13).pareto(1.0, (100000, 1)),       # buckets of many sums
+    np.random.RandomState(14).randint(0, 2, (100000, 1)),     # runs of equal sums
+])
+def test_wheelpick_large_sorted_sums(fit, seeded, crand):
+    # non-decreasing sums: the first reaching index is NumPy's left insertion point
+    delta = seeded(43)
+    out = wheelpick.wheelpick(fit, 20000)
+    cumfit = np.array(running_sums(fit))
+    pos = np.array(crand.seq(delta, 20000), dtype=float) * cumfit[-1] / 2**31
+    expected = np.minimum(np.searchsorted(cumfit, pos, side="left"), len(cumfit) - 1)
+    assert out.tolist() == expected.tolist()
 
 
 def test_wheelpick_int_population(seeded, crand):
@@ -366,6 +389,13 @@ TOUR_CASES = [
     (col(1, 2, 3), 10, -3),
     (col(4, 1, dtype=np.int32), 6, 2),
     (np.random.RandomState(5).rand(400, 1), 300, 5),
+    # ties, NaN, signed zeros and infinities in every pattern: the first drawn of the greatest
+    # stays, a later 0.0 does not beat -0.0, NaN never wins
+    (np.random.RandomState(15).choice([0.0, -0.0, 1.0, np.nan, np.inf, -np.inf], (300, 1)),
+     400, 2),
+    (np.random.RandomState(16).choice([0.0, -0.0, 1.0, np.nan, np.inf, -np.inf], (300, 1)),
+     400, 5),
+    (col(np.nan, np.nan, np.nan), 9, 3),
 ]
 
 
@@ -380,6 +410,41 @@ def test_tournament_picks(fit, nsel, size, parallel, elite, seeded, crand):
     k = 2 if size is None else size
     assert out.dtype == np.int32
     assert out.tolist() == tour_expected(fitness, nsel, k, delta, crand, parallel, elite)
+
+
+@pytest.mark.parametrize("N", [7, 65537, 1048573])
+def test_tour_entrants_of_large_populations(N, seeded, crand):
+    # equal fitness: each pick is its first entrant, rand() % N
+    delta = seeded(47)
+    out = tour.tour(N, 500, 1)
+    assert out.tolist() == [r % N for r in crand.seq(delta, 500)]
+
+
+MODULO_PROBE = r"""
+#include "_tournament.hpp"
+extern "C" void p_mod(long long N, const int* r, long long n, long long* out) {
+    const tournament::Modulo mod(N);
+    for (long long k = 0; k < n; ++k) out[k] = mod(r[k]);
+}
+"""
+
+
+def test_tournament_remainders_by_multiplication(tmp_path):
+    core = Path(__file__).resolve().parent.parent / "core"
+    cxx = shutil.which("c++") or shutil.which("g++")
+    assert (core / "_tournament.hpp").exists() and cxx, "the header probe needs core/ and c++"
+    (tmp_path / "mod.cpp").write_text(MODULO_PROBE)
+    subprocess.run([cxx, "-std=c++17", "-O2", "-shared", "-fPIC", "-I", str(core), "-o",
+                    str(tmp_path / "mod.so"), str(tmp_path / "mod.cpp")], check=True)
+    p_mod = ctypes.CDLL(str(tmp_path / "mod.so")).p_mod
+    p_mod.argtypes = [ctypes.c_longlong, ctypes.c_void_p, ctypes.c_longlong, ctypes.c_void_p]
+    rs = np.r_[[0, 1, 2, 3, 2**30, 2**31 - 2, 2**31 - 1],
+               np.random.RandomState(17).randint(0, 2**31, 2000)].astype(np.int32)
+    out = np.empty(len(rs), dtype=np.int64)
+    for N in [1, 2, 3, 7, 10, 641, 65537, 6700417, 2**31 - 1, 2**31, 2**31 + 1, 3 * 2**30 + 7,
+              2**32 - 1, 2**32, 2**32 + 1, 2**40 + 3]:
+        p_mod(N, rs.ctypes.data, len(rs), out.ctypes.data)
+        assert out.tolist() == [int(r) % N for r in rs], N
 
 
 @pytest.mark.parametrize("size,same_as", [(10, 2), (2.9, 2), ("3", 3), (None, 2), (3.0, 3)])
