@@ -125,34 +125,45 @@ inline int64_t tour_size(PyObject* Tour, int64_t Nind) {
     return overflow < 0 ? INT64_MIN : static_cast<int64_t>(v);
 }
 
-// numpy.cumsum(FitnV). A subclass goes through numpy.cumsum, which calls its own methods. An
-// ndarray of native float64 is summed here, left to right as NumPy's accumulation adds, unless
-// the total is not finite (then NumPy sums it again, with its floating-point warnings); other
-// ndarrays go to NumPy's cumsum of the flattened array, which chooses the element type.
+// A fitness column the front end reads itself, in place of a NumPy function on it: an ndarray
+// (not a subclass, whose methods NumPy would call) of native, aligned float64 with n rows and
+// one column, any stride. Empty (false) for any other object.
+struct Column {
+    const char* data = nullptr;
+    npy_intp rows = -1, stride = 0;
+
+    explicit operator bool() const { return rows >= 0; }
+    double operator[](npy_intp i) const {
+        return *reinterpret_cast<const double*>(data + i * stride);
+    }
+};
+
+inline Column float64_column(PyObject* obj) {
+    if (!PyArray_CheckExact(obj)) return {};
+    auto* a = reinterpret_cast<PyArrayObject*>(obj);
+    if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a) || !PyArray_ISALIGNED(a) ||
+        PyArray_NDIM(a) != 2 || PyArray_DIM(a, 1) != 1)
+        return {};
+    return {static_cast<const char*>(PyArray_DATA(a)), PyArray_DIM(a, 0), PyArray_STRIDE(a, 0)};
+}
+
+// numpy.cumsum(FitnV). A subclass goes through numpy.cumsum, which calls its own methods. A
+// float64_column is summed here, left to right as NumPy's accumulation adds, unless the total
+// is not finite (then NumPy sums it again, with its floating-point warnings); other ndarrays
+// go to NumPy's cumsum of the flattened array, which chooses the element type.
 inline orv::Ref running_sums(PyObject* FitnV) {
     if (!PyArray_CheckExact(FitnV)) {
         orv::Ref np = orv::numpy();
         return orv::own(PyObject_CallMethod(np.get(), "cumsum", "(O)", FitnV));
     }
-    auto* a = reinterpret_cast<PyArrayObject*>(FitnV);
-    if (PyArray_TYPE(a) == NPY_DOUBLE && PyArray_ISNOTSWAPPED(a) && PyArray_ISALIGNED(a) &&
-        PyArray_NDIM(a) == 2) {
-        const npy_intp n = PyArray_DIM(a, 0) * PyArray_DIM(a, 1);
-        orv::View<double> sums = orv::result<double>({n});
-        const char* src = static_cast<const char*>(PyArray_DATA(a));
-        // an n x 1 column: one stride walks it (an n x m array is not summed here)
-        if (PyArray_DIM(a, 1) == 1) {
-            const npy_intp stride = PyArray_STRIDE(a, 0);
-            double s = 0.0;
-            double* out = sums.data();
-            for (npy_intp i = 0; i < n; ++i) {
-                s = i == 0 ? *reinterpret_cast<const double*>(src)
-                           : s + *reinterpret_cast<const double*>(src + i * stride);
-                out[i] = s;
-            }
-            if (n == 0 || std::isfinite(s)) return orv::Ref(sums.release());
-        }
+    if (const Column f = float64_column(FitnV)) {
+        orv::View<double> sums = orv::result<double>({f.rows});
+        double* out = sums.data();
+        double s = 0.0;
+        for (npy_intp i = 0; i < f.rows; ++i) out[i] = s = i == 0 ? f[0] : s + f[i];
+        if (f.rows == 0 || std::isfinite(s)) return orv::Ref(sums.release());
     }
+    auto* a = reinterpret_cast<PyArrayObject*>(FitnV);
     orv::Ref flat = orv::own(PyArray_Ravel(a, NPY_CORDER));
     return orv::own(PyArray_CumSum(reinterpret_cast<PyArrayObject*>(flat.get()), 0, NPY_NOTYPE,
                                    nullptr));
