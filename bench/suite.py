@@ -115,13 +115,16 @@ class Floor:
 # timing
 
 class Timed:
-    def __init__(self, call):
+    def __init__(self, call, wake=False):
         self.call = call
+        self.wake = wake  # a parallel call: wake the OpenMP team first, untimed
         self.number = 1
         self.best = float("inf")
 
     def batch(self, number):
         call = self.call
+        if self.wake:
+            call()
         t = time.perf_counter()
         for _ in range(number):
             call()
@@ -147,7 +150,8 @@ class TimedFloor(Timed):
 def measure(case, repeat):
     items = [Timed(case.serial)]
     if case.parallel is not None:
-        items.append(Timed(case.parallel))
+        # the team's threads sleep between batches; a batch times calls made while it is awake
+        items.append(Timed(case.parallel, wake=True))
     items += [Timed(p.call) for p in case.peers]
     floor = TimedFloor(Floor(case.draws)) if case.draws else None
     if floor:
@@ -277,12 +281,15 @@ def version(name):
 def machine():
     threads = os.environ.get("OMP_NUM_THREADS", "default")
     peers = ", ".join(f"{n} {v}" for n in ("deap", "pymoo") if (v := version(n)))
-    return (f"{datetime.date.today().isoformat()}, {cpu_model()}, nproc {len(os.sched_getaffinity(0))}, "
+    load = ", ".join(f"{x:.1f}" for x in os.getloadavg())
+    return (f"{datetime.date.today().isoformat()}, {cpu_model()}, "
+            f"nproc {len(os.sched_getaffinity(0))}, load average {load}, "
             f"OMP_NUM_THREADS {threads}; Python {platform.python_version()}, "
             f"NumPy {np.__version__}" + (f", {peers}" if peers else ""))
 
 
-NOTES = ("times: minimum per call over interleaved repetitions; ratios are peer time / our "
+NOTES = ("times: minimum per call over interleaved repetitions (parallel calls with the "
+         "OpenMP team awake); ratios are peer time / our "
          "time (above 1: ours is faster); serial/floor: our serial time over a bare C loop "
          "of as many rand() draws (\"-\": the operator draws fewer than one number per item); "
          "same \"=\": the peer's output equals ours")
