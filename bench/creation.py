@@ -1,85 +1,113 @@
-"""Genes per second of the population creators, serial and parallel.
+"""Topic creation: the population creators against NumPy's Generator, DEAP and pymoo.
 
-Beside each creator: a bare C loop of rand() over the same number of genes (the floor under
-the serial generator, compiled here with the system C compiler) and NumPy's Generator on the
-same shape. Run by hand: python bench/creation.py [Nind Lind]; set OMP_NUM_THREADS to choose
-the team of the parallel calls.
+Every creator makes an Nind x Lind population on the bounds [-5, 5] (spawnmixed: even columns
+real, odd columns integer; spawnorders: permutations of 0..Lind-1). The peers build the same
+kind of population: NumPy with one reused Generator, DEAP with its initialisers and Python's
+random (smallest size only: it runs one Python call per gene), pymoo with its samplings' _do
+(the array, without a Population). Run alone: python bench/creation.py
 """
-import ctypes
-import os
-import subprocess
+import random
 import sys
-import tempfile
-import time
+from functools import partial
 
 import numpy as np
 
-from orvalin.core import spawnints, spawnmixed, spawnorders, spawnreals
+import suite
+from peers import deap_classes, deap_tools, pymoo
+from orvalin.core import spawnbits, spawnints, spawnmixed, spawnorders, spawnreals
 
-BARE_LOOP = r"""
-#include <stdlib.h>
-void bare(double* out, long long n, unsigned seed) {
-    srand(seed);
-    for (long long i = 0; i < n; ++i) out[i] = rand();
-}
-"""
+SIZES = [(100, 100), (1000, 1000)]
+DEAP_LIMIT = 10**4  # genes
 
 
-def bare_loop():
-    d = tempfile.mkdtemp()
-    src, lib = os.path.join(d, "bare.c"), os.path.join(d, "bare.so")
-    with open(src, "w") as f:
-        f.write(BARE_LOOP)
-    subprocess.run(["cc", "-O2", "-shared", "-fPIC", src, "-o", lib], check=True)
-    f = ctypes.CDLL(lib).bare
-    f.argtypes = [ctypes.c_void_p, ctypes.c_longlong, ctypes.c_uint]
-    return f
+def deap_population(attrs, nind):
+    """DEAP's idiom: an individual cycles through one initialiser per gene."""
+    ind = deap_classes()
+    return lambda: deap_tools.initRepeat(list, partial(deap_tools.initCycle, ind, attrs), nind)
 
 
-def best(fn, repeat=5):
-    fn()
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
+def cases():
+    rng = np.random.default_rng(1)
+    if pymoo:
+        from pymoo.core.problem import Problem
+        from pymoo.operators.sampling.rnd import (BinaryRandomSampling, FloatRandomSampling,
+                                                  IntegerRandomSampling,
+                                                  PermutationRandomSampling)
+    for nind, lind in SIZES:
+        size = f"{nind}x{lind}"
+        genes = nind * lind
+        lb, ub = np.full(lind, -5.0), np.full(lind, 5.0)
+        kinds = np.arange(lind) % 2
+        FieldDR = np.vstack([lb, ub, kinds])
+        real = np.vstack([lb, ub, np.zeros(lind)])
+        ints = np.vstack([lb, ub, np.ones(lind)])
+        perm = np.vstack([np.zeros(lind), np.full(lind, lind - 1.0), np.ones(lind)])
+        with_deap = deap_tools is not None and genes <= DEAP_LIMIT
+        problem = Problem(n_var=lind, xl=lb, xu=ub) if pymoo else None
 
+        # spawnmixed: integer genes uniform over the widened range, then rounded
+        lo = lb - 0.499999 * kinds
+        span = ub - lb + 0.999998 * kinds
+        is_int = kinds == 1
 
-def main():
-    Nind, Lind = (int(a) for a in sys.argv[1:3]) if len(sys.argv) > 2 else (1000, 1000)
-    genes = Nind * Lind
-    threads = os.environ.get("OMP_NUM_THREADS", str(os.cpu_count()))
-    print(f"{Nind} x {Lind} = {genes} genes, OMP_NUM_THREADS={threads}")
+        def numpy_mixed():
+            x = lo + span * rng.random((nind, lind))
+            return np.where(is_int, np.round(x), x)
 
-    bare = bare_loop()
-    buf = np.empty(genes)
-    t_bare = best(lambda: bare(buf.ctypes.data, genes, 12345))
-    gen = np.random.default_rng(1)
+        peers = [suite.Peer("NumPy random + round", numpy_mixed)]
+        if with_deap:
+            attrs = [partial(random.uniform, -5.0, 5.0) if k == 0 else
+                     partial(random.randint, -5, 5) for k in kinds]
+            peers.append(suite.Peer("DEAP initCycle", deap_population(attrs, nind)))
+        yield suite.Case("spawnmixed", size, partial(spawnmixed.spawnmixed, nind, FieldDR),
+                         partial(spawnmixed.spawnmixed, nind, FieldDR, True), peers, genes)
 
-    ri = np.array([[0.0] * Lind, [10.0] * Lind, [i % 2 for i in range(Lind)]])
-    perm = np.array([[1] * Lind, [Lind] * Lind, [1] * Lind])
-    rows = np.tile(np.arange(1, Lind + 1, dtype=np.int32), (Nind, 1))
-    cases = [
-        ("spawnmixed", lambda p: spawnmixed.spawnmixed(Nind, ri, p),
-         "uniform", lambda: gen.uniform(0.0, 10.0, (Nind, Lind))),
-        ("spawnreals", lambda p: spawnreals.spawnreals(Nind, ri, p),
-         "uniform", lambda: gen.uniform(0.0, 10.0, (Nind, Lind))),
-        ("spawnints", lambda p: spawnints.spawnints(Nind, ri, p),
-         "integers", lambda: gen.integers(0, 11, (Nind, Lind), dtype=np.int32)),
-        ("spawnorders", lambda p: spawnorders.spawnorders(Nind, perm, p),
-         "permuted", lambda: gen.permuted(rows, axis=1)),
-    ]
-    print(f"{'bare rand() loop':24s} {genes / t_bare / 1e6:9.1f} Mgenes/s")
-    print(f"{'creator':14s} {'serial':>10s} {'parallel':>10s} {'numpy':>10s}"
-          f" {'ser/bare':>9s} {'par/ser':>8s} {'numpy/ser':>9s}   (Mgenes/s; time ratios)")
-    for name, call, npname, npcall in cases:
-        ts = best(lambda: call(False))
-        tp = best(lambda: call(True))
-        tn = best(npcall)
-        print(f"{name:14s} {genes / ts / 1e6:10.1f} {genes / tp / 1e6:10.1f} {genes / tn / 1e6:10.1f}"
-              f" {ts / t_bare:9.2f} {tp / ts:8.2f} {tn / ts:9.2f}   numpy {npname}")
+        peers = [suite.Peer("NumPy random", lambda: lb + (ub - lb) * rng.random((nind, lind)))]
+        if with_deap:
+            attrs = [partial(random.uniform, -5.0, 5.0)] * lind
+            peers.append(suite.Peer("DEAP initCycle", deap_population(attrs, nind)))
+        if pymoo:
+            peers.append(suite.Peer("pymoo FloatRandomSampling", partial(
+                FloatRandomSampling()._do, problem, nind, random_state=rng)))
+        yield suite.Case("spawnreals", size, partial(spawnreals.spawnreals, nind, real),
+                         partial(spawnreals.spawnreals, nind, real, True), peers, genes)
+
+        lo_i, hi_i = lb.astype(np.int32), ub.astype(np.int32) + 1
+        peers = [suite.Peer("NumPy integers",
+                            lambda: rng.integers(lo_i, hi_i, (nind, lind), dtype=np.int32))]
+        if with_deap:
+            attrs = [partial(random.randint, -5, 5)] * lind
+            peers.append(suite.Peer("DEAP initCycle", deap_population(attrs, nind)))
+        if pymoo:
+            peers.append(suite.Peer("pymoo IntegerRandomSampling", partial(
+                IntegerRandomSampling()._do, problem, nind, random_state=rng)))
+        yield suite.Case("spawnints", size, partial(spawnints.spawnints, nind, ints),
+                         partial(spawnints.spawnints, nind, ints, True), peers, genes)
+
+        rows = np.tile(np.arange(lind, dtype=np.int32), (nind, 1))
+        peers = [suite.Peer("NumPy permuted", lambda: rng.permuted(rows, axis=1))]
+        if with_deap:
+            ind = deap_classes()
+            sample = partial(random.sample, range(lind), lind)
+            peers.append(suite.Peer("DEAP initIterate", partial(
+                deap_tools.initRepeat, list, partial(deap_tools.initIterate, ind, sample), nind)))
+        if pymoo:
+            peers.append(suite.Peer("pymoo PermutationRandomSampling", partial(
+                PermutationRandomSampling()._do, problem, nind, random_state=rng)))
+        yield suite.Case("spawnorders", size, partial(spawnorders.spawnorders, nind, perm),
+                         partial(spawnorders.spawnorders, nind, perm, True), peers, genes)
+
+        peers = [suite.Peer("NumPy integers", lambda: rng.integers(0, 2, (nind, lind)))]
+        if with_deap:
+            attrs = [partial(random.randint, 0, 1)] * lind
+            peers.append(suite.Peer("DEAP initCycle", deap_population(attrs, nind)))
+        if pymoo:
+            peers.append(suite.Peer("pymoo BinaryRandomSampling", partial(
+                BinaryRandomSampling()._do, problem, nind, random_state=rng)))
+        # NumPy's global generator draws the genes: no rand() floor
+        yield suite.Case("spawnbits", size, partial(spawnbits.spawnbits, nind, lind), None,
+                         peers)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(suite.main(["creation"], ["creation"] + sys.argv[1:]))

@@ -1,13 +1,19 @@
-"""Decoding throughput: bitdecode (serial and parallel) against a vectorised NumPy decoder.
+"""Topic decoding: bitdecode against a vectorised NumPy decoder of the same mapping.
 
-Run by hand: python bench/decoding.py
-Prints genes per second for each shape and the ratio to NumPy.
+The chromosomes mix binary and Gray segments, real and integer variables; NumPy decodes each
+segment by a dot product with the powers of two (after a running XOR for Gray segments), and
+its result must equal ours. Neither DEAP nor pymoo has a binary decoder. Run alone:
+python bench/decoding.py
 """
-import time
+import sys
+from functools import partial
 
 import numpy as np
 
+import suite
 from orvalin.core.bitdecode import bitdecode
+
+SHAPES = [(1000, 10, 20), (10000, 30, 20), (100000, 10, 31), (20000, 200, 12)]
 
 
 def numpy_decode(Chrom, FieldD):
@@ -31,21 +37,9 @@ def numpy_decode(Chrom, FieldD):
     return out if (kinds == 0).any() else out.astype(np.int32)
 
 
-def timeit(fn, repeat=5):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    return best
-
-
-def main():
+def cases():
     rng = np.random.default_rng(0)
-    shapes = [(1000, 10, 20), (10000, 30, 20), (100000, 10, 31), (20000, 200, 12)]
-    print(f"{'Nind x Nvar x L':>20} {'numpy':>12} {'serial':>12} {'parallel':>12} "
-          f"{'serial/np':>10} {'par/np':>8}   (genes/s)")
-    for nind, nvar, L in shapes:
+    for nind, nvar, L in SHAPES:
         FieldD = np.zeros((8, nvar))
         FieldD[0] = L
         FieldD[1] = -5.0
@@ -54,15 +48,11 @@ def main():
         FieldD[5:7] = 1
         FieldD[7] = (np.arange(nvar) % 3 == 0)
         Chrom = rng.integers(0, 2, size=(nind, nvar * L)).astype(np.int32)
-        ref = numpy_decode(Chrom, FieldD)
-        assert np.array_equal(bitdecode(Chrom, FieldD), ref)
-        genes = Chrom.size
-        t_np = timeit(lambda: numpy_decode(Chrom, FieldD))
-        t_s = timeit(lambda: bitdecode(Chrom, FieldD))
-        t_p = timeit(lambda: bitdecode(Chrom, FieldD, True))
-        print(f"{f'{nind} x {nvar} x {L}':>20} {genes / t_np:12.3e} {genes / t_s:12.3e} "
-              f"{genes / t_p:12.3e} {t_np / t_s:10.1f} {t_np / t_p:8.1f}")
+        yield suite.Case("bitdecode", f"{nind}x{nvar}x{L}b", partial(bitdecode, Chrom, FieldD),
+                         partial(bitdecode, Chrom, FieldD, True),
+                         [suite.Peer("NumPy dot with 2^k", partial(numpy_decode, Chrom, FieldD),
+                                     same=True)])
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(suite.main(["decoding"], ["decoding"] + sys.argv[1:]))

@@ -1,117 +1,90 @@
-"""Selection timings: tour, wheelpick and spokepick against peer libraries.
+"""Topic selection: tour, wheelpick and spokepick against NumPy, DEAP and pymoo.
 
-Run by hand: python bench/selection.py
-Prints the time of each operator and of its peers at N = Nsel = 10^3, 10^4, 10^5, and the
-ratio peer time / our time (above 1: ours is faster). Peers that are not installed are skipped
-(pip install ".[bench]").
+N = Nsel at each size, fitness uniform on [0.01, 1.01). Peers: NumPy with one reused
+Generator (a tournament of two from int32 integers and np.where; roulette and universal
+sampling by searchsorted on the cumulative sum), DEAP's selections on a list of individuals
+made beforehand, pymoo's TournamentSelection returning indices (to_pop=False) with a
+vectorised comparison. DEAP's roulette and universal sampling scan the population for every
+pick (N * Nsel steps in Python), so they run at the smallest size only. Run alone:
+python bench/selection.py
 """
-import random
-import timeit
+import sys
+from functools import partial
 
 import numpy as np
 
+import suite
+from peers import deap_classes, deap_tools, pymoo
 from orvalin.core import spokepick, tour, wheelpick
 
-try:
-    from deap import base, creator, tools
-except ImportError:
-    tools = None
-
-try:
-    from pymoo.core.population import Population
-    from pymoo.operators.selection.tournament import TournamentSelection
-except ImportError:
-    TournamentSelection = None
-
-
-# DEAP's roulette and universal sampling scan the population per pick (O(N * Nsel)): at
-# N = 10^5 one call takes the better part of an hour, so they stop at 10^4.
-SLOW_PEER_LIMIT = 10**4
-
-
-def best_time(fn, budget=0.5):
-    """Best time of one call, repeating within about `budget` seconds."""
-    number, elapsed = 1, timeit.timeit(fn, number=1)
-    if elapsed > 1.0:  # a slow peer: one call is enough
-        return elapsed
-    while True:
-        elapsed = timeit.timeit(fn, number=number)
-        if elapsed > 0.05 or number >= 1 << 16:
-            break
-        number *= 4
-    repeat = max(3, min(20, int(budget / max(elapsed, 1e-9))))
-    return min(timeit.repeat(fn, number=number, repeat=repeat)) / number
+SIZES = [10**3, 10**4, 10**5]
+SLOW_PEER_LIMIT = 10**3  # DEAP's O(N * Nsel) selections
 
 
 def deap_population(fit):
-    if not hasattr(creator, "BenchFitness"):
-        creator.create("BenchFitness", base.Fitness, weights=(1.0,))
-        creator.create("BenchIndividual", list, fitness=creator.BenchFitness)
+    ind = deap_classes()
     pop = []
     for f in fit.ravel():
-        ind = creator.BenchIndividual([0])
-        ind.fitness.values = (float(f),)
-        pop.append(ind)
+        i = ind([0])
+        i.fitness.values = (float(f),)
+        pop.append(i)
     return pop
 
 
-def pymoo_tournament(fit):
-    values = fit.ravel()
+def cases():
+    rng = np.random.default_rng(0)
+    if pymoo:
+        from pymoo.core.population import Population
+        from pymoo.operators.selection.tournament import TournamentSelection
+    for n in SIZES:
+        size = f"N={n}"
+        fit = rng.random((n, 1)) + 0.01
+        f = fit.ravel()
+        pop = deap_population(fit) if deap_tools else None
 
-    def compare(pop, P, **kwargs):
-        a, b = P[:, 0], P[:, 1]
-        return np.where(values[a] >= values[b], a, b)
+        def numpy_tour():
+            a = rng.integers(0, n, (2, n), dtype=np.int32)
+            return np.where(f[a[0]] >= f[a[1]], a[0], a[1])
 
-    selection = TournamentSelection(func_comp=compare, pressure=2)
-    pop = Population.new("F", -fit)
-    return lambda: selection.do(None, pop, len(values), 1)
+        peers = [suite.Peer("NumPy integers + where", numpy_tour)]
+        if deap_tools:
+            peers.append(suite.Peer("DEAP selTournament",
+                                    partial(deap_tools.selTournament, pop, n, 2)))
+        if pymoo:
+            def compare(pop, P, **kwargs):
+                a, b = P[:, 0], P[:, 1]
+                return np.where(f[a] >= f[b], a, b)
 
+            moo_pop = Population.new("F", -fit)
+            peers.append(suite.Peer("pymoo TournamentSelection", partial(
+                TournamentSelection(func_comp=compare, pressure=2).do, None, moo_pop, n, 1,
+                to_pop=False, random_state=rng)))
+        yield suite.Case("tour", size, partial(tour.tour, fit, n, 2),
+                         partial(tour.tour, fit, n, 2, True), peers, 2 * n)
 
-def numpy_roulette(fit):
-    f = fit.ravel()
-    n = len(f)
+        def numpy_roulette():
+            cum = np.cumsum(f)
+            return np.searchsorted(cum, rng.random(n) * cum[-1])
 
-    def run():
-        cum = np.cumsum(f)
-        return np.searchsorted(cum, np.random.rand(n) * cum[-1])
+        peers = [suite.Peer("NumPy searchsorted", numpy_roulette)]
+        if deap_tools and n <= SLOW_PEER_LIMIT:
+            peers.append(suite.Peer("DEAP selRoulette", partial(deap_tools.selRoulette, pop, n)))
+        yield suite.Case("wheelpick", size, partial(wheelpick.wheelpick, fit, n),
+                         partial(wheelpick.wheelpick, fit, n, None, True), peers, n)
 
-    return run
+        def numpy_sus():
+            cum = np.cumsum(f)
+            step = cum[-1] / n
+            return np.searchsorted(cum, np.arange(n) * step + rng.random() * step)
 
-
-def report(name, ours, peers):
-    line = f"  {name:<10} {ours * 1e3:10.3f} ms"
-    for peer, t in peers:
-        line += f" | {peer} {t * 1e3:10.3f} ms  x{t / ours:8.1f}"
-    print(line)
-
-
-def main():
-    rng = np.random.RandomState(0)
-    random.seed(0)
-    for n in (10**3, 10**4, 10**5):
-        fit = rng.rand(n, 1) + 0.01
-        print(f"N = Nsel = {n}")
-        pop = deap_population(fit) if tools else None
-
-        peers = []
-        if tools:
-            peers.append(("DEAP selTournament", best_time(lambda: tools.selTournament(pop, n, 2))))
-        if TournamentSelection:
-            peers.append(("pymoo TournamentSelection", best_time(pymoo_tournament(fit))))
-        report("tour", best_time(lambda: tour.tour(fit, n, 2)), peers)
-
-        peers = [("NumPy searchsorted", best_time(numpy_roulette(fit)))]
-        if tools and n <= SLOW_PEER_LIMIT:
-            peers.insert(0, ("DEAP selRoulette", best_time(lambda: tools.selRoulette(pop, n))))
-        report("wheelpick", best_time(lambda: wheelpick.wheelpick(fit, n)), peers)
-
-        peers = []
-        if tools and n <= SLOW_PEER_LIMIT:
-            peers.append(("DEAP selStochasticUniversalSampling",
-                          best_time(lambda: tools.selStochasticUniversalSampling(pop, n))))
-        peers.append(("NumPy searchsorted", best_time(numpy_roulette(fit))))
-        report("spokepick", best_time(lambda: spokepick.spokepick(fit, n)), peers)
+        peers = [suite.Peer("NumPy searchsorted", numpy_sus)]
+        if deap_tools and n <= SLOW_PEER_LIMIT:
+            peers.append(suite.Peer("DEAP selStochasticUniversalSampling",
+                                    partial(deap_tools.selStochasticUniversalSampling, pop, n)))
+        # one draw per call: no floor
+        yield suite.Case("spokepick", size, partial(spokepick.spokepick, fit, n),
+                         partial(spokepick.spokepick, fit, n, None, True), peers)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(suite.main(["selection"], ["selection"] + sys.argv[1:]))

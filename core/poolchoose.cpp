@@ -2,6 +2,8 @@
 #include "support/orvalin.hpp"
 #include "front/dispatch.hpp"
 
+#include <cstdint>
+
 using namespace orv;
 
 static const char* const msg_FitnVs =
@@ -44,6 +46,43 @@ Ref picks_in(PyObject* idx, PyObject* lo, PyObject* hi) {
     return own(PyObject_GetItem(idx, positions.get()));
 }
 
+// np.vstack(subpops) for sub-populations that are all two-dimensional ndarrays: NumPy's
+// concatenation along the rows, as vstack ends in; anything else goes to vstack itself.
+Ref stack(PyObject* subpops) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(subpops);
+    bool arrays = n > 0;
+    for (Py_ssize_t i = 0; i < n && arrays; ++i) {
+        PyObject* a = PyTuple_GET_ITEM(subpops, i);
+        arrays = PyArray_CheckExact(a) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(a)) == 2;
+    }
+    if (!arrays) return call_numpy("vstack", subpops);
+    return own(PyArray_Concatenate(subpops, 0));
+}
+
+// picks_in(idx, lo, hi) minus lo (local) or as it is, as a list of host ints, read directly
+// from an operator's result of native int32 or int64 entries; an empty Ref for any other.
+Ref direct_picks(PyObject* idx, Py_ssize_t lo, Py_ssize_t hi, bool local) {
+    if (!PyArray_CheckExact(idx)) return Ref();
+    auto* a = reinterpret_cast<PyArrayObject*>(idx);
+    const int t = PyArray_TYPE(a);
+    const bool i32 = t == NPY_INT32, i64 = (t == NPY_LONG || t == NPY_LONGLONG) &&
+                                           PyArray_ITEMSIZE(a) == 8;
+    if (PyArray_NDIM(a) != 1 || !(i32 || i64) || !PyArray_ISALIGNED(a) ||
+        !PyArray_ISNOTSWAPPED(a))
+        return Ref();
+    const char* p = static_cast<const char*>(PyArray_DATA(a));
+    const npy_intp n = PyArray_DIM(a, 0), stride = PyArray_STRIDE(a, 0);
+    Ref out = own(PyList_New(0));
+    for (npy_intp k = 0; k < n; ++k) {
+        const int64_t v = i32 ? *reinterpret_cast<const int32_t*>(p + k * stride)
+                              : *reinterpret_cast<const int64_t*>(p + k * stride);
+        if (v < lo || v > hi) continue;
+        Ref item = own(PyLong_FromLongLong(local ? v - lo : v));
+        check_status(PyList_Append(out.get(), item.get()));
+    }
+    return out;
+}
+
 }  // namespace
 
 static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -55,7 +94,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     // the sub-populations as they are now: the caller's code may change the list later
     const Ref subpops = snapshot(FitnVs);
     const Py_ssize_t SUBPOP = PyTuple_GET_SIZE(subpops.get());
-    Ref FitnV_All = call_numpy("vstack", subpops.get());
+    Ref FitnV_All = stack(subpops.get());
     Ref Nind_All = py_long(shape_at(FitnV_All.get(), 0));
 
     Ref count = NSel == Py_None ? Nind_All : Ref::borrow(NSel);
@@ -91,9 +130,13 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
         if (n == 0) {
             // an empty sub-population has no rows to choose
             chosen = own(PyList_New(0));
+        } else if (Ref picks = direct_picks(ChooseIdxs.get(), start, start + n - 1, local);
+                   picks && PyList_GET_SIZE(picks.get()) > 0) {
+            chosen = picks;
         } else {
-            chosen = picks_in(ChooseIdxs.get(), lo.get(), hi.get());
-            const Py_ssize_t got = PyObject_Length(chosen.get());
+            // no picks read directly: the second selection follows without asking NumPy again
+            if (!picks) chosen = picks_in(ChooseIdxs.get(), lo.get(), hi.get());
+            const Py_ssize_t got = picks ? 0 : PyObject_Length(chosen.get());
             if (got < 0) throw_py();
             if (got == 0) {
                 chosen = own(PyObject_CallFunctionObjArgs(

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 using namespace orv;
@@ -18,8 +19,20 @@ static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_sha
                                                     msg_FitnV_type};
 
 // Row indices by decreasing fitness, equal fitness in row order, NaN last: numpy.argsort of
-// the negated column with a stable sort.
+// the negated column with a stable sort. A float64 column is ranked here in that same order;
+// any other column is negated and sorted by NumPy (a subclass's own negation included).
 static Ref ranking(PyObject* FitnV) {
+    if (const selection::Column f = selection::float64_column(FitnV)) {
+        View<int32_t> orders = result<int32_t>({f.rows});
+        int32_t* r = orders.data();
+        for (npy_intp i = 0; i < f.rows; ++i) r[i] = static_cast<int32_t>(i);
+        // ascending in the negated value, NaN after every number, as NumPy sorts floats
+        std::stable_sort(r, r + f.rows, [&f](int32_t a, int32_t b) {
+            const double x = -f[a], y = -f[b];
+            return x < y || (std::isnan(y) && !std::isnan(x));
+        });
+        return Ref(orders.release());
+    }
     Ref neg = own(PyNumber_Negative(FitnV));
     Ref np = numpy();
     Ref argsort = own(PyObject_GetAttrString(np.get(), "argsort"));

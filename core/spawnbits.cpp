@@ -15,12 +15,14 @@ static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
 
     if (!is_positive_int(Nind)) fail(msg_Nind);
     if (!is_positive_int(Lind)) fail(msg_Lind);
-    Ref random = module_named("numpy.random");
-    Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
-    Ref pos = own(Py_BuildValue("(i)", 2));
-    // the sizes as the caller gave them: NumPy answers for what it refuses (True, say)
-    Ref kw = own(Py_BuildValue("{s(OO)}", "size", Nind, Lind));
-    return own(PyObject_Call(randint.get(), pos.get(), kw.get())).release();
+    Ref randint = numpy_randint();
+    // randint(2, size=(Nind, Lind)), the sizes as the caller gave them: NumPy answers for what
+    // it refuses (True, say)
+    Ref high = own(PyLong_FromLong(2));
+    Ref size = own(PyTuple_Pack(2, Nind, Lind));
+    Ref kwnames = own(Py_BuildValue("(s)", "size"));
+    PyObject* const call[] = {high.get(), size.get()};
+    return own(PyObject_Vectorcall(randint.get(), call, 1, kwnames.get())).release();
 }
 
 PyDoc_STRVAR(

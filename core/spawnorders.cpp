@@ -3,6 +3,9 @@
 #include "front/spawn.hpp"
 #include "_spawnorders.hpp"
 
+#include <cmath>
+#include <cstdint>
+
 using namespace orv;
 
 static const char* const msg_Nind = ORV_MSG(spawnorders, ORV_TEXT_NIND);
@@ -49,6 +52,59 @@ int bound(PyObject* FieldDR, Py_ssize_t i) {
     return as_int(v.get());
 }
 
+// The same steps read directly from an ndarray of native float64, int64 or int32 with at least
+// two rows and a column: nothing there can run Python code or fail in another way than the
+// steps say, so they are answered from the buffer. Other arrays and objects take the steps
+// above.
+struct Direct {
+    PyArrayObject* a = nullptr;
+    int type = NPY_NOTYPE;
+
+    explicit Direct(PyObject* FieldDR) {
+        if (!PyArray_CheckExact(FieldDR)) return;
+        auto* arr = reinterpret_cast<PyArrayObject*>(FieldDR);
+        const int t = PyArray_TYPE(arr);
+        if (PyArray_NDIM(arr) != 2 || PyArray_DIM(arr, 0) < 2 || PyArray_DIM(arr, 1) < 1 ||
+            !PyArray_ISALIGNED(arr) || !PyArray_ISNOTSWAPPED(arr))
+            return;
+        if (t == NPY_DOUBLE || (t == NPY_INT64 && PyArray_ITEMSIZE(arr) == 8) || t == NPY_INT32)
+            a = arr, type = t;
+    }
+    explicit operator bool() const { return a != nullptr; }
+
+    template <class T>
+    T at(npy_intp i, npy_intp j) const {
+        return *reinterpret_cast<const T*>(static_cast<const char*>(PyArray_DATA(a)) +
+                                           i * PyArray_STRIDE(a, 0) + j * PyArray_STRIDE(a, 1));
+    }
+    template <class T>
+    bool constant(npy_intp i) const {
+        const T first = at<T>(i, 0);
+        for (npy_intp j = 0; j < PyArray_DIM(a, 1); ++j)
+            if (!(at<T>(i, j) == first)) return false;  // a NaN equals nothing
+        return true;
+    }
+    bool row_constant(npy_intp i) const {
+        if (type == NPY_DOUBLE) return constant<double>(i);
+        if (type == NPY_INT32) return constant<int32_t>(i);
+        return constant<int64_t>(i);
+    }
+    // int(FieldDR[i, 0]) when it is a C int; otherwise false (the host's conversion answers)
+    bool bound(npy_intp i, int& out) const {
+        double v;
+        if (type == NPY_DOUBLE) v = std::trunc(at<double>(i, 0));
+        else if (type == NPY_INT32) v = at<int32_t>(i, 0);
+        else {
+            const int64_t w = at<int64_t>(i, 0);
+            if (w < INT32_MIN || w > INT32_MAX) return false;
+            v = static_cast<double>(w);
+        }
+        if (!(v >= INT32_MIN && v <= INT32_MAX)) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+};
+
 }  // namespace
 
 static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
@@ -59,11 +115,19 @@ static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
     const int Nind = native_int(NindArg);
 
     if (Nind < 1) fail(msg_Nind);
-    if (!row_constant(field.get(), 0) || !row_constant(field.get(), 1)) fail(msg_syntax);
+    const Direct direct(field.get());
+    if (direct) {
+        if (!direct.row_constant(0) || !direct.row_constant(1)) fail(msg_syntax);
+    } else if (!row_constant(field.get(), 0) || !row_constant(field.get(), 1)) {
+        fail(msg_syntax);
+    }
     // rows and columns are the first two entries of the shape, whatever follows them
-    const int mF = shape_at_int(field.get(), 0), Lind = shape_at_int(field.get(), 1);
+    const int mF = direct ? c_int(PyArray_DIM(direct.a, 0)) : shape_at_int(field.get(), 0);
+    const int Lind = direct ? c_int(PyArray_DIM(direct.a, 1)) : shape_at_int(field.get(), 1);
     if (mF != 3) fail(msg_FieldDR);
-    const int Lb = bound(field.get(), 0), Ub = bound(field.get(), 1);
+    int Lb, Ub;
+    if (!direct || !direct.bound(0, Lb)) Lb = bound(field.get(), 0);
+    if (!direct || !direct.bound(1, Ub)) Ub = bound(field.get(), 1);
     // pool size in wrapping 32-bit arithmetic: ranges of 2^31 values or more, and reversed ones
     // that do not wrap to a pool of Lind values, fail here
     const auto n = static_cast<int32_t>(static_cast<uint32_t>(Ub) - static_cast<uint32_t>(Lb) + 1u);

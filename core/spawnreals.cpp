@@ -15,21 +15,21 @@ static PyObject* spawnreals(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|O:spawnreals", names, &Nind, &FieldDR, &Parallel);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const Shape2 shape = shape2(FieldDR);
+    const Shape2 shape = spawn::shape(FieldDR);
     if (!is_positive_int(Nind)) fail(msg_Nind);
     if (shape.rows != 3) fail(msg_FieldDR);
 
     const uint32_t randDelta = draw_randDelta();
 
     Ref field = spawn::c_contiguous(FieldDR);
-    View<double> lbs = spawn::row<double>(field.get(), 0, spawn::float_type());
-    View<double> ubs = spawn::row<double>(field.get(), 1, spawn::float_type());
+    View<double> lbs = spawn::row<double>(field.get(), 0);
+    View<double> ubs = spawn::row<double>(field.get(), 1);
     // rows that do not hold a bound per column (an array-like whose shape misreports)
     if (lbs.size() != shape.cols || ubs.size() != shape.cols) fail(msg_FieldDR);
 
     View<double> Chrom = spawn::new_chrom<double>(Nind, shape.cols, msg_FieldDR);
     spawn::check_int_sizes(Nind, shape.cols);
-    // numpy.empty ran Python code: the rows still hold a bound per column of Chrom
+    // the rows hold a bound per column of Chrom
     if (lbs.size() != Chrom.dim(1) || ubs.size() != Chrom.dim(1)) fail(msg_FieldDR);
 
     Status status;

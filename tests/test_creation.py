@@ -623,3 +623,72 @@ def test_usage_texts():
               spawnorders.spawnorders, spawnbits.spawnbits, spawnpop.spawnpop):
         assert f.__doc__.startswith(f.__name__ + " : ")
         assert f.__doc__.endswith("Core version: 2.7")
+
+
+# ---- FieldDR read through NumPy's C API against its Python methods ----
+
+class Plain(np.ndarray):
+    """A subclass that changes nothing: the creators call its own flags, rows and astype, so
+    its results are those of the Python route for the same matrix."""
+
+
+def _with_warnings(fn, *args):
+    import warnings
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = outcome(fn, *args)
+    return result, [(w.category, str(w.message)) for w in caught]
+
+
+_RI = np.array([[-2.0, 0.0, 1.5, -3.0], [3.0, 1.0, 7.25, 3.0], [0.0, 1.0, 1.7, 0.9]])
+FIELD_FORMS = {
+    "float64": _RI,
+    "Fortran order": np.asfortranarray(_RI),
+    "column view": np.hstack([_RI, _RI])[:, ::2],
+    "float32": _RI.astype(np.float32),
+    "int32": _RI.astype(np.int32),
+    "big-endian": _RI.astype(">f8"),
+    "object": _RI.astype(object),
+    "NaN kind": np.array([[0.0, 1.0], [1.0, 5.0], [np.nan, 1.0]]),  # int32 cast warns
+}
+
+
+@pytest.mark.parametrize("form", list(FIELD_FORMS))
+@pytest.mark.parametrize("creator", [spawnmixed.spawnmixed, spawnints.spawnints,
+                                     spawnreals.spawnreals])
+def test_ri_creators_read_fielddr_as_its_methods_do(creator, form):
+    F = FIELD_FORMS[form]
+    np.random.seed(83)
+    got = _with_warnings(creator, 5, F)
+    np.random.seed(83)
+    want = _with_warnings(creator, 5, F.view(Plain))
+    assert got == want
+
+
+_P = np.array([[3.0] * 4, [9.0] * 4, [1.0] * 4])
+ORDER_FORMS = {
+    "float64": _P,
+    "int64": _P.astype(np.int64),
+    "int32": _P.astype(np.int32),
+    "negative stride": _P[:, ::-1],
+    "fractional bounds": _P + 0.75,
+    "negative fractional bounds": _P - 5.75,
+    "uneven row 1": np.array([[3.0] * 4, [9.0, 9.0, 8.0, 9.0], [1.0] * 4]),
+    "NaN bound": np.array([[np.nan] * 4, [9.0] * 4, [1.0] * 4]),
+    "four rows": np.vstack([_P, _P[:1]]),
+    "bound beyond 32 bits": np.array([[0] * 4, [2**40] * 4, [1] * 4], dtype=np.int64),
+    "infinite bound": np.array([[0.0] * 4, [np.inf] * 4, [1.0] * 4]),
+    "bound of 2^31": np.array([[0.0] * 4, [2.0**31] * 4, [1.0] * 4]),
+    "one row": _P[:1],
+    "no columns": np.zeros((3, 0)),
+}
+
+
+@pytest.mark.parametrize("form", list(ORDER_FORMS))
+def test_spawnorders_reads_fielddr_as_indexing_does(form):
+    F = ORDER_FORMS[form]
+    np.random.seed(89)
+    got = outcome(spawnorders.spawnorders, 4, F)
+    np.random.seed(89)
+    want = outcome(spawnorders.spawnorders, 4, F.view(Plain))
+    assert got == want

@@ -671,3 +671,43 @@ def test_one_generation_create_decode_evaluate_rank_select(sel, pool):
     assert len(islands) == 2
     assert all(0 <= i < 25 for i in islands[0]) and all(0 <= i < 15 for i in islands[1])
     assert sum(map(len, islands)) >= 20
+
+
+class PlainIdx(np.ndarray):
+    """Indices that change nothing but their type: poolchoose splits them with NumPy's own
+    comparisons and indexing, the route any result other than a native integer array takes."""
+
+
+@pytest.mark.parametrize("form", [
+    lambda a: a.astype(np.int32),
+    lambda a: a.astype(np.int64),
+    lambda a: np.repeat(a.astype(np.int64), 2)[::2],
+    lambda a: a.astype(">i8"),
+    lambda a: a.astype(np.uint16),
+    lambda a: a.astype(np.float64),
+], ids=["int32", "int64", "strided", "big-endian", "uint16", "float64"])
+@pytest.mark.parametrize("separate", [True, False])
+def test_poolchoose_splits_any_result_as_numpy_does(pool, monkeypatch, form, separate):
+    picks = np.array([6, 0, 2, 2, 9, 5, 1])  # sub-populations of 3, 4 and 3 rows; none in 7..9
+    got, want = [], []
+    for wrap, out in ((lambda a: a, got), (lambda a: a.view(PlainIdx), want)):
+        answers = [wrap(form(picks)), np.array([1], dtype=np.int32)]
+        monkeypatch.setattr(pool, "spy", lambda *args: answers.pop(0), raising=False)
+        out.append(pool.poolchoose("spy", subpops(3, 4, 3), 7, 1, separate))
+    assert got == want
+    assert [type(v) for sub in got[0] for v in sub] == [type(v) for sub in want[0] for v in sub]
+
+
+@pytest.mark.parametrize("count", [2, 5, 2.5, 0.5, 2**53, 2**53 + 1, 2**80, 1e300, np.float32(2.5),
+                                   np.int64(3), True])
+def test_selecting_rounds_counts_as_numpy_does(sel, monkeypatch, count):
+    spy = Spy([[0]])
+    monkeypatch.setattr(sel, "spy", spy, raising=False)
+    try:
+        want = int(np.ceil(count)) if count >= 1 else int(np.ceil(6 * float(count)))
+    except Exception as e:  # noqa: BLE001 - the same error expected
+        with pytest.raises(type(e)):
+            sel.selecting("spy", FITNESS, count)
+        return
+    sel.selecting("spy", FITNESS, count)
+    assert type(spy.calls[0][1]) is int and spy.calls[0][1] == want

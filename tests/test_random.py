@@ -14,6 +14,8 @@ import pytest
 
 from orvalin.core import spawnints, spawnmixed, spawnorders, spawnreals
 
+from conftest import run_child
+
 RAW = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])  # six raw draws per row
 
 
@@ -244,3 +246,34 @@ def test_items_over_a_long_run_of_seeds(delta, rng_probe, crand):
     draws = [1] * 1500 + [2] * 1500
     got = items(rng_probe, delta, draws)
     assert got == [crand.seq(delta + i, d) for i, d in enumerate(draws)]
+
+
+def test_seed_draw_follows_numpy_random_as_imported_now(crand):
+    # in a child: the test replaces and reloads numpy.random
+    code = """
+import importlib, sys, types
+import numpy as np
+from orvalin.core import spawnreals, wheelpick
+
+F = np.array([[0.0], [2.0 ** 31], [0.0]])
+spawnreals.spawnreals(1, F)  # numpy.random imported and used once
+# another module under the name numpy.random: its randint draws the seed
+stand_in = types.ModuleType("numpy.random")
+stand_in.randint = lambda low, high: 12345
+sys.modules["numpy.random"] = stand_in
+print(spawnreals.spawnreals(1, F).ravel().tolist())
+# gone from the table: imported again
+del sys.modules["numpy.random"]
+print(spawnreals.spawnreals(1, F).shape)
+# numpy.random reloaded: seeding its global generator fixes the results again
+importlib.reload(sys.modules["numpy.random"])
+for _ in range(2):
+    np.random.seed(97)
+    print(spawnreals.spawnreals(2, F).tolist(), wheelpick.wheelpick(3, 4).tolist())
+"""
+    rc, out, err = run_child(code)
+    assert rc == 0, err
+    lines = out.splitlines()
+    assert lines[0] == str([float(crand.seq(12345, 1)[0])])
+    assert lines[1] == "(1, 1)"
+    assert lines[2] == lines[3]

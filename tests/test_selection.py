@@ -762,3 +762,85 @@ def test_derived_arrays_shorter_than_the_column_are_rejected(mod, cls):
     fit = np.ones((1000, 1)).view(cls)
     # wheelpick and spokepick find short running sums after their seed draw
     raises_message(OPS[mod], fit, 5, message=msg(mod, "shape"), draws_nothing=False)
+
+
+# ---- columns read directly against NumPy's own functions ----
+
+class Plain(np.ndarray):
+    """A subclass that changes nothing: the operators hand it to NumPy's own functions, so its
+    results are those of the NumPy route for the same values."""
+
+
+def _ties_and_specials():
+    r = np.random.RandomState(71)
+    fit = r.randint(0, 5, (60, 1)).astype(np.float64)
+    fit[[4, 9, 30]] = np.nan
+    fit[[5, 11]] = -0.0
+    fit[[6, 12]] = 0.0
+    fit[20] = np.inf
+    return fit
+
+
+def _layouts(fit):
+    """The same column in the layouts an ndarray can have."""
+    return {
+        "contiguous": fit,
+        "strided": np.repeat(fit, 3, axis=0)[::3],
+        "negative stride": np.ascontiguousarray(fit[::-1])[::-1],
+        "first of two columns": np.hstack([fit, -fit])[:, :1],
+        "big-endian": fit.astype(">f8"),
+        "unaligned": np.frombuffer(b"\0" + fit.tobytes(), np.float64, offset=1).reshape(-1, 1),
+    }
+
+
+DIRECT_COLUMNS = {
+    "ties, NaN, -0.0, inf": _ties_and_specials(),
+    "random": np.random.RandomState(72).rand(200, 1),
+    "negative sums": col(3, -2, 1, -4, 0.5),
+}
+
+
+@pytest.mark.filterwarnings("ignore:invalid value encountered:RuntimeWarning")
+@pytest.mark.parametrize("layout", list(_layouts(col(1.0))))
+@pytest.mark.parametrize("name", list(DIRECT_COLUMNS))
+@pytest.mark.parametrize("mod", ["wheelpick", "spokepick", "rankclone", "bestclone"])
+def test_direct_columns_match_the_numpy_route(mod, name, layout):
+    from orvalin.core.bestclone import bestclone
+    op = OPS.get(mod, bestclone)
+    fit = _layouts(DIRECT_COLUMNS[name])[layout]
+    for nsel in (1, 7, 150):
+        np.random.seed(73)
+        got = op(fit, nsel)
+        got_next = np.random.randint(2, 2147483647)  # the same draws taken
+        np.random.seed(73)
+        want = op(np.ascontiguousarray(fit, np.float64).view(Plain), nsel)
+        assert type(got) is np.ndarray and got.dtype == want.dtype
+        assert got.tolist() == want.tolist()
+        assert got_next == np.random.randint(2, 2147483647)
+
+
+def test_bestclone_result_is_built_as_tile_builds_it():
+    from orvalin.core.bestclone import bestclone
+    fit = col(1.0, 5.0, np.nan, 5.0)
+    for nsel in (1, True, 4):
+        got, want = bestclone(fit, nsel), np.tile(np.argmax(fit), nsel)
+        assert got.tolist() == want.tolist() and got.dtype == want.dtype
+        assert got.flags.owndata == want.flags.owndata and got.base.shape == want.base.shape
+    for nsel in (2**62, 2**64):  # NumPy's own errors for counts it cannot hold
+        with pytest.raises(Exception) as want:
+            np.tile(np.argmax(fit), nsel)
+        with pytest.raises(want.type, match=str(want.value).replace("(", r"\(").replace(
+                ")", r"\)").replace("*", r"\*").replace(".", r"\.")):
+            bestclone(fit, nsel)
+
+
+@pytest.mark.parametrize("mod", ["wheelpick", "spokepick"])
+def test_running_sums_keep_numpy_floating_point_reports(mod):
+    fit = col(1e308, 1e308, 1.0)
+    with pytest.warns(RuntimeWarning, match="overflow encountered in accumulate"):
+        OPS[mod](fit, 3)
+    np.random.seed(79)
+    with np.errstate(over="raise"), pytest.raises(FloatingPointError):
+        OPS[mod](fit, 3)
+    # the sums come before the seed: nothing drawn
+    assert np.random.randint(2, 2147483647) == np.random.RandomState(79).randint(2, 2147483647)

@@ -4,6 +4,8 @@
 #pragma once
 #include "support/orvalin.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace dispatch {
@@ -50,12 +52,33 @@ inline int exec(PyObject* module) {
     return 0;
 }
 
+// The names the lookup reads on every call, made once per interpreter. Only these immutable
+// strings are kept, and only for the interpreter that made them (another interpreter makes
+// its own set and leaves the old one alone).
+struct LookupNames {
+    int64_t interp = -1;
+    PyObject* name = nullptr;     // "__name__"
+    PyObject* sys = nullptr;      // "sys"
+    PyObject* modules = nullptr;  // "modules"
+};
+
+inline const LookupNames& lookup_names() {
+    static LookupNames names;
+    const int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (id < 0) orv::throw_py();
+    if (names.interp != id) {
+        orv::Ref name = orv::own(PyUnicode_InternFromString("__name__"));
+        orv::Ref sys = orv::own(PyUnicode_InternFromString("sys"));
+        orv::Ref modules = orv::own(PyUnicode_InternFromString("modules"));
+        names = {id, name.release(), sys.release(), modules.release()};
+    }
+    return names;
+}
+
 // The global `__name__` of the module as its own code reads it now: from the module's
 // namespace, else the builtins' (NameError when neither has one).
 inline orv::Ref global_name(PyObject* module) {
-    PyObject* key = PyUnicode_InternFromString("__name__");
-    if (!key) orv::throw_py();
-    orv::Ref k(key);
+    PyObject* key = lookup_names().name;
     PyObject* name = PyDict_GetItemWithError(PyModule_GetDict(module), key);
     orv::Ref builtins;
     if (!name && !PyErr_Occurred()) {
@@ -74,9 +97,13 @@ inline orv::Ref global_name(PyObject* module) {
 // __name__) takes effect; nothing is cached (the host's TypeError/KeyError/AttributeError
 // pass through).
 inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
+    const LookupNames& names = lookup_names();
     orv::Ref name = global_name(module);
-    orv::Ref sys = orv::module_named("sys");
-    orv::Ref modules = orv::own(PyObject_GetAttrString(sys.get(), "modules"));
+    // sys as the host's table of modules holds it now (imported when missing), as module_named
+    PyObject* sys_module = PyImport_GetModule(names.sys);
+    if (!sys_module && PyErr_Occurred()) orv::throw_py();
+    orv::Ref sys = sys_module ? orv::Ref(sys_module) : orv::own(PyImport_Import(names.sys));
+    orv::Ref modules = orv::own(PyObject_GetAttr(sys.get(), names.modules));
     orv::Ref mod = orv::own(PyObject_GetItem(modules.get(), name.get()));
     return orv::own(PyObject_GetAttr(mod.get(), SEL_F));
 }
@@ -87,8 +114,19 @@ inline bool compare(PyObject* a, long b, int op) {
     return orv::truth(PyObject_RichCompareBool(a, rhs.get(), op));
 }
 
-// int(np.ceil(x))
+// int(np.ceil(x)). A host int within 2^53 or a finite host float is rounded up here (NumPy's
+// ceil of such a number is exact in float64); anything else goes through NumPy.
 inline orv::Ref int_ceil(PyObject* x) {
+    constexpr long long kExact = 1LL << 53;
+    if (PyLong_CheckExact(x)) {
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(x, &overflow);
+        if (!overflow && v <= kExact && v >= -kExact) return orv::own(PyLong_FromLongLong(v));
+        PyErr_Clear();
+    } else if (PyFloat_CheckExact(x)) {
+        const double v = PyFloat_AS_DOUBLE(x);
+        if (std::isfinite(v)) return orv::own(PyLong_FromDouble(std::ceil(v)));
+    }
     orv::Ref np = orv::numpy();
     orv::Ref c = orv::own(PyObject_CallMethod(np.get(), "ceil", "(O)", x));
     return orv::own(PyNumber_Long(c.get()));

@@ -9,24 +9,28 @@
 //                             ndarray with ndim 2 and shape[1] 1 (nothing read but the shape;
 //                             INT64_MAX for an int beyond 64 bits).
 //   fitness_column(obj)       the fitness column in use: the array FitnV_N itself, or for an int
-//                             a new (N, 1) float64 column of ones (numpy.ones: host errors).
+//                             a new (N, 1) float64 column of ones (numpy.ones' conversion of
+//                             the shape and its errors).
 //   size_object(obj, n)       the population size as a host int, for sizes handed on to NumPy.
 //   nsel(obj, msg)            Nsel: a host int >= 1, else msg (INT64_MAX beyond 64 bits); only
 //                             a check: where a size goes to NumPy the object itself goes.
 //   tour_size(obj, Nind)      the tournament size: None means 2, int() of anything else, a size
 //                             above Nind falls back to 2.
-//   running_sums(FitnV)       numpy.cumsum(FitnV), in the element type NumPy sums in.
+//   running_sums(FitnV)       numpy.cumsum(FitnV), in the element type NumPy sums in (a
+//                             subclass's own cumsum is called; an ndarray's is summed here).
 //   indices(n)                the int32 result vector of n entries, without initial values:
 //                             numpy.empty(n, dtype=int32) for a host object n (NumPy's own
-//                             errors for a bool or a size beyond its limits), or made
-//                             directly for a count the front end computed.
+//                             conversion and errors for a bool or a size beyond its limits),
+//                             or made directly for a count the front end computed.
 //   converted(obj, ...)       obj as a C-contiguous float64 array now (its conversion errors
 //                             here); its view is taken again, with no conversion, once no
 //                             more Python code runs.
 // The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
 #pragma once
 #include "support/orvalin.hpp"
+#include "front/arrays.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -88,8 +92,13 @@ inline int64_t population(PyObject* FitnV_N, const FitnVMessages& m) {
 // Call after population(): FitnV_N is then a positive int or an n x 1 array.
 inline orv::Ref fitness_column(PyObject* FitnV_N) {
     if (!PyLong_Check(FitnV_N)) return orv::Ref::borrow(FitnV_N);
-    orv::Ref np = orv::numpy();
-    return orv::own(PyObject_CallMethod(np.get(), "ones", "((Oi))", FitnV_N, 1));
+    // numpy.ones((FitnV_N, 1)): numpy.empty of that shape, then every element 1
+    orv::Ref shape = orv::own(Py_BuildValue("(Oi)", FitnV_N, 1));
+    orv::Ref ones = arrays::empty(shape.get(), NPY_DOUBLE);
+    auto* a = reinterpret_cast<PyArrayObject*>(ones.get());
+    double* p = static_cast<double*>(PyArray_DATA(a));
+    for (npy_intp i = 0, n = PyArray_SIZE(a); i < n; ++i) p[i] = 1.0;
+    return ones;
 }
 
 inline orv::Ref size_object(PyObject* FitnV_N, int64_t n) {
@@ -116,9 +125,48 @@ inline int64_t tour_size(PyObject* Tour, int64_t Nind) {
     return overflow < 0 ? INT64_MIN : static_cast<int64_t>(v);
 }
 
+// A fitness column the front end reads itself, in place of a NumPy function on it: an ndarray
+// (not a subclass, whose methods NumPy would call) of native, aligned float64 with n rows and
+// one column, any stride. Empty (false) for any other object.
+struct Column {
+    const char* data = nullptr;
+    npy_intp rows = -1, stride = 0;
+
+    explicit operator bool() const { return rows >= 0; }
+    double operator[](npy_intp i) const {
+        return *reinterpret_cast<const double*>(data + i * stride);
+    }
+};
+
+inline Column float64_column(PyObject* obj) {
+    if (!PyArray_CheckExact(obj)) return {};
+    auto* a = reinterpret_cast<PyArrayObject*>(obj);
+    if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a) || !PyArray_ISALIGNED(a) ||
+        PyArray_NDIM(a) != 2 || PyArray_DIM(a, 1) != 1)
+        return {};
+    return {static_cast<const char*>(PyArray_DATA(a)), PyArray_DIM(a, 0), PyArray_STRIDE(a, 0)};
+}
+
+// numpy.cumsum(FitnV). A subclass goes through numpy.cumsum, which calls its own methods. A
+// float64_column is summed here, left to right as NumPy's accumulation adds, unless the total
+// is not finite (then NumPy sums it again, with its floating-point warnings); other ndarrays
+// go to NumPy's cumsum of the flattened array, which chooses the element type.
 inline orv::Ref running_sums(PyObject* FitnV) {
-    orv::Ref np = orv::numpy();
-    return orv::own(PyObject_CallMethod(np.get(), "cumsum", "(O)", FitnV));
+    if (!PyArray_CheckExact(FitnV)) {
+        orv::Ref np = orv::numpy();
+        return orv::own(PyObject_CallMethod(np.get(), "cumsum", "(O)", FitnV));
+    }
+    if (const Column f = float64_column(FitnV)) {
+        orv::View<double> sums = orv::result<double>({f.rows});
+        double* out = sums.data();
+        double s = 0.0;
+        for (npy_intp i = 0; i < f.rows; ++i) out[i] = s = i == 0 ? f[0] : s + f[i];
+        if (f.rows == 0 || std::isfinite(s)) return orv::Ref(sums.release());
+    }
+    auto* a = reinterpret_cast<PyArrayObject*>(FitnV);
+    orv::Ref flat = orv::own(PyArray_Ravel(a, NPY_CORDER));
+    return orv::own(PyArray_CumSum(reinterpret_cast<PyArrayObject*>(flat.get()), 0, NPY_NOTYPE,
+                                   nullptr));
 }
 
 inline orv::View<int32_t> indices(int64_t n) {
@@ -126,12 +174,8 @@ inline orv::View<int32_t> indices(int64_t n) {
 }
 
 inline orv::View<int32_t> indices(PyObject* n) {
-    orv::Ref np = orv::numpy();
-    orv::Ref empty = orv::own(PyObject_GetAttrString(np.get(), "empty"));
-    orv::Ref args = orv::own(PyTuple_Pack(1, n));
-    orv::Ref kw = orv::own(Py_BuildValue("{s:s}", "dtype", "int32"));
-    return orv::adopt<int32_t>(orv::own(PyObject_Call(empty.get(), args.get(), kw.get())),
-                               {orv::kAny}, "array creation failed");
+    return orv::adopt<int32_t>(arrays::empty(n, NPY_INT32), {orv::kAny},
+                               "array creation failed");
 }
 
 inline orv::Array converted(PyObject* obj) {

@@ -3,6 +3,7 @@
 // FieldDR's shape, Nind, the row count, randDelta, the bound rows, the result, the kernel.
 #pragma once
 #include "support/orvalin.hpp"
+#include "front/arrays.hpp"
 
 #include <cstdint>
 
@@ -21,31 +22,58 @@
 
 namespace spawn {
 
+// `mF, Lind = FieldDR.shape`: an ndarray's two extents as they are, else the object's shape
+// attribute unpacked by the host (with its errors).
+inline orv::Shape2 shape(PyObject* FieldDR) {
+    if (PyArray_CheckExact(FieldDR)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(FieldDR);
+        if (PyArray_NDIM(a) == 2) return {PyArray_DIM(a, 0), PyArray_DIM(a, 1)};
+    }
+    return orv::shape2(FieldDR);
+}
+
 // FieldDR itself when its flags say it is C-contiguous, else numpy.ascontiguousarray(FieldDR).
+// An ndarray is used as it is: its rows are cast from views of it below, which reads the same
+// values as a contiguous copy would hold. An object matrix is read from a private copy: its
+// elements' conversions cannot free it.
 inline orv::Ref c_contiguous(PyObject* FieldDR) {
+    if (PyArray_CheckExact(FieldDR)) return orv::hold_objects(orv::Ref::borrow(FieldDR));
     orv::Ref flags = orv::own(PyObject_GetAttrString(FieldDR, "flags"));
     orv::Ref key = orv::own(PyUnicode_FromString("C_CONTIGUOUS"));
     orv::Ref c = orv::own(PyObject_GetItem(flags.get(), key.get()));
-    // an object matrix is read from a private copy: its elements' conversions cannot free it
     if (orv::truth(PyObject_IsTrue(c.get()))) return orv::hold_objects(orv::Ref::borrow(FieldDR));
     orv::Ref np = orv::numpy();
     return orv::own(PyObject_CallMethod(np.get(), "ascontiguousarray", "O", FieldDR));
 }
 
-// The row dtypes: the host's float for the bounds, numpy.int32 for the kinds.
-inline orv::Ref float_type() {
+// The dtypes the rows are cast to by their astype method: the host's float for the bounds,
+// numpy.int32 for the kinds.
+template <class T>
+orv::Ref row_type();
+template <>
+inline orv::Ref row_type<double>() {
     return orv::Ref::borrow(reinterpret_cast<PyObject*>(&PyFloat_Type));
 }
-inline orv::Ref int32_type() {
+template <>
+inline orv::Ref row_type<int32_t>() {
     orv::Ref np = orv::numpy();
     return orv::own(PyObject_GetAttrString(np.get(), "int32"));
 }
 
-// field[i].astype(dtype) as a view of T (any shape: the caller checks how many entries it holds).
+// field[i].astype(<row_type<T>>) as a view of T (any shape: the caller checks how many entries
+// it holds). An ndarray row is cast by NumPy's C API, as its astype does (a new array, an
+// unsafe cast with NumPy's conversions, warnings and errors); any other row's own astype is
+// called.
 template <class T>
-orv::View<T> row(PyObject* field, Py_ssize_t i, const orv::Ref& dtype) {
+orv::View<T> row(PyObject* field, Py_ssize_t i) {
     orv::Ref r = orv::own(PySequence_GetItem(field, i));
-    orv::Ref a = orv::own(PyObject_CallMethod(r.get(), "astype", "O", dtype.get()));
+    if (PyArray_CheckExact(r.get())) {
+        orv::Ref a = orv::own(PyArray_CastToType(reinterpret_cast<PyArrayObject*>(r.get()),
+                                                 PyArray_DescrFromType(orv::dtype_of<T>::value),
+                                                 0));
+        return orv::take<T>(a.get());
+    }
+    orv::Ref a = orv::own(PyObject_CallMethod(r.get(), "astype", "O", row_type<T>().get()));
     return orv::take<T>(a.get());
 }
 
@@ -55,12 +83,8 @@ orv::View<T> row(PyObject* field, Py_ssize_t i, const orv::Ref& dtype) {
 template <class T>
 orv::View<T> new_chrom(PyObject* Nind, npy_intp cols, const char* msg) {
     orv::Ref dims = orv::own(Py_BuildValue("(On)", Nind, static_cast<Py_ssize_t>(cols)));
-    orv::Ref dtype =
-        orv::own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(orv::dtype_of<T>::value)));
-    orv::Ref np = orv::numpy();
-    return orv::adopt<T>(
-        orv::own(PyObject_CallMethod(np.get(), "empty", "OO", dims.get(), dtype.get())),
-        {orv::kAny, cols}, msg);
+    return orv::adopt<T>(arrays::empty(dims.get(), orv::dtype_of<T>::value), {orv::kAny, cols},
+                         msg);
 }
 
 // The creators count rows and columns as C ints: the host's OverflowError ("value too large to

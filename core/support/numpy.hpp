@@ -23,10 +23,53 @@ inline Ref numpy() {
     return module_named("numpy");
 }
 
+namespace detail {
+
+// The objects the seed draw names on every call, made once per interpreter: the key
+// "numpy.random", the attribute name "randint" and the two bounds. Only these immutable
+// objects are kept, never the module or the function, and only for the interpreter that made
+// them (another interpreter makes its own set; the old one is left alone, it is not ours).
+struct RandintNames {
+    int64_t interp = -1;
+    PyObject* module = nullptr;
+    PyObject* randint = nullptr;
+    PyObject* low = nullptr;
+    PyObject* high = nullptr;
+};
+
+inline const RandintNames& randint_names() {
+    static RandintNames names;
+    const int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (id < 0) throw_py();
+    if (names.interp != id) {
+        Ref module = own(PyUnicode_InternFromString("numpy.random"));
+        Ref randint = own(PyUnicode_InternFromString("randint"));
+        Ref low = own(PyLong_FromLong(2L));
+        Ref high = own(PyLong_FromLong(2147483647L));
+        names = {id, module.release(), randint.release(), low.release(), high.release()};
+    }
+    return names;
+}
+
+}  // namespace detail
+
+// numpy.random.randint as the caller's code would name it now: the module numpy.random as
+// sys.modules holds it (imported when missing), then its attribute randint, looked up on every
+// call, so that a reloaded numpy.random or a patched randint is what gets called.
+inline Ref numpy_randint() {
+    const detail::RandintNames& names = detail::randint_names();
+    PyObject* m = PyImport_GetModule(names.module);
+    if (!m && PyErr_Occurred()) throw_py();
+    Ref random = m ? Ref(m) : own(PyImport_Import(names.module));
+    return own(PyObject_GetAttr(random.get(), names.randint));
+}
+
 // randDelta: numpy.random.randint(2, 2147483647) on NumPy's global generator.
 inline uint32_t draw_randDelta() {
-    Ref random = module_named("numpy.random");
-    Ref v = own(PyObject_CallMethod(random.get(), "randint", "ll", 2L, 2147483647L));
+    Ref randint = numpy_randint();
+    const detail::RandintNames& names = detail::randint_names();
+    PyObject* const bounds[] = {names.low, names.high};
+    Ref v = own(PyObject_Vectorcall(randint.get(), bounds, 2, nullptr));
     const long d = PyLong_AsLong(v.get());
     if (d == -1 && PyErr_Occurred()) throw_py();
     return static_cast<uint32_t>(d);
