@@ -258,12 +258,12 @@ inline void swap_int(int* a, int* b) {
 // Forward Fisher-Yates on the process-wide C generator: srand(randDelta), then for
 // i = 0 .. N-1 swap i with i + rand() % (N - i). Exactly N draws; N < 1 only seeds.
 inline void shuffle_index(int* indices, int64_t N, uint32_t randDelta) {
-    std::srand(randDelta);
-    orv::CRand gen;
-    for (int64_t i = 0; i < N; ++i) {
-        const int64_t j = i + gen() % (N - i);
-        swap_int(indices + i, indices + j);
-    }
+    orv::serial_stream(randDelta, [&](auto& gen) noexcept {
+        for (int64_t i = 0; i < N; ++i) {
+            const int64_t j = i + gen() % (N - i);
+            swap_int(indices + i, indices + j);
+        }
+    });
 }
 
 }  // namespace matcore

@@ -15,13 +15,14 @@ namespace permpick_k {
 // allocated nothing is written and `status` says so.
 inline void _permpick(int64_t N, int64_t M, int32_t* result, uint32_t randDelta,
                       orv::Status& status) {
-    std::srand(randDelta);
-    if (M <= 0) return;
-    orv::Buffer<int32_t> flags(static_cast<size_t>(N), status, "the swap map");
-    if (!flags) return;
-    std::memset(flags.get(), 0xFF, static_cast<size_t>(N) * sizeof(int32_t));  // all -1: fresh
-    orv::CRand gen;
-    for (int64_t i = 0; i < M; ++i) result[i] = randomChoice::randomChoice(gen, flags.get(), N, N - i);
+    orv::serial_stream(randDelta, [&](auto& gen) noexcept {
+        if (M <= 0) return;
+        orv::Buffer<int32_t> flags(static_cast<size_t>(N), status, "the swap map");
+        if (!flags) return;
+        std::memset(flags.get(), 0xFF, static_cast<size_t>(N) * sizeof(int32_t));  // all -1
+        for (int64_t i = 0; i < M; ++i)
+            result[i] = randomChoice::randomChoice(gen, flags.get(), N, N - i);
+    });
 }
 
 }  // namespace permpick_k

@@ -277,3 +277,181 @@ for _ in range(2):
     assert lines[0] == str([float(crand.seq(12345, 1)[0])])
     assert lines[1] == "(1, 1)"
     assert lines[2] == lines[3]
+
+
+# ---- serial loops draw privately and write the C generator's state back ----
+
+SERIAL_PROBE = r"""
+#include "support/loops.hpp"
+#include "_matcore.hpp"
+#include <cstdlib>
+extern "C" {
+void s_shuffle(int* idx, long n, unsigned d) { matcore::shuffle_index(idx, n, d); }
+int s_known() {
+#if defined(__GLIBC__)
+    return orv::detail::crand_state_known();
+#else
+    return -1;
+#endif
+}
+// item i draws draws[i] numbers into out[start[i] ...]: through the serial for_items (or
+// for_items_scratch, stopping at item `stop`), or plainly by srand and rand
+void s_items(unsigned randDelta, long n, const int* draws, const long* start, int* out, int how,
+             long stop) {
+    auto body = [&](int64_t i, auto& gen) noexcept {
+        for (int k = 0; k < draws[i]; ++k) out[start[i] + k] = gen();
+    };
+    if (how == 0) {
+        std::srand(randDelta);
+        orv::CRand gen;
+        for (long i = 0; i < n && i < stop; ++i) body(i, gen);
+    } else if (how == 1) {
+        orv::for_items(n, randDelta, orv::Mode::serial, body);
+    } else {
+        struct Scratch { int used = 0; };
+        orv::for_items_scratch<Scratch>(n, randDelta, orv::Mode::serial,
+            [&](int64_t i, auto& gen, Scratch& s) noexcept {
+                if (i == stop) return false;
+                ++s.used;
+                body(i, gen);
+                return true;
+            });
+    }
+}
+}
+"""
+
+PLAIN, LOOP, SCRATCH = 0, 1, 2
+
+
+@pytest.fixture(scope="module")
+def serial_probe(tmp_path_factory):
+    core = Path(__file__).resolve().parent.parent / "core"
+    cxx = shutil.which("c++") or shutil.which("g++")
+    assert (core / "support" / "loops.hpp").exists() and cxx, "the probe needs core/ and c++"
+    d = tmp_path_factory.mktemp("serial")
+    (d / "probe.cpp").write_text(SERIAL_PROBE)
+    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-shared", "-fPIC", "-I", str(core),
+                    "-o", str(d / "probe.so"), str(d / "probe.cpp")], check=True)
+    return ctypes.CDLL(str(d / "probe.so"))
+
+
+def serial_run(probe, crand, delta, draws, how, stop=None, after=60):
+    """(numbers of each item, the next `after` numbers of rand()) of one serial run."""
+    draws = np.asarray(draws, dtype=np.int32)
+    start = np.concatenate([[0], np.cumsum(draws)]).astype(np.int64)
+    out = np.full(max(int(start[-1]), 1), -1, dtype=np.int32)
+    stop = len(draws) if stop is None else stop
+    probe.s_items(ctypes.c_uint(delta % 2**32), ctypes.c_long(len(draws)), _ptr(draws),
+                  _ptr(start), _ptr(out), how, ctypes.c_long(stop))
+    got = [out[start[i]:start[i + 1]].tolist() for i in range(min(stop, len(draws)))]
+    return got, [crand.rand() for _ in range(after)]
+
+
+def test_serial_state_known_on_glibc(serial_probe):
+    import platform
+    known = serial_probe.s_known()
+    if platform.libc_ver()[0] == "glibc":
+        assert known == 1  # the private path is taken, not only its fallback
+    else:
+        assert known in (-1, 0, 1)
+
+
+SERIAL_COUNTS = [0, 1, 2, 7, 8, 9, 30, 31, 32, 33, 310, 1000]
+
+
+@pytest.mark.parametrize("delta", SEEDS + [5, 987654321, 2**31 - 2, 2**31 + 1])
+def test_serial_loop_matches_srand_rand_and_leaves_its_state(delta, serial_probe, crand):
+    # one item of each count (inside the table of first numbers, at and past the blocks of
+    # 31) and the same counts split over items: the numbers and the C generator's next
+    # outputs are those of srand(delta) and as many rand() calls
+    for count in SERIAL_COUNTS:
+        want = crand.seq(delta, count + 60)
+        for draws in ([count], [1] * count, [count // 3, 0, count - count // 3]):
+            for how in (PLAIN, LOOP, SCRATCH):
+                got, nxt = serial_run(serial_probe, crand, delta, draws, how)
+                assert sum(got, []) == want[:count], (count, draws, how)
+                assert nxt == want[count:], (count, draws, how)
+
+
+@pytest.mark.parametrize("delta", [3, 2**31, 2**32 - 1])
+def test_serial_loop_with_changing_draws_and_early_stop(delta, serial_probe, crand):
+    pattern = np.random.default_rng(delta % 1000).integers(0, 45, 60).tolist()
+    draws = [0, 1, 31, 2, 0, 300] + pattern
+    for stop in (0, 3, 7, len(draws)):
+        want, want_next = serial_run(serial_probe, crand, delta, draws, PLAIN, stop)
+        got, got_next = serial_run(serial_probe, crand, delta, draws, SCRATCH, stop)
+        assert (got, got_next) == (want, want_next), stop
+    want, want_next = serial_run(serial_probe, crand, delta, draws, PLAIN)
+    assert serial_run(serial_probe, crand, delta, draws, LOOP) == (want, want_next)
+
+
+@pytest.fixture
+def c_state_of_size():
+    """c_state_of_size(n): the process-wide C generator switched to a state buffer of n bytes
+    (initstate; 8 bytes the linear type, 128 the default type in another buffer, 256 a longer
+    ring); its own state is set back afterwards."""
+    libc = ctypes.CDLL(None)
+    libc.initstate.restype = ctypes.c_void_p
+    libc.initstate.argtypes = [ctypes.c_uint, ctypes.c_void_p, ctypes.c_size_t]
+    libc.setstate.restype = ctypes.c_void_p
+    libc.setstate.argtypes = [ctypes.c_void_p]
+    kept = []
+
+    def switch(n):
+        buf = ctypes.create_string_buffer(n)
+        old = libc.initstate(1, ctypes.addressof(buf), n)
+        assert old
+        kept.append((buf, old))
+        return buf
+
+    yield switch
+    for buf, old in reversed(kept):
+        libc.setstate(old)
+
+
+@pytest.mark.parametrize("size", [8, 32, 64, 128, 256])
+@pytest.mark.parametrize("delta", [1, 2**31 + 7])
+def test_serial_loop_under_other_generator_states(size, delta, c_state_of_size, serial_probe,
+                                                  seeded, crand):
+    # other types fall back to rand(); a default-type state in another buffer is written back
+    # in that buffer
+    c_state_of_size(size)
+    for count in (0, 1, 31, 32, 1000):
+        want = serial_run(serial_probe, crand, delta, [count], PLAIN)
+        assert serial_run(serial_probe, crand, delta, [count], LOOP) == want, count
+        assert serial_run(serial_probe, crand, delta, [count], SCRATCH) == want, count
+    wide = np.array([[0.0] * 40, [2.0 ** 31] * 40, [0] * 40])
+    delta = seeded(4)
+    got = spawnreals.spawnreals(3, wide).ravel().tolist()
+    nxt = [crand.rand() for _ in range(20)]
+    assert got + nxt == crand.seq(delta, 140)
+
+
+@pytest.mark.parametrize("cols", [1, 30, 31, 32, 310, 1000])
+def test_serial_module_call_continues_c_stream(cols, seeded, crand):
+    # through a module: the C generator's next numbers continue the call's stream
+    wide = np.array([[0.0] * cols, [2.0 ** 31] * cols, [0] * cols])
+    delta = seeded(cols)
+    got = spawnreals.spawnreals(2, wide)
+    nxt = [crand.rand() for _ in range(50)]
+    want = crand.seq(delta, 2 * cols + 50)
+    assert got.ravel().tolist() == want[:2 * cols]
+    assert nxt == want[2 * cols:]
+
+
+@pytest.mark.parametrize("n", [0, 1, 31, 32, 1000])
+def test_shuffle_index_continues_c_stream(n, serial_probe, crand):
+    # the kernels that seed and draw on their own go the same way: the Fisher-Yates swaps of
+    # srand(delta) and rand(), then the C generator's next numbers
+    delta = 2**31 + n
+    idx = np.arange(n, dtype=np.intc)
+    serial_probe.s_shuffle(_ptr(idx), ctypes.c_long(n), ctypes.c_uint(delta))
+    nxt = [crand.rand() for _ in range(40)]
+    want = crand.seq(delta, n + 40)
+    ref = list(range(n))
+    for i in range(n):
+        j = i + want[i] % (n - i)
+        ref[i], ref[j] = ref[j], ref[i]
+    assert idx.tolist() == ref
+    assert nxt == want[n:]

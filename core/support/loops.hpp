@@ -138,7 +138,7 @@ inline void for_rows(int64_t n, Mode mode, Body&& body) noexcept {
 }
 
 // Run body(i, gen) for every item i < n. Serial: srand(randDelta) once, items in order on the
-// process-wide generator. Parallel: static split over the OpenMP team, item i drawing from a
+// process-wide generator (drawn privately where its state can be written back, serial_stream). Parallel: static split over the OpenMP team, item i drawing from a
 // private generator seeded with randDelta + i (mod 2^32), so the result does not depend on
 // the thread count.
 template <class Body>
@@ -153,9 +153,9 @@ inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noe
             return true;
         });
     } else {
-        std::srand(randDelta);
-        CRand gen;
-        for (int64_t i = 0; i < n; ++i) body(i, gen);
+        serial_stream(randDelta, [&](auto& gen) noexcept {
+            for (int64_t i = 0; i < n; ++i) body(i, gen);
+        });
     }
 }
 
@@ -177,11 +177,11 @@ inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Body&& b
             });
         }
     } else {
-        std::srand(randDelta);
-        CRand gen;
-        Scratch scratch;
-        for (int64_t i = 0; i < n; ++i)
-            if (!body(i, gen, scratch)) return;
+        serial_stream(randDelta, [&](auto& gen) noexcept {
+            Scratch scratch;
+            for (int64_t i = 0; i < n; ++i)
+                if (!body(i, gen, scratch)) return;
+        });
     }
 }
 

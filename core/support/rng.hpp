@@ -5,6 +5,8 @@
 //   PrivRandLanes  eight private states seeded with consecutive seeds at once.
 //   for_seeds(first, count, f)    f(k, gen) with the private generator of seed first + k.
 //   uniform(gen), event(gen, p)   rand() times 2^-31; p greater than that number.
+//   serial_stream(seed, f)        f(gen) with gen drawing what srand(seed) and rand() would,
+//                                 the C generator left where those calls leave it.
 #pragma once
 #include "numeric.hpp"
 
@@ -115,6 +117,30 @@ class PrivRand {
     int operator()() noexcept {
         if (next_ < kDeg) return static_cast<int>(s_[next_++] >> 1);
         return refill();
+    }
+
+    // The C library's state after the numbers drawn so far, as its ring of 31 words: word p
+    // holds x[i] for the latest i made with i = p - 3 (mod 31); the next number adds word
+    // `rear` to word rear + 3 (mod 31).
+    void c_state(uint32_t ring[detail::kRandDeg], int& rear) const noexcept {
+        if (drawn_ < kFull) {
+            // from the seed words: x[0 .. n-1] made, n - 341 of them drawn
+            const int n = kDeg + kWarm + drawn_;
+            uint32_t x[kDeg + kWarm + kTableDraws];
+            for (int j = 0; j < kDeg; ++j) x[(j + kDeg - kSep) % kDeg] = w_[j];
+            for (int i = kDeg; i < n; ++i) x[i] = x[i - kDeg] + x[i - kSep];
+            for (int i = n - kDeg; i < n; ++i) ring[(i + kSep) % kDeg] = x[i];
+            rear = n % kDeg;
+            return;
+        }
+        // the block s_ holds x[B .. B+30], B = base_ (mod 31), of which next_ are drawn; the C
+        // library still holds x[B+k-31] = x[B+k] - x[B+k-3] for the others
+        uint32_t y[kDeg];
+        for (int k = 0; k < kDeg; ++k) y[k] = s_[k];
+        for (int k = next_ > kSep ? next_ : kSep; k < kDeg; ++k) y[k] = s_[k] - s_[k - kSep];
+        for (int k = next_; k < kSep; ++k) y[k] = s_[k] - y[k + kDeg - kSep];
+        for (int k = 0; k < kDeg; ++k) ring[(base_ + k + kSep) % kDeg] = y[k];
+        rear = (base_ + next_) % kDeg;
     }
 
   private:
@@ -263,6 +289,7 @@ class PrivRand {
         }
         for (int k = 0; k < kDeg; ++k) s_[k] = x[kEnd - kDeg + k];
         drawn_ = kFull;
+        base_ = (kEnd - kDeg) % kDeg;
     }
 
     alignas(16) uint32_t w_[kDeg + 1];  // the seed words, padded with a zero
@@ -274,6 +301,7 @@ class PrivRand {
     uint32_t s_[kDeg];
     int next_;
     int drawn_;  // numbers taken from the table, kFull once the state runs
+    int base_;   // once the state runs: the stream position of s_[0], mod 31
     uint32_t seed_;
 };
 
@@ -352,6 +380,7 @@ class PrivRandLanes {
             for (int k = 0; k < kDeg; ++k) g[l].s_[k] = x[kDeg + kWarm + k][l];
             g[l].next_ = 0;
             g[l].drawn_ = PrivRand::kFull;
+            g[l].base_ = 0;  // x[341 ..], 341 = 11 * 31
             g[l].seed_ = seed + static_cast<uint32_t>(l);
         }
     }
@@ -402,6 +431,115 @@ inline void for_seeds(uint32_t first, int64_t count, F&& f) noexcept {
         }
         if (!f(k, *gen)) return;
     }
+}
+
+namespace detail {
+#if defined(__GLIBC__)
+// The C library's generator state as setstate() takes and initstate() makes it: a word for
+// the type and the rear position (5 * rear + type), then the words of the type's ring; srand
+// and rand use type 3, a ring of 31 words.
+struct CRandState {
+    int32_t head;
+    uint32_t ring[kRandDeg];
+};
+constexpr int32_t kCRandTypes = 5, kCRandType3 = 3;
+static_assert(sizeof(CRandState) == 128, "initstate gives type 3 for 128 to 255 bytes");
+
+inline bool type3(const CRandState* st) noexcept {
+    return st && st->head >= 0 && st->head % kCRandTypes == kCRandType3 &&
+           st->head / kCRandTypes < kRandDeg;
+}
+
+// A state the C library switches to while its own is read or written; never freed, so the
+// C library never holds a pointer into freed memory.
+inline CRandState* crand_scratch() noexcept {
+    static CRandState scratch{kCRandType3, {}};
+    return &scratch;
+}
+
+// Switches the C library to the scratch state and returns the state it used (its position
+// saved in the head word), or null.
+inline CRandState* crand_take() noexcept {
+    return reinterpret_cast<CRandState*>(::setstate(reinterpret_cast<char*>(crand_scratch())));
+}
+inline void crand_give(CRandState* st) noexcept {
+    if (st) ::setstate(reinterpret_cast<char*>(st));
+}
+
+// Whether the C library's state is laid out as CRandState and its numbers are PrivRand's:
+// checked once in static scratch states (the process's own state is switched away from and
+// back to, unchanged) by drawing, reading the state reached and continuing from a written one.
+inline bool crand_state_probe() noexcept {
+    static CRandState a, b;
+    CRandState* own =
+        reinterpret_cast<CRandState*>(::initstate(1, reinterpret_cast<char*>(&a), sizeof a));
+    if (!own) return false;
+    bool ok = true;
+    const uint32_t seeds[] = {0u, 1u, 2u, 12345u, 2147483647u, 2147483648u, 4294967295u};
+    const int counts[] = {0, 1, 2, 7, 8, 9, 30, 31, 32, 33, 40, 341, 1000};
+    for (uint32_t s : seeds) {
+        for (int n : counts) {
+            std::srand(s);
+            PrivRand g(s);
+            for (int k = 0; k < n; ++k) ok &= std::rand() == g();
+            uint32_t ring[kRandDeg];
+            int rear;
+            g.c_state(ring, rear);
+            // the state the C library reached, read
+            ok &= crand_take() == &a && a.head == kCRandTypes * rear + kCRandType3;
+            for (int k = 0; k < kRandDeg; ++k) ok &= a.ring[k] == ring[k];
+            // and continued from a written copy
+            b.head = kCRandTypes * rear + kCRandType3;
+            for (int k = 0; k < kRandDeg; ++k) b.ring[k] = ring[k];
+            ::setstate(reinterpret_cast<char*>(&b));
+            for (int k = 0; k < 40; ++k) ok &= std::rand() == g();
+            ::setstate(reinterpret_cast<char*>(&a));
+        }
+    }
+    ::setstate(reinterpret_cast<char*>(own));
+    return ok;
+}
+
+inline bool crand_state_known() noexcept {
+    static const bool known = crand_state_probe();
+    return known;
+}
+#endif
+}  // namespace detail
+
+// f(gen) where gen draws the numbers of srand(seed) followed by rand(), and afterwards the C
+// library's generator is where srand(seed) and those rand() calls would have left it. Where
+// the C library's state is known (glibc's layout, confirmed once per process, and the
+// process-wide state of the default type), gen is a private generator and the state it
+// reached is written back at the end: no lock per number. Otherwise gen is CRand after
+// srand(seed). A rand() in another thread during f draws from the state before the call (it
+// is then overwritten) instead of interleaving with f's numbers, which was never ordered.
+template <class F>
+inline void serial_stream(uint32_t seed, F&& f) noexcept {
+#if defined(__GLIBC__)
+    if (detail::crand_state_known()) {
+        detail::CRandState* own = detail::crand_take();
+        const bool known = detail::type3(own);
+        detail::crand_give(own);
+        if (known) {
+            PrivRand gen(seed);
+            f(gen);
+            uint32_t ring[detail::kRandDeg];
+            int rear;
+            gen.c_state(ring, rear);
+            own = detail::crand_take();
+            if (detail::type3(own)) {
+                own->head = detail::kCRandTypes * rear + detail::kCRandType3;
+                for (int k = 0; k < detail::kRandDeg; ++k) own->ring[k] = ring[k];
+            }
+            detail::crand_give(own);
+            return;
+        }
+    }
+#endif
+    std::srand(seed);
+    CRand gen;
+    f(gen);
 }
 
 // Uniform number in [0, 1): rand() times 2^-31.
