@@ -455,3 +455,29 @@ def test_shuffle_index_continues_c_stream(n, serial_probe, crand):
         ref[i], ref[j] = ref[j], ref[i]
     assert idx.tolist() == ref
     assert nxt == want[n:]
+
+
+@pytest.mark.parametrize("size", [128, 256])
+def test_first_serial_call_under_another_state(size):
+    # in a child, so that the call below is the module's first and runs the layout check
+    # while the process-wide generator uses a buffer of its own
+    code = f"""
+import ctypes
+import numpy as np
+libc = ctypes.CDLL(None)
+libc.initstate.restype = ctypes.c_void_p
+libc.initstate.argtypes = [ctypes.c_uint, ctypes.c_void_p, ctypes.c_size_t]
+buf = ctypes.create_string_buffer({size})
+libc.initstate(1, ctypes.addressof(buf), {size})
+from orvalin.core import spawnreals
+F = np.array([[0.0] * 40, [2.0 ** 31] * 40, [0] * 40])
+np.random.seed(3)
+delta = int(np.random.randint(2, 2147483647))
+np.random.seed(3)
+got = spawnreals.spawnreals(2, F).ravel().tolist() + [libc.rand() for _ in range(20)]
+libc.srand(delta)
+assert got == [libc.rand() for _ in range(100)]
+print("ok")
+"""
+    rc, out, err = run_child(code)
+    assert (rc, out.strip()) == (0, "ok"), err
