@@ -4,9 +4,11 @@ skips of the sanitizer stage.
 
 The plain helpers are imported by the test files with `from conftest import ...`."""
 import ctypes
+import pathlib
 import inspect
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -199,3 +201,20 @@ def pytest_collection_modifyitems(config, items):
         if not SANITIZER and item.get_closest_marker("sanitizer_only"):
             item.add_marker(pytest.mark.skip(reason="runs in the sanitizer stage only "
                                                     "(ORVALIN_SANITIZER)"))
+
+
+CORE = pathlib.Path(__file__).resolve().parent.parent / "core"
+
+
+def header_probe(directory, source, header):
+    """A small shared library built from `source` (C++ over the headers of core/, `header`
+    among them) with the flags of the modules, loaded through ctypes. The suite runs from the
+    source tree whose compiler built the modules."""
+    cxx = shutil.which("c++") or shutil.which("g++")
+    assert (CORE / header).exists() and cxx, "the header probe needs core/ and c++"
+    directory = pathlib.Path(directory)
+    (directory / "probe.cpp").write_text(source)
+    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
+                    "-I", str(CORE), "-o", str(directory / "probe.so"),
+                    str(directory / "probe.cpp")], check=True)
+    return ctypes.CDLL(str(directory / "probe.so"))

@@ -5,16 +5,13 @@ result shows the raw sequence: serially one stream from randDelta, row by row; i
 row i is the stream of randDelta + i (mod 2^32).
 """
 import ctypes
-import shutil
-import subprocess
-from pathlib import Path
 
 import numpy as np
 import pytest
 
 from orvalin.core import spawnints, spawnmixed, spawnorders, spawnreals
 
-from conftest import run_child
+from conftest import header_probe, run_child
 
 RAW = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])  # six raw draws per row
 
@@ -163,15 +160,7 @@ void p_items(unsigned randDelta, long n, const int* draws, const long* start, in
 
 @pytest.fixture(scope="module")
 def rng_probe(tmp_path_factory):
-    # the suite runs from the source tree whose compiler built the modules
-    core = Path(__file__).resolve().parent.parent / "core"
-    cxx = shutil.which("c++") or shutil.which("g++")
-    assert (core / "support" / "rng.hpp").exists() and cxx, "the probe needs core/ and c++"
-    d = tmp_path_factory.mktemp("rng")
-    (d / "probe.cpp").write_text(PROBE)
-    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
-                    "-I", str(core), "-o", str(d / "probe.so"), str(d / "probe.cpp")], check=True)
-    return ctypes.CDLL(str(d / "probe.so"))
+    return header_probe(tmp_path_factory.mktemp("rng"), PROBE, "support/rng.hpp")
 
 
 def _ptr(a):
@@ -326,14 +315,7 @@ PLAIN, LOOP, SCRATCH = 0, 1, 2
 
 @pytest.fixture(scope="module")
 def serial_probe(tmp_path_factory):
-    core = Path(__file__).resolve().parent.parent / "core"
-    cxx = shutil.which("c++") or shutil.which("g++")
-    assert (core / "support" / "loops.hpp").exists() and cxx, "the probe needs core/ and c++"
-    d = tmp_path_factory.mktemp("serial")
-    (d / "probe.cpp").write_text(SERIAL_PROBE)
-    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-shared", "-fPIC", "-I", str(core),
-                    "-o", str(d / "probe.so"), str(d / "probe.cpp")], check=True)
-    return ctypes.CDLL(str(d / "probe.so"))
+    return header_probe(tmp_path_factory.mktemp("serial"), SERIAL_PROBE, "support/loops.hpp")
 
 
 def serial_run(probe, crand, delta, draws, how, stop=None, after=60):

@@ -1,15 +1,12 @@
 """Selection operators: picks recomputed from randDelta and the C library's rand."""
 import ctypes
-import shutil
-import subprocess
-from pathlib import Path
 
 import numpy as np
 import pytest
 
 from orvalin.core import eliteduel, pairsurvive, rankclone, spokepick, tour, wheelpick
 
-from conftest import col, outcome, raises_message, selection_messages
+from conftest import col, header_probe, outcome, raises_message, selection_messages
 
 OPS = {
     "wheelpick": wheelpick.wheelpick,
@@ -430,13 +427,7 @@ extern "C" void p_mod(long long N, const int* r, long long n, long long* out) {
 
 
 def test_tournament_remainders_by_multiplication(tmp_path):
-    core = Path(__file__).resolve().parent.parent / "core"
-    cxx = shutil.which("c++") or shutil.which("g++")
-    assert (core / "_tournament.hpp").exists() and cxx, "the header probe needs core/ and c++"
-    (tmp_path / "mod.cpp").write_text(MODULO_PROBE)
-    subprocess.run([cxx, "-std=c++17", "-O2", "-shared", "-fPIC", "-I", str(core), "-o",
-                    str(tmp_path / "mod.so"), str(tmp_path / "mod.cpp")], check=True)
-    p_mod = ctypes.CDLL(str(tmp_path / "mod.so")).p_mod
+    p_mod = header_probe(tmp_path, MODULO_PROBE, "_tournament.hpp").p_mod
     p_mod.argtypes = [ctypes.c_longlong, ctypes.c_void_p, ctypes.c_longlong, ctypes.c_void_p]
     rs = np.r_[[0, 1, 2, 3, 2**30, 2**31 - 2, 2**31 - 1],
                np.random.RandomState(17).randint(0, 2**31, 2000)].astype(np.int32)
@@ -583,15 +574,7 @@ void p_shuffle(int* idx, int n, unsigned d) { shuffle_index(idx, n, d); }
 
 @pytest.fixture(scope="module")
 def matcore(tmp_path_factory):
-    # the suite runs from the source tree whose compiler built the modules
-    core = Path(__file__).resolve().parent.parent / "core"
-    cxx = shutil.which("c++") or shutil.which("g++")
-    assert (core / "_matcore.hpp").exists() and cxx, "the header probe needs core/ and c++"
-    d = tmp_path_factory.mktemp("matcore")
-    (d / "probe.cpp").write_text(PROBE)
-    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
-                    "-I", str(core), "-o", str(d / "probe.so"), str(d / "probe.cpp")], check=True)
-    lib = ctypes.CDLL(str(d / "probe.so"))
+    lib = header_probe(tmp_path_factory.mktemp("matcore"), PROBE, "_matcore.hpp")
     for name in ("p_sum", "p_v_norm", "p_mean"):
         getattr(lib, name).restype = ctypes.c_double
     lib.p_num_sub.argtypes = [ctypes.c_double] + [ctypes.c_void_p] * 2 + [ctypes.c_int] * 3
