@@ -7,3 +7,9 @@
 
 #define ORV_TEXT_PARALLEL \
     "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
+// the same with a blank after the comma in the Chinese part, as some modules word it
+#define ORV_TEXT_PARALLEL_SPACED \
+    "Parallel must be None, True or False. (传入参数Parallel必须是None, True或者False。)"
+
+#define ORV_TEXT_OLDCHROM_2D \
+    "OldChrom must be a matrix with 2 dimensions. (种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)"

@@ -70,3 +70,21 @@ module("poolchoose", "SEL_F, FitnVs, NSel, MSel, Separate",
        "'tour', [FIT(5), FIT(3), FIT(4)], 8, 1, True",
        "'rankclone', [FIT(5), FIT(3)], 0.5, 0.2, False",
        "'pairsurvive', [FIT(4), FIT(4)], 4, 1, True")
+
+# Crossover
+CROSS = "OldChrom, XOVR, Half_N, GeneID, Parallel"
+module("onecutcross", CROSS,
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+module("twocutcross", CROSS,
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+module("mixcutcross", CROSS,
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+module("streakcross", CROSS,
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+module("mixstreakcross", CROSS,
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")

@@ -599,3 +599,15 @@ def touch(result):
     """Reads every byte of a result's arrays (a malformed one faults here)."""
     for a in arrays_in(result):
         np.ndarray.view(a, np.ndarray).tobytes()
+
+
+# ------------------------------------------------------------------ crossover inputs
+
+def POP(n=6, L=5, dtype=float):
+    """n chromosomes of L genes, every value distinct."""
+    return (np.arange(n * L).reshape(n, L) * 7 % 101).astype(dtype)
+
+
+def LAB(L=5):
+    """Gene labels with ties, out of order."""
+    return np.array([2, 0, 1, 1, 0, 3, 2, 2][:L])

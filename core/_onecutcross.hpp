@@ -1,0 +1,24 @@
+// Single-point crossover: one cut per crossing pair or global child; the units from the cut to
+// the end come from the other parent (with gene groups: the groups of higher labels).
+#pragma once
+#include "_crossframe.hpp"
+
+namespace onecutcross_k {
+
+struct Op {
+    static constexpr bool coin = true, shuffles = false;
+    // one unit cannot be cut: the parents are copied
+    static bool copies(int64_t n, bool) noexcept { return n < 2; }
+    // draws: the parents (global mode), then the cut t = rand() % (n - 1) + 1
+    template <class Gen, class Units, class Parents, class Take>
+    static void select(Gen& gen, const Units& units, const crossframe::Rate&, int32_t*,
+                       Parents&& parents, Take&& take) noexcept {
+        parents();
+        const int64_t t = gen() % (units.n - 1) + 1;
+        take(t, units.n);
+    }
+};
+
+CROSSFRAME_MEMBER(onecutcross, Op, no_rate)
+
+}  // namespace onecutcross_k

@@ -1,0 +1,28 @@
+// Two-point crossover: two cut draws per crossing pair or global child mark an inclusive
+// segment of units that comes from the other parent.
+#pragma once
+#include "_crossframe.hpp"
+
+#include <utility>
+
+namespace twocutcross_k {
+
+struct Op {
+    static constexpr bool coin = true, shuffles = false;
+    // a single gene group is copied; a single gene is exchanged
+    static bool copies(int64_t n, bool grouped) noexcept { return grouped && n == 1; }
+    // draws: the parents (global mode), then a = rand() % n and b = rand() % n, ordered
+    template <class Gen, class Units, class Parents, class Take>
+    static void select(Gen& gen, const Units& units, const crossframe::Rate&, int32_t*,
+                       Parents&& parents, Take&& take) noexcept {
+        parents();
+        int64_t a = gen() % units.n;
+        int64_t b = gen() % units.n;
+        if (b < a) std::swap(a, b);
+        take(a, b + 1);
+    }
+};
+
+CROSSFRAME_MEMBER(twocutcross, Op, no_rate)
+
+}  // namespace twocutcross_k

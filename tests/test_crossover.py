@@ -1,0 +1,583 @@
+"""The crossover family: onecutcross, twocutcross, mixcutcross, streakcross, mixstreakcross.
+
+Results are recomputed by a model that replays each operator's draws on the C library's
+generator (through ctypes): serially one srand(randDelta) and the items in order, in parallel
+item i from srand(randDelta + i)."""
+import importlib
+import math
+
+import numpy as np
+import pytest
+
+from conftest import CRand, error_message, raises_message
+
+MEMBERS = ["onecutcross", "twocutcross", "mixcutcross", "streakcross", "mixstreakcross"]
+COIN = {"onecutcross", "twocutcross", "mixcutcross"}
+
+
+def op(name):
+    return getattr(importlib.import_module(f"orvalin.core.{name}"), name)
+
+
+# ---------------------------------------------------------------- the model
+
+def units_of(L, geneId):
+    """Genes, or gene groups in ascending label order, each a list of positions."""
+    if geneId is None:
+        return [[j] for j in range(L)]
+    labels = [int(v) for v in geneId[:L]]
+    groups = []
+    for j in sorted(range(L), key=lambda j: labels[j]):  # stable
+        if groups and labels[groups[-1][0]] == labels[j]:
+            groups[-1].append(j)
+        else:
+            groups.append([j])
+    return groups
+
+
+def shuffle(rand, n):
+    perm = list(range(n))
+    for k in range(n):
+        r = k + rand() % (n - k)
+        perm[k], perm[r] = perm[r], perm[k]
+    return perm
+
+
+def run_length(rand, pc, n):
+    if pc == 1:
+        return n
+    if pc == 0:
+        return 1
+    u = rand() * 2.0**-31
+    q = math.inf if u == 0 else math.log(u) / math.log(pc) if pc == pc else math.nan
+    if q != q:
+        return 0
+    return n if q >= n else math.ceil(q)
+
+
+# what each member exchanges: the units the first child takes from the second parent
+def sel_onecut(rand, n, pc, parents):
+    parents()
+    return range(rand() % (n - 1) + 1, n)
+
+
+def sel_twocut(rand, n, pc, parents):
+    parents()
+    a, b = rand() % n, rand() % n
+    a, b = min(a, b), max(a, b)
+    return range(a, b + 1)
+
+
+def sel_mixcut(rand, n, pc, parents):
+    parents()
+    perm = shuffle(rand, n)
+    return perm[rand() % (n - 1) + 1:]
+
+
+def sel_streak(rand, n, pc, parents):
+    parents()
+    j = rand() % n
+    return [(j + t) % n for t in range(run_length(rand, pc, n))]
+
+
+def sel_mixstreak(rand, n, pc, parents):
+    perm = shuffle(rand, n)
+    parents()
+    j = rand() % n
+    return [perm[(j + t) % n] for t in range(run_length(rand, pc, n))]
+
+
+SELECT = {"onecutcross": sel_onecut, "twocutcross": sel_twocut, "mixcutcross": sel_mixcut,
+          "streakcross": sel_streak, "mixstreakcross": sel_mixstreak}
+
+
+def copies(name, n, grouped):
+    if name in ("onecutcross", "mixcutcross"):
+        return n < 2
+    return name == "twocutcross" and grouped and n == 1
+
+
+def model(name, X, pc, half_n, geneId, parallel, delta):
+    """The result of name(X, pc, half_n, geneId, parallel) whose randDelta is delta; leaves
+    the C generator where a serial call leaves it."""
+    c = CRand()
+    N, L = X.shape
+    glob = not isinstance(half_n, bool)
+    rows = min(N, half_n) if glob else N // 2 if half_n else N
+    out = np.zeros((rows, L), X.dtype)
+    units = units_of(L, geneId)
+    n = len(units)
+    if L == 0:
+        return out
+    if copies(name, n, geneId is not None):
+        out[:] = X[:rows]
+        return out
+    if not parallel:
+        c.srand(delta)
+
+    def gen(i):
+        if parallel:
+            c.srand(delta + i)
+        return c.rand
+
+    if glob:
+        for ci in range(rows):
+            rand = gen(ci)
+            par = {}
+
+            def parents():
+                p1 = rand() % N
+                par["p1"], par["p2"] = p1, (p1 + 1 + rand() % (N - 1)) % N
+
+            chosen = SELECT[name](rand, n, pc, parents)
+            out[ci] = X[par["p1"]]
+            for u in chosen:
+                out[ci, units[u]] = X[par["p2"], units[u]]
+        return out
+    X2 = N // 2
+    for i in range(X2):
+        rand = gen(i)
+        a, b = X[i].copy(), X[i + X2].copy()
+        if name not in COIN or pc > rand() * 2.0**-31:
+            for u in SELECT[name](rand, n, pc, lambda: None):
+                a[units[u]], b[units[u]] = X[i + X2, units[u]], X[i, units[u]]
+        out[i] = a
+        if not half_n:
+            out[i + X2] = b
+    if not half_n and N % 2:
+        out[N - 1] = X[N - 1]
+    return out
+
+
+def draws_once(seed, call):
+    """call() after numpy.random.seed(seed) takes exactly one randint from NumPy's generator
+    (whatever it returns or raises)."""
+    np.random.seed(seed)
+    np.random.randint(2, 2147483647)
+    want = np.random.rand()
+    np.random.seed(seed)
+    try:
+        call()
+    except Exception:  # noqa: BLE001 - only the draw is checked here
+        pass
+    return np.random.rand() == want
+
+
+def population(N, L, dtype=float, seed=0):
+    rng = np.random.default_rng(seed)
+    return (rng.integers(0, 1000, size=(N, L))).astype(dtype)
+
+
+def replay(name, X, pc, half_n, geneId, parallel, seed=5):
+    """(call's result, model's result, the C generator's next number after the call, and
+    where it should be: after the model's serial draws, untouched by a parallel call)."""
+    c = CRand()
+    np.random.seed(seed)
+    delta = int(np.random.randint(2, 2147483647))
+    np.random.seed(seed)
+    c.srand(99)
+    got = op(name)(X, pc, half_n, geneId, parallel)
+    after_call = c.rand()
+    c.srand(99)
+    want = model(name, X, pc, half_n, None if geneId is None else np.array(geneId), parallel, delta)
+    after_model = c.seq(99, 1)[0] if parallel else c.rand()
+    return got, want, after_call, after_model
+
+
+SHAPES = [(2, 1), (2, 2), (3, 3), (4, 1), (7, 5), (8, 12), (0, 4), (5, 0)]
+HALF = [False, True, 1, 3, 10**20]
+
+
+def labels_for(kind, L):
+    if kind is None:
+        return None
+    if kind == "ordered":
+        return np.arange(L)
+    if kind == "one":
+        return np.full(L, 7)
+    rng = np.random.default_rng(L)
+    return rng.integers(-2, 3, size=L)  # ties, unordered, negative labels
+
+
+@pytest.mark.parametrize("parallel", [False, True])
+@pytest.mark.parametrize("name", MEMBERS)
+def test_every_variant_replays_its_draws(name, parallel):
+    for N, L in SHAPES:
+        for half_n in HALF:
+            for kind in [None, "ordered", "mixed", "one"]:
+                for dtype in (float, np.int32):
+                    for pc in (0.0, 0.45, 1.0):
+                        X = population(N, L, dtype, seed=N * 31 + L)
+                        g = labels_for(kind, L)
+                        got, want, a1, a2 = replay(name, X, pc, half_n, g, parallel)
+                        where = (N, L, half_n, kind, dtype, pc)
+                        assert got.dtype == X.dtype, where
+                        assert got.shape == want.shape, where
+                        assert np.array_equal(got, want), where
+                        assert a1 == a2, ("generator left elsewhere", where)
+
+
+@pytest.mark.parametrize("name", ["streakcross", "mixstreakcross"])
+@pytest.mark.parametrize("pc", [np.nan, 1 - 1e-12, 1e-300])
+def test_run_length_edges_replay(name, pc):
+    X = population(6, 9)
+    for half_n in (False, 4):
+        for g in (None, np.array([3, 1, 2, 2, 1, 0, 0, 3, 1])):
+            got, want, a1, a2 = replay(name, X, pc, half_n, g, False)
+            assert np.array_equal(got, want) and a1 == a2
+
+
+# ---------------------------------------------------------------- the operators' own rules
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_half_is_the_first_rows_of_the_full_result(name):
+    X = population(9, 7)
+    for par in (False, True):
+        np.random.seed(3)
+        full = op(name)(X, 0.6, False, None, par)
+        np.random.seed(3)
+        half = op(name)(X, 0.6, True, None, par)
+        assert np.array_equal(half, full[:4])
+        assert np.array_equal(full[8], X[8])  # the odd last row
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_ordered_labels_equal_no_groups(name):
+    X = population(10, 8)
+    for half_n in (False, True, 6):
+        for par in (False, True):
+            np.random.seed(11)
+            plain = op(name)(X, 0.7, half_n, None, par)
+            np.random.seed(11)
+            grouped = op(name)(X, 0.7, half_n, np.arange(8) * 3 - 5, par)
+            assert np.array_equal(plain, grouped)
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_children_exchange_whole_groups(name):
+    # genes 0-2, 3-4 and 5-7 move together
+    g = np.array([1, 1, 1, 2, 2, 3, 3, 3])
+    A, B = np.zeros((1, 8)), np.ones((1, 8))
+    X = np.vstack([A, B])
+    for seed in range(40):
+        np.random.seed(seed)
+        child = op(name)(X, 0.9, False, g)
+        assert np.array_equal(child[0] + child[1], np.ones(8))  # genes exchanged, not lost
+        for grp in ([0, 1, 2], [3, 4], [5, 6, 7]):
+            assert len(set(child[0, grp])) == 1
+
+
+def exchanged(name, X, pc, g=None, seeds=range(60)):
+    """The sets of gene positions the first child took from the second parent."""
+    seen = set()
+    for seed in seeds:
+        np.random.seed(seed)
+        child = op(name)(X, pc, True, g)[0]
+        seen.add(tuple(int(j) for j in np.flatnonzero(child != X[0])))
+    return seen
+
+
+def two_rows(L):
+    return np.vstack([np.zeros(L), np.ones(L)])
+
+
+@pytest.mark.parametrize("name, pc, g, L, possible", [
+    # onecutcross: a tail; with groups the groups of higher labels
+    ("onecutcross", 1.0, None, 2, {(1,)}),
+    ("onecutcross", 1.0, None, 3, {(1, 2), (2,)}),
+    ("onecutcross", 1.0, [1, 1, 1, 2, 2, 3, 3, 3], 8, {(3, 4, 5, 6, 7), (5, 6, 7)}),
+    ("onecutcross", 1.0, [2, 2, 1, 1], 4, {(0, 1)}),
+    ("onecutcross", 1.0, [5, 9], 2, {(1,)}),
+    # twocutcross: an inclusive segment of one or more units
+    ("twocutcross", 1.0, None, 1, {(0,)}),
+    ("twocutcross", 1.0, [2, 1, 1], 3, {(1, 2), (0,), (0, 1, 2)}),
+    # mixcutcross: one of two genes
+    ("mixcutcross", 1.0, None, 2, {(0,), (1,)}),
+    ("mixcutcross", 1.0, [4, 4, 6], 3, {(0, 1), (2,)}),
+    # streakcross: pc 1 every unit, pc 0 exactly one, NaN none
+    ("streakcross", 1.0, None, 5, {(0, 1, 2, 3, 4)}),
+    ("streakcross", 0.0, None, 3, {(0,), (1,), (2,)}),
+    ("streakcross", 0.0, [1, 1, 2], 3, {(0, 1), (2,)}),
+    ("streakcross", np.nan, None, 4, {()}),
+    ("streakcross", 0.5, [7, 7, 7], 3, {(0, 1, 2)}),
+    ("mixstreakcross", 1.0, None, 4, {(0, 1, 2, 3)}),
+    ("mixstreakcross", 0.0, None, 2, {(0,), (1,)}),
+    ("mixstreakcross", np.nan, [3, 3, 1], 3, {()}),
+    # coin members: pc 0 crosses nothing
+    ("onecutcross", 0.0, None, 5, {()}),
+    ("twocutcross", 0.0, [1, 2, 3], 3, {()}),
+    ("mixcutcross", 0.0, None, 5, {()}),
+])
+def test_exchanged_genes(name, pc, g, L, possible):
+    seen = exchanged(name, two_rows(L), pc, None if g is None else np.array(g))
+    assert seen == possible
+
+
+def test_streak_run_follows_label_order():
+    # labels [3, 0, 1, 2]: the units in order are genes 1, 2, 3, 0, and a run wraps from the
+    # last unit to the first, so two exchanged genes are neighbours in that cycle
+    seen = exchanged("streakcross", two_rows(4), 0.5, np.array([3, 0, 1, 2]), seeds=range(300))
+    pairs = {s for s in seen if len(s) == 2}
+    assert pairs == {(1, 2), (2, 3), (0, 3), (0, 1)}
+
+
+@pytest.mark.parametrize("name", ["mixcutcross"])
+def test_shuffle_crossover_never_exchanges_none_or_all(name):
+    for s in exchanged(name, two_rows(6), 1.0, seeds=range(200)):
+        assert 1 <= len(s) <= 5
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_global_children_come_from_two_distinct_parents(name):
+    # rows of distinct constant values: every gene of a child names its parent
+    X = np.repeat(np.arange(2.0), 6).reshape(2, 6)
+    for seed in range(30):
+        np.random.seed(seed)
+        kids = op(name)(X, 0.5, 2)
+        for kid in kids:
+            assert set(kid) <= {0.0, 1.0}
+    X = np.repeat(np.arange(5.0), 6).reshape(5, 6)
+    np.random.seed(1)
+    kids = op(name)(X, 0.5, 5, None, False)
+    assert kids.shape == (5, 6)
+    for kid in kids:
+        assert 1 <= len(set(kid)) <= 2
+
+
+# ---------------------------------------------------------------- the front end
+
+TEXT = {
+    "rate": "XOVR must be in [0,1]. (交叉概率XOVR必须在[0, 1]之间。)",
+    "half": "Half_N error. (传入参数Half_N有误，详见API文档。)",
+    "list": "There must be one or more Chroms in OldChroms list. (OldChroms所包含的染色体矩阵个数不能为0。)",
+    "dims": "OldChrom must be a matrix with 2 dimensions. "
+            "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)",
+    "geneid": "GeneID must have at least as many elements as OldChrom has columns. "
+              "(基因分组向量GeneID的元素个数不能少于种群染色体矩阵的列数。)",
+}
+
+
+def parallel_text(name):
+    comma = ", " if name in ("twocutcross", "streakcross") else ","
+    return f"Parallel must be None, True or False. (传入参数Parallel必须是None{comma}True或者False。)"
+
+
+def msg(name, key):
+    return error_message(name, parallel_text(name) if key == "parallel" else TEXT[key])
+
+
+X4 = population(4, 3)
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+@pytest.mark.parametrize("kwargs, key", [
+    ({"XOVR": 1.0000001}, "rate"),
+    ({"XOVR": -0.1}, "rate"),
+    ({"Parallel": 1}, "parallel"),
+    ({"Parallel": np.True_}, "parallel"),
+    ({"Half_N": 0}, "half"),
+    ({"Half_N": -3}, "half"),
+    ({"Half_N": 2.0}, "half"),
+    ({"Half_N": np.int64(5)}, "half"),
+    ({"Half_N": "2"}, "half"),
+    ({"XOVR": 2, "Half_N": 0}, "rate"),
+    ({"Parallel": 0, "Half_N": 0}, "parallel"),
+])
+def test_checks_before_the_draw(name, kwargs, key):
+    raises_message(op(name), X4, **kwargs, message=msg(name, key))
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_rate_and_parallel_order(name):
+    first = "parallel" if name == "mixstreakcross" else "rate"
+    raises_message(op(name), X4, 5, Parallel="yes", message=msg(name, first))
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_rejections_after_the_draw(name):
+    f = op(name)
+    for args, key in [(([],), "list"),
+                      ((np.zeros((3, 2, 2)),), "dims"),
+                      ((np.zeros((3, 2, 0)),), "dims"),
+                      ((X4, 0.5, False, np.array([1, 2])), "geneid"),
+                      ((X4, 0.5, 2, np.array([], dtype=np.int32)), "geneid")]:
+        raises_message(f, *args, message=msg(name, key), draws_nothing=False)
+        assert draws_once(0, lambda: f(*args))
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_host_errors(name):
+    f = op(name)
+    with pytest.raises(TypeError):
+        f(X4, "0.5")
+    with pytest.raises(IndexError):
+        f(np.zeros(4))
+    with pytest.raises(AttributeError):
+        f((1, 2))
+    with pytest.raises(AttributeError):
+        f(X4, 0.5, False, [0, 1, 2])
+    with pytest.raises(ValueError):
+        f(X4, 0.5, False, np.zeros((1, 3)))
+    with pytest.raises(TypeError):
+        f()
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_accepted_rates(name):
+    f = op(name)
+    for rate in (0, 1, True, np.nan, None, 0.25):
+        assert f(X4, rate).shape == (4, 3)
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+@pytest.mark.parametrize("N, half_n, rows", [
+    (5, False, 5), (5, None, 5), (5, True, 2), (5, 3, 3), (5, 9, 5), (2, True, 1),
+    (4, 1, 1), (6, 10**20, 6), (0, False, 0), (0, True, 0), (0, 4, 0),
+])
+def test_result_rows(name, N, half_n, rows):
+    got = op(name)(population(N, 4), 0.7, half_n)
+    assert got.shape == (rows, 4)
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+@pytest.mark.parametrize("dtype", [np.float32, np.int16, bool, np.uint8, np.float64, np.int64])
+def test_one_row_is_copied_and_draws(name, dtype):
+    X = np.arange(3).astype(dtype).reshape(1, 3)
+    for half_n in (False, True, 4):
+        np.random.seed(2)
+        got = op(name)(X, 0.7, half_n, [1, 2])  # GeneID not touched
+        assert got is not X and got.dtype == X.dtype and np.array_equal(got, X)
+        assert draws_once(2, lambda: op(name)(X, 0.7, half_n))
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+@pytest.mark.parametrize("dtype", [np.float32, bool, np.int16, np.uint8, ">f8"])
+def test_other_element_types_give_none_after_the_draw(name, dtype):
+    X = np.zeros((3, 2), dtype=dtype)
+    assert op(name)(X, 0.7, False, "not labels") is None
+    assert draws_once(4, lambda: op(name)(X, 0.7, 2, "not labels"))
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_element_types_and_layouts(name):
+    f = op(name)
+    X = population(6, 5, np.int64)
+    np.random.seed(8)
+    got = f(X, 0.8)
+    np.random.seed(8)
+    assert got.dtype == np.int32 and np.array_equal(got, f(X.astype(np.int32), 0.8))
+    T = np.asfortranarray(population(6, 5))
+    S = population(12, 5)[::2]
+    for A in (T, S):
+        np.random.seed(9)
+        a = f(A, 0.8, 3)
+        np.random.seed(9)
+        assert np.array_equal(a, f(np.ascontiguousarray(A), 0.8, 3))
+    # a C-contiguous int32 population is read in place and left as it was
+    Y = population(6, 5, np.int32)
+    keep = Y.copy()
+    f(Y, 1.0)
+    assert np.array_equal(Y, keep)
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_gene_labels_are_left_as_given(name):
+    g = np.array([3, 1, 2, 1, 0], dtype=np.int32)
+    keep = g.copy()
+    op(name)(population(4, 5), 1.0, False, g)
+    assert np.array_equal(g, keep)
+    # float labels truncate toward zero
+    np.random.seed(6)
+    a = op(name)(population(4, 5), 1.0, False, np.array([1.9, -0.5, 2.2, 1.0, 0.3]))
+    np.random.seed(6)
+    assert np.array_equal(a, op(name)(population(4, 5), 1.0, False, np.array([1, 0, 2, 1, 0])))
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_serial_calls_repeat(name):
+    X = population(9, 6)
+    np.random.seed(12)
+    a = op(name)(X, 0.5, 7, np.array([1, 1, 2, 3, 3, 3]))
+    np.random.seed(12)
+    assert np.array_equal(a, op(name)(X, 0.5, 7, np.array([1, 1, 2, 3, 3, 3])))
+
+
+# ---------------------------------------------------------------- list mode
+
+@pytest.mark.parametrize("name", MEMBERS)
+@pytest.mark.parametrize("half_n", [False, True, 3])
+@pytest.mark.parametrize("parallel", [False, True])
+def test_list_mode_gathers_the_chosen_rows(name, half_n, parallel):
+    N = 5
+    A = np.arange(N * 3).reshape(N, 3).astype(np.int16)
+    B = np.arange(N * 2, dtype=float).reshape(N, 2) + 0.5
+    C = np.arange(N).astype(np.uint8)
+    idx = np.tile(np.arange(N, dtype=np.int32).reshape(-1, 1), 3)
+    np.random.seed(21)
+    out = op(name)([A, B, C], 1.0, half_n, "ignored", parallel)
+    np.random.seed(21)
+    chosen = op(name)(idx, 1.0, half_n, None, parallel)
+    assert isinstance(out, list) and len(out) == 3
+    for M, R, j in zip([A, B, C], out, range(3)):
+        assert R.dtype == M.dtype
+        assert np.array_equal(R, M[chosen[:, j]])
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_list_mode_edges(name):
+    f = op(name)
+    A, B = np.zeros((1, 3)), np.ones((1, 2))
+    lst = [A, B]
+    out = f(lst)
+    assert type(out) is list and out is not lst and out[0] is A and out[1] is B
+    assert draws_once(3, lambda: f(lst, 0.5, True))
+    # one matrix: the population has one gene
+    M = population(4, 3)
+    got = f([M], 1.0)
+    assert got[0].shape == (4, 3)
+    # a later matrix with fewer rows fails while its rows are gathered
+    with pytest.raises(IndexError):
+        f([population(6, 2), population(1, 2)], 1.0)
+
+
+# ---------------------------------------------------------------- mended holes
+
+@pytest.mark.parametrize("name", ["onecutcross", "mixcutcross"])
+@pytest.mark.parametrize("half_n, rows", [(False, 5), (True, 2), (3, 3)])
+def test_one_gene_is_copied_without_draws(name, half_n, rows):
+    X = population(5, 1)
+    c = CRand()
+    for par in (False, True):
+        c.srand(77)
+        got = op(name)(X, 1.0, half_n, None, par)
+        assert np.array_equal(got, X[:rows])
+        assert c.rand() == c.seq(77, 1)[0]  # the C generator untouched
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_no_genes(name):
+    for half_n, rows in ((False, 4), (True, 2), (3, 3)):
+        got = op(name)(np.zeros((4, 0)), 0.7, half_n, np.zeros(0))
+        assert got.shape == (rows, 0)
+
+
+# ---------------------------------------------------------------- threads
+
+THREAD_CODE = """
+import numpy as np, sys
+from orvalin.core.{0} import {0}
+X = np.random.default_rng(1).random((301, 37))
+g = np.random.default_rng(2).integers(0, 9, 37)
+out = []
+for h in (False, True, 250):
+    for lab in (None, g):
+        np.random.seed(4)
+        out.append({0}(X, 0.6, h, lab, True))
+sys.stdout.buffer.write(np.concatenate([o.ravel() for o in out]).tobytes())
+"""
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_parallel_results_do_not_depend_on_threads(name, run_threads):
+    outs = {run_threads(THREAD_CODE.format(name), n) for n in (1, 2, 3, 8)}
+    assert len(outs) == 1
