@@ -217,7 +217,7 @@ inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const Pairing& 
     switch (genes_of(reinterpret_cast<PyArrayObject*>(population.get()))) {
         case Genes::float64:
             return cross_array<double>(
-                m, m.doubles, orv::take_copy<double>(population.get(), {orv::kAny, orv::kAny}, m.msg_dims),
+                m, m.doubles, orv::take<double>(population.get(), {orv::kAny, orv::kAny}, m.msg_dims),
                 p, GeneID, pc, randDelta, mode);
         case Genes::int64:
         case Genes::int32:
