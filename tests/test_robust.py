@@ -234,6 +234,21 @@ CASES = [
         F = np.array([[0, 0], [2**30 - 1, 2**30 - 1], [1, 1]])
         call = lambda: spawnorders(3, F)
         """),
+    # gene labels whose conversion changes the population under the crossover
+    *[case(f"onecutcross-{kind}", f"""
+        from orvalin.core.onecutcross import onecutcross
+        X = np.arange(4 * 10**5, dtype=float).reshape(-1, 4)
+        class Label:
+            def __init__(self, v):
+                self.v = v
+            def __int__(self):
+                {change}
+                return self.v
+            __index__ = __int__
+        g = np.array([Label(1), Label(0), Label(1), Label(2)], dtype=object)
+        report(lambda: onecutcross(X, 1.0, 3, g))
+        """) for kind, change in [("resized", "X.resize((2, 4), refcheck=False)"),
+                                  ("retyped", "X.dtype = np.int16")]],
     # no work to do is quick
     case("spawnreals-no-columns", """
         from orvalin.core.spawnreals import spawnreals

@@ -155,16 +155,16 @@ inline Genes genes_of(PyArrayObject* a) {
     return Genes::other;
 }
 
-// Array mode, from its working population on: the kernel for the mode and whether GeneID is
-// given, on a result of the rows the mode gives.
+// A5: the labels, then the working population as it is now (float64 read in place, int32 in
+// place or converted from int64), the result of the rows the mode gives and the kernel for
+// the mode and whether GeneID is given.
 template <class T>
-inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k, orv::View<T> Chrom,
-                             const Pairing& p, PyObject* GeneID, double pc, uint32_t randDelta,
-                             orv::Mode mode) {
+inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
+                             PyObject* population, const Pairing& p, PyObject* GeneID, double pc,
+                             uint32_t randDelta, orv::Mode mode) {
     orv::View<int32_t> geneId;
     if (GeneID != Py_None) geneId = labels(GeneID);
-    // the population as it is now (the labels' conversion may have run the caller's code)
-    if (!Chrom.has({orv::kAny, orv::kAny})) orv::fail(m.msg_dims);
+    const orv::View<T> Chrom = orv::take<T>(population, {orv::kAny, orv::kAny}, m.msg_dims);
     const int64_t Nind = orv::c_int(Chrom.dim(0)), Lind = orv::c_int(Chrom.dim(1));
     if (geneId && geneId.dim(0) < Lind) orv::fail(m.msg_GeneID);
     orv::View<T> NewChrom = orv::result<T>({result_rows(p, Nind), Lind});
@@ -210,20 +210,18 @@ inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const Pairing& 
     if (nd > 2) orv::fail(m.msg_dims);
     // A2: one row, a copy of the population itself
     if (Nind == 1) return PyObject_CallMethod(OldChrom, "copy", nullptr);
-    // A3, A4: a C-contiguous working array of float64 (a copy) or int32 (an int64 population
-    // converted; an int32 one read in place); any other element type gives None
+    // A3, A4: float64 and int32 crossed as they are, int64 as int32; any other element type
+    // gives None
     const orv::Ref population =
         PyArray_Check(OldChrom) ? orv::Ref::borrow(OldChrom) : orv::own(PyArray_FROM_O(OldChrom));
     switch (genes_of(reinterpret_cast<PyArrayObject*>(population.get()))) {
         case Genes::float64:
-            return cross_array<double>(
-                m, m.doubles, orv::take<double>(population.get(), {orv::kAny, orv::kAny}, m.msg_dims),
-                p, GeneID, pc, randDelta, mode);
+            return cross_array<double>(m, m.doubles, population.get(), p, GeneID, pc, randDelta,
+                                       mode);
         case Genes::int64:
         case Genes::int32:
-            return cross_array<int32_t>(
-                m, m.ints, orv::take<int32_t>(population.get(), {orv::kAny, orv::kAny}, m.msg_dims), p,
-                GeneID, pc, randDelta, mode);
+            return cross_array<int32_t>(m, m.ints, population.get(), p, GeneID, pc, randDelta,
+                                        mode);
         case Genes::other:
             break;
     }
