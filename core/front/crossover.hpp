@@ -166,6 +166,8 @@ inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
     if (GeneID != Py_None) geneId = labels(GeneID);
     const orv::View<T> Chrom = orv::take<T>(population, {orv::kAny, orv::kAny}, m.msg_dims);
     const int64_t Nind = orv::c_int(Chrom.dim(0)), Lind = orv::c_int(Chrom.dim(1));
+    // one row left by the caller's code while the labels were converted: copied, as A2 does
+    if (Nind == 1) return PyArray_NewCopy(Chrom.arr(), NPY_CORDER);
     if (geneId && geneId.dim(0) < Lind) orv::fail(m.msg_GeneID);
     orv::View<T> NewChrom = orv::result<T>({result_rows(p, Nind), Lind});
     orv::Status status;

@@ -88,3 +88,12 @@ module("streakcross", CROSS,
 module("mixstreakcross", CROSS,
        "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
        "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+module("coincross", CROSS,
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+module("evencross", CROSS,
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+module("pickblend", "OldChrom, RecOpt, Half_N, GeneID, Parallel",
+       "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
+       "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
