@@ -79,7 +79,15 @@ template <class T>
 class View {
   public:
     View() = default;
-    T* data() const { return static_cast<T*>(PyArray_DATA(arr())); }
+    // The buffer, once the array is still a C-contiguous array of T: a caller's code may have
+    // reassigned its dtype since the take (its extents then describe other elements).
+    T* data() const {
+        PyArrayObject* a = arr();
+        if (!PyArray_EquivTypenums(PyArray_TYPE(a), dtype_of<T>::value) ||
+            !PyArray_ISCARRAY_RO(a) || !PyArray_ISNOTSWAPPED(a))
+            fail_as(PyExc_RuntimeError, "an array argument changed its type during the call");
+        return static_cast<T*>(PyArray_DATA(a));
+    }
     int ndim() const { return PyArray_NDIM(arr()); }
     npy_intp dim(int i) const { return PyArray_DIM(arr(), i); }
     npy_intp size() const { return PyArray_SIZE(arr()); }
