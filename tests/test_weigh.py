@@ -535,3 +535,26 @@ def test_aggregate_host_errors(fn, kwargs, kind):
 
 def test_randweigh_vector_objv_fails_before_the_draw():
     raises_message(rand, v(1, 2), message="tuple index out of range", kind=IndexError)
+
+
+def test_randweigh_multiplies_the_signs_as_passed():
+    # int8 times int8 stays int8 (wrapping), with no cast of the signs to int32
+    ObjV, signs = m([100, 1], [1, 3], dtype=np.int8), v(2, 1, dtype=np.int8)
+    r = drawn(11, 2)
+    w = r / (r[0] + r[1])
+    np.random.seed(11)
+    assert_column(rand(ObjV, None, signs), [float(w[0]) * -56 + float(w[1]), float(w[0]) * 2 +
+                                            float(w[1]) * 3])
+
+
+def test_no_rows_with_a_cv_of_no_rows():
+    none, cv = np.zeros((0, 2)), np.zeros((0, 1))
+    assert_column(peak(none, none, v(0, 0), cv), [])
+    assert_column(pbi(none, none, v(0, 0), cv, v(1, -1)), [])
+    with pytest.raises(ValueError):
+        peak(none, none, None, cv)
+    with pytest.raises(ValueError):
+        adapt(none, cv)
+    np.random.seed(2)
+    assert_column(rand(none, cv), [])
+    assert np.random.rand() == drawn(2, 3)[2]
