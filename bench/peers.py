@@ -17,3 +17,8 @@ def deap_classes():
         deap_creator.create("BenchFitness", deap_base.Fitness, weights=(1.0,))
         deap_creator.create("BenchIndividual", list, fitness=deap_creator.BenchFitness)
     return deap_creator.BenchIndividual
+
+try:
+    import pygmo
+except ImportError:
+    pygmo = None

@@ -97,3 +97,15 @@ module("evencross", CROSS,
 module("pickblend", "OldChrom, RecOpt, Half_N, GeneID, Parallel",
        "POP(), 0.7, False, None, PAR", "POP(7, 5, np.int32), 0.9, True, LAB(), PAR",
        "POP(5), 0.5, 3, LAB(), PAR", "[POP(4, 2), POP(4, 3, np.int32)], 1.0, 2, None, PAR")
+
+# Multi-objective aggregation
+module("peakweigh", "ObjV, weights, idealPoint, CV, maxormins, Parallel",
+       "OBJS(5), WEIGHTS(5), None, CV(5, 2), SIGNS(), PAR",
+       "OBJS(1), WEIGHTS(4), IDEAL(), None, None, PAR",
+       "OBJS(4), WEIGHTS(4), IDEAL(), CV(4, 1), None, PAR")
+module("penaltyweigh", "ObjV, weights, idealPoint, CV, maxormins, Theta, Parallel",
+       "OBJS(5), WEIGHTS(5), None, CV(5, 2), SIGNS(), 5.0, PAR",
+       "OBJS(1), WEIGHTS(4), IDEAL(), None, None, 0.5, PAR",
+       "OBJS(4), WEIGHTS(4), IDEAL(), CV(4, 1), None, None, PAR")
+module("adaptweigh", "ObjV, CV, maxormins", "OBJS(5), CV(5, 2), SIGNS()", "OBJS(5)")
+module("randweigh", "ObjV, CV, maxormins", "OBJS(5), CV(5, 2), SIGNS()", "OBJS(5)")

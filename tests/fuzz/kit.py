@@ -611,3 +611,27 @@ def POP(n=6, L=5, dtype=float):
 def LAB(L=5):
     """Gene labels with ties, out of order."""
     return np.array([2, 0, 1, 1, 0, 3, 2, 2][:L])
+
+
+# ------------------------------------------------------------------ multi-objective aggregation
+
+def OBJS(n=5, m=3):
+    """n rows of m objectives, with ties and negative values."""
+    return (np.arange(n * m, dtype=float).reshape(n, m) * 7 % 5) - 1.0
+
+
+def WEIGHTS(k=5, m=3):
+    """k weight rows of m entries, no row all zero."""
+    return (np.arange(k * m, dtype=float).reshape(k, m) % 4 + 1.0) / 4.0
+
+
+def IDEAL(m=3):
+    """An ideal point of m coordinates."""
+    return np.linspace(-2.0, 0.0, m)
+
+
+def SIGNS(m=3):
+    """maxormins of m objectives, the middle ones maximised."""
+    s = np.ones(m, dtype=np.int64)
+    s[1:-1] = -1
+    return s
