@@ -70,3 +70,18 @@ module("poolchoose", "SEL_F, FitnVs, NSel, MSel, Separate",
        "'tour', [FIT(5), FIT(3), FIT(4)], 8, 1, True",
        "'rankclone', [FIT(5), FIT(3)], 0.5, 0.2, False",
        "'pairsurvive', [FIT(4), FIT(4)], 4, 1, True")
+
+# Real-valued recombination
+module("midblend", "OldChrom, RecOpt, Half_N, Alpha, Parallel",
+       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, 0.5, PAR",
+       "XR(5), 1.0, False, ALPHA(5, 3), PAR", "XR(5), 0.7, 4, ALPHA(5, 3), PAR",
+       "XR(4), 0.7, 9, None, PAR")
+module("rayblend", "OldChrom, RecOpt, Half_N, Alpha, Parallel",
+       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, ALPHAV(5), PAR",
+       "XR(5), 1.0, 4, 0.5, PAR", "XR(4), 0.7, 9, ALPHAV(4), PAR")
+module("spreadblend", "OldChrom, XOVR, Half_N, n, Parallel",
+       "XR(5), 0.7, False, 20, PAR", "XR(5), 1.0, True, IDX(3), PAR",
+       "XR(5), 1.0, 4, 2.5, PAR")
+module("bellblend", "OldChrom, XOVR, Half_N, A, Parallel",
+       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, IDX(3), PAR",
+       "XR(5), 1.0, 4, 0.5, PAR")
