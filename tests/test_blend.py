@@ -664,6 +664,7 @@ MID_BAD = LINE_BAD + [
     ((P, 0.5, False, np.full(4, 0.5)), "illegal"),
     ((P, 0.5, False, np.full((4, 3), 1.25)), "elements"),
     ((P, 0.5, 2, np.full((4, 3), -0.250001)), "elements"),
+    ((P, 0.5, True, np.where(np.eye(4, 3) > 0, 1.25, 0.5), True), "elements"),
 ]
 RAY_BAD = LINE_BAD + [
     ((P, 0.5, True, np.full(2, 0.5)), "illegal"),
