@@ -109,3 +109,17 @@ module("penaltyweigh", "ObjV, weights, idealPoint, CV, maxormins, Theta, Paralle
        "OBJS(4), WEIGHTS(4), IDEAL(), CV(4, 1), None, None, PAR")
 module("adaptweigh", "ObjV, CV, maxormins", "OBJS(5), CV(5, 2), SIGNS()", "OBJS(5)")
 module("randweigh", "ObjV, CV, maxormins", "OBJS(5), CV(5, 2), SIGNS()", "OBJS(5)")
+# Real-valued recombination
+module("midblend", "OldChrom, RecOpt, Half_N, Alpha, Parallel",
+       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, 0.5, PAR",
+       "XR(5), 1.0, False, ALPHA(5, 3), PAR", "XR(5), 0.7, 4, ALPHA(5, 3), PAR",
+       "XR(4), 0.7, 9, None, PAR")
+module("rayblend", "OldChrom, RecOpt, Half_N, Alpha, Parallel",
+       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, ALPHAV(5), PAR",
+       "XR(5), 1.0, 4, 0.5, PAR", "XR(4), 0.7, 9, ALPHAV(4), PAR")
+module("spreadblend", "OldChrom, XOVR, Half_N, n, Parallel",
+       "XR(5), 0.7, False, 20, PAR", "XR(5), 1.0, True, IDX(3), PAR",
+       "XR(5), 1.0, 4, 2.5, PAR")
+module("bellblend", "OldChrom, XOVR, Half_N, A, Parallel",
+       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, IDX(3), PAR",
+       "XR(5), 1.0, 4, 0.5, PAR")

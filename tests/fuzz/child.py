@@ -39,7 +39,10 @@ def run_case(case, namespace):
         outcome = f"raised {type(e).__name__}"
     else:
         kit.touch(result)
-        for r in kit.arrays_in(result):
+        # the caller's own object handed back whole (an operator that leaves a population too
+        # small to change as it is) shares nothing new; any other sharing is a fault
+        own = any(result is arg for arg in A)
+        for r in [] if own else kit.arrays_in(result):
             for k, arg in enumerate(A):
                 if any(np.may_share_memory(r, a) for a in kit.arrays_in(arg)):
                     return f"FAIL result shares memory with argument {k}"

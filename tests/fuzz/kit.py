@@ -635,3 +635,18 @@ def SIGNS(m=3):
     s = np.ones(m, dtype=np.int64)
     s[1:-1] = -1
     return s
+# ------------------------------------------------------------------ real-valued recombination
+
+def ALPHA(n=5, L=3):
+    """n x L line factors in [-0.25, 1.25)."""
+    return (np.arange(n * L, dtype=float).reshape(n, L) * 0.37) % 1.5 - 0.25
+
+
+def ALPHAV(n=5):
+    """n line factors in [-0.25, 1.25), one per row."""
+    return (np.arange(n, dtype=float) * 0.61) % 1.5 - 0.25
+
+
+def IDX(L=3):
+    """L non-negative per-gene parameters, 0 and a large one among them."""
+    return np.array([0.0, 2.5, 40.0, 1.4826, 7.0][:L] + [3.0] * max(L - 5, 0))

@@ -1,0 +1,147 @@
+// rayblend: line recombination of real-valued populations.
+#include "support/orvalin.hpp"
+#include "front/blend.hpp"
+#include "_rayblend.hpp"
+
+using namespace orv;
+
+static const char* const msg_Parallel = ORV_MSG(rayblend, ORV_TEXT_PARALLEL_SPACED);
+static const char* const msg_matrix = ORV_MSG(rayblend, ORV_TEXT_MATRIX);
+static const char* const msg_RecOpt = ORV_MSG(rayblend, ORV_TEXT_RECOPT);
+static const char* const msg_Half_N = ORV_MSG(rayblend, ORV_TEXT_HALF_N);
+static const char* const msg_Alpha_value = ORV_MSG(rayblend, ORV_TEXT_ALPHA_VALUE(rayblend));
+static const char* const msg_Alpha = ORV_MSG(rayblend, ORV_TEXT_ALPHA(rayblend));
+static const char* const msg_Alpha_elements = ORV_MSG(rayblend, ORV_TEXT_ALPHA_ELEMENTS(rayblend));
+
+namespace {
+enum class Factor { random, scalar, array };
+}
+
+static PyObject* rayblend(PyObject* args, PyObject* kwargs) {
+    PyObject *OldChromArg, *RecOptArg = Py_None, *Half_NArg = Py_False, *AlphaArg = Py_None,
+                           *ParallelArg = Py_False;
+    static const char* const names[] = {"OldChrom", "RecOpt", "Half_N", "Alpha", "Parallel",
+                                        nullptr};
+    parse(args, kwargs, "O|OOOO:rayblend", names, &OldChromArg, &RecOptArg, &Half_NArg, &AlphaArg,
+          &ParallelArg);
+
+    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    const blend::Extents e = blend::extents(OldChromArg, msg_matrix);
+    if (e.Nind == 1) return own(PyObject_CallMethod(OldChromArg, "copy", nullptr)).release();
+    const Ref RecOpt = blend::rate(RecOptArg, msg_RecOpt);
+    const blend::HalfN half = blend::half_n(Half_NArg, msg_Half_N);
+
+    // Alpha: None (a random factor per child), a number in [-0.25, 1.25], or a vector of Nind
+    // factors in [-0.25, 1.25), converted to C-contiguous float64 before its test (entries
+    // that no child reads are tested too)
+    Factor type = Factor::random;
+    View<double> alpha;
+    if (AlphaArg == Py_None) {
+        type = Factor::random;
+    } else if (PyFloat_Check(AlphaArg) || PyLong_Check(AlphaArg)) {
+        if (!blend::scalar_in(AlphaArg, -0.25, 1.25)) fail(msg_Alpha_value);
+        type = Factor::scalar;
+    } else if (PyArray_Check(AlphaArg)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(AlphaArg);
+        if (PyArray_NDIM(a) != 1 || PyArray_DIM(a, 0) != e.Nind) fail(msg_Alpha);
+        alpha = take<double>(AlphaArg, {e.Nind}, msg_Alpha);
+        if (rayblend_k::checkA(alpha.data(), alpha.dim(0))) fail(msg_Alpha_elements);
+        type = Factor::array;
+    } else {
+        fail(msg_Alpha);
+    }
+
+    const double pc = blend::to_double(RecOpt.get());
+    const uint32_t randDelta = draw_randDelta();
+    const double a = type == Factor::scalar ? blend::to_double(AlphaArg) : 0.0;
+
+    // the views as they are now: the conversions and the seed may have run the caller's code
+    const View<double> X = take<double>(OldChromArg, {kAny, kAny}, msg_matrix);
+    const int64_t Nind = X.dim(0), Lind = X.dim(1);
+    if (type == Factor::array && !alpha.has({Nind})) fail(msg_Alpha);
+    const double* A = type == Factor::array ? alpha.data() : nullptr;
+
+    View<double> NewChrom;
+    if (half.global) {
+        const int64_t Num = blend::children(Nind, half);
+        NewChrom = result<double>({Num, Lind});
+        double* out = NewChrom.data();
+        if (type == Factor::random)
+            rayblend_k::_rayblend_gb(X.data(), Nind, Lind, out, Num, randDelta, mode);
+        else if (type == Factor::scalar)
+            rayblend_k::_rayblend_scalar_gb(X.data(), Nind, Lind, out, Num, a, randDelta, mode);
+        else
+            rayblend_k::_rayblend_array_gb(X.data(), Nind, Lind, out, Num, A, randDelta, mode);
+    } else if (half.half) {
+        NewChrom = result<double>({Nind / 2, Lind});
+        double* out = NewChrom.data();
+        if (type == Factor::random)
+            rayblend_k::_rayblend_half(X.data(), Nind, Lind, out, pc, randDelta, mode);
+        else if (type == Factor::scalar)
+            rayblend_k::_rayblend_half_scalar(X.data(), Nind, Lind, out, pc, a, randDelta, mode);
+        else
+            rayblend_k::_rayblend_half_array(X.data(), Nind, Lind, out, pc, A, randDelta, mode);
+    } else {
+        NewChrom = result<double>({Nind, Lind});
+        double* out = NewChrom.data();
+        if (type == Factor::random)
+            rayblend_k::_rayblend(X.data(), Nind, Lind, out, pc, randDelta, mode);
+        else if (type == Factor::scalar)
+            rayblend_k::_rayblend_scalar(X.data(), Nind, Lind, out, pc, a, randDelta, mode);
+        else
+            rayblend_k::_rayblend_array(X.data(), Nind, Lind, out, pc, A, randDelta, mode);
+    }
+    return NewChrom.release();
+}
+
+PyDoc_STRVAR(
+    rayblend_doc,
+    "rayblend : function - 线性重组(Line recombination)\n"
+    "\n"
+    "描述:\n"
+    "    对实值编码的种群染色体矩阵进行线性重组，返回新的种群染色体矩阵:\n"
+    "        子代 = P1 + a * (P2 - P1)\n"
+    "    比例因子a在[-0.25, 1.25)中随机取值，同一个子代的所有基因共用一个a，不同的交配个体\n"
+    "    取不同的a，因此子代位于两个父代的连线上。线性重组是中间重组的特例。\n"
+    "    当Half_N为bool类型时，种群的前一半个体按顺序与后一半个体配对(第i个与第i + Nind // 2\n"
+    "    个)，每对以概率RecOpt进行重组；个体数为奇数时最后一个个体不参与配对，原样保留。\n"
+    "    Half_N为False时返回Nind行的新种群(每对的两个子代)，为True时只返回每对的第一个子代，\n"
+    "    共Nind // 2行。\n"
+    "    当Half_N为正整数时进行全局重组: 生成Half_N个子代，子代的每个基因都从随机选出的\n"
+    "    两个不同个体重组而来，因此可以来自种群的任意一行。\n"
+    "\n"
+    "语法:\n"
+    "    NewChrom = rayblend(OldChrom)\n"
+    "    NewChrom = rayblend(OldChrom, RecOpt)\n"
+    "    NewChrom = rayblend(OldChrom, RecOpt, Half_N)\n"
+    "    NewChrom = rayblend(OldChrom, RecOpt, Half_N, Alpha)\n"
+    "    NewChrom = rayblend(OldChrom, RecOpt, Half_N, Alpha, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    OldChrom : array - 实值编码的种群染色体矩阵，每一行对应一个个体。\n"
+    "\n"
+    "    RecOpt   : float - (可选参数)重组概率，在[0, 1]之间，缺省或为None时为0.7。\n"
+    "                       全局重组时该参数不起作用。\n"
+    "\n"
+    "    Half_N   : bool  - (可选参数)为False(缺省)或None时返回所有子代，为True时只返回每对\n"
+    "               / int    的第一个子代；为正整数时表示进行全局重组并返回Half_N个子代，\n"
+    "                       大于种群个体数时按种群个体数处理。\n"
+    "\n"
+    "    Alpha    : float - (可选参数)比例因子，在[-0.25, 1.25]之间的一个数，所有子代都用它；\n"
+    "               / array  或者长度等于OldChrom行数的一维数组，第i个元素是结果第i行子代的\n"
+    "                       比例因子，每个元素在[-0.25, 1.25)之间。缺省或为None时对每个子代\n"
+    "                       随机取值。\n"
+    "\n"
+    "    Parallel : bool  - (可选参数)是否并行计算，缺省或为None时为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    NewChrom : array - 重组后的新种群染色体矩阵(float64)。种群只有一行时返回它的副本。\n"
+    "\n"
+    "参考文献:\n"
+    "    [1] H. Mühlenbein, D. Schlierkamp-Voosen. Predictive Models for the Breeder Genetic\n"
+    "        Algorithm I. Continuous Parameter Optimization. Evolutionary Computation, 1993,\n"
+    "        1(1): 25-49.\n"
+    "\n"
+    "Core version: 2.7");
+
+ORV_SINGLE_MODULE(rayblend, rayblend_doc, exec_numpy)
