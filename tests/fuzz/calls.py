@@ -70,3 +70,12 @@ module("poolchoose", "SEL_F, FitnVs, NSel, MSel, Separate",
        "'tour', [FIT(5), FIT(3), FIT(4)], 8, 1, True",
        "'rankclone', [FIT(5), FIT(3)], 0.5, 0.2, False",
        "'pairsurvive', [FIT(4), FIT(4)], 4, 1, True")
+
+# Differential-evolution mutation
+module("diffjolt", "Encoding, OldChrom, FieldDR, XrList, F, FixType, Mask_N, Parallel",
+       "'RI', XR(5), FDR(), None, 0.5, 1, None, PAR",
+       "'RI', XR(5), FDR(), [XR(5), IDX(5), XR(5), IDX(5), XR(5)], [0.5, 0.3], 4, None, PAR",
+       "'RI', XR(5), FDR(), None, None, 3, DMASK(4), PAR",
+       "'RI', XR(5), FDR(), [IDX(4), rows(XR(5), -1)], 0.9, 2, DMASK(4), PAR",
+       "'RI', XR(5), FDR(), [IDX(7), rows(XR(5), 2), IDX(7), rows(XR(5), 2)], [None, 0.7], 2, "
+       "7, PAR")

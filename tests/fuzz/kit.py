@@ -599,3 +599,17 @@ def touch(result):
     """Reads every byte of a result's arrays (a malformed one faults here)."""
     for a in arrays_in(result):
         np.ndarray.view(a, np.ndarray).tobytes()
+
+
+# ------------------------------------------------------------------ differential evolution
+
+def IDX(n=5, N=5):
+    """n row indices of a population of N rows, as float64 (one of them fractional)."""
+    v = (np.arange(n) * 3 % max(N, 1)).astype(float)
+    v[:1] += 0.5 if N > 1 else 0.0
+    return v
+
+
+def DMASK(n=4, L=3):
+    """An n x L boolean mask with a True element in most rows."""
+    return np.arange(n * L).reshape(n, L) % 4 != 1
