@@ -14,7 +14,9 @@
 //
 // The pool is a swap map of Nind int32 per thread, all -1 between items: an item restores only
 // the entries it wrote (its own row and one per draw), so an item costs O(Lind), not O(Nind);
-// update_restNum's full refill still happens when a pool runs dry (Nind at most 6).
+// update_restNum's full refill still happens when a pool runs dry (Nind at most 6). A serial
+// run without the random repair draws a few items ahead of the one whose genes it computes, so
+// that their rows are on their way to the cache (the stream's order is the same).
 #pragma once
 #include "support/kernel.hpp"
 #include "_fixValue.hpp"
@@ -64,11 +66,6 @@ struct Plan {
     }
 };
 
-// Per-thread scratch: the pool, made at the first item that draws.
-struct Pool {
-    orv::Buffer<int32_t> flags;
-};
-
 // The vectors X[0 ..] of result row i, drawing from `flags` (all -1 on entry and on return).
 template <int DN, class G>
 inline void vectors(const Plan<DN>& p, int64_t i, G& gen, int32_t* flags,
@@ -116,49 +113,97 @@ inline double gene(const Plan<DN>& p, const double* const X[], double F1, double
     });
 }
 
-// Runs item(i, gen, flags) for n items; flags is the thread's pool (nullptr when nothing is
-// drawn). Reports to `status` when a pool cannot be allocated.
-template <int DN, class Item>
+// What an item draws before its genes: its vectors and its settled factors.
+template <int DN>
+struct Draw {
+    const double* X[Plan<DN>::kVectors];
+    double F1, F2;
+};
+
+// Items drawn ahead of their genes in a serial run whose genes draw nothing.
+constexpr int64_t kAhead = 8;
+
+// Per-thread scratch: the pool (made at the first item that draws) and the items drawn ahead.
+template <int DN>
+struct Scratch {
+    orv::Buffer<int32_t> flags;
+    Draw<DN> ring[kAhead];
+    int64_t ahead = 0;  // items drawn so far
+};
+
+// The vectors of result row i (drawing from `flags`) and the factors, in this order.
+template <int DN, class G>
+inline void draw(const Plan<DN>& p, int64_t i, G& gen, int32_t* flags, Draw<DN>& d) noexcept {
+    vectors(p, i, gen, flags, d.X);
+    d.F1 = factor(p.F1, gen);
+    d.F2 = DN == 2 ? factor(p.F2, gen) : 0.0;
+}
+
+// Runs compute(k, draw, gen) for n items, item k's vectors being those of row row_of(k). When
+// the genes draw nothing (no random repair), a serial run draws kAhead items ahead of the one
+// it computes (the stream's order is unchanged) and fetch(k, draw) asks for their rows early.
+// Reports to `status` when a pool cannot be allocated.
+template <int DN, class RowOf, class Fetch, class Compute>
 inline void run(const Plan<DN>& p, int64_t n, uint32_t randDelta, orv::Mode mode,
-                orv::Status& status, Item&& item) noexcept {
-    orv::for_items_scratch<Pool>(n, randDelta, mode, [&](int64_t k, auto& gen, Pool& s) noexcept {
-        if (p.draws && !s.flags) {
-            s.flags = randomChoice::new_flags(p.Nind, status, "the vector pool");
-            if (!s.flags) return false;
-        }
-        item(k, gen, s.flags.get());
-        return true;
-    });
+                orv::Status& status, RowOf&& row_of, Fetch&& fetch, Compute&& compute) noexcept {
+    const bool ahead = mode == orv::Mode::serial && p.bounds.fixType != 4;
+    orv::for_items_scratch<Scratch<DN>>(
+        n, randDelta, mode, [&](int64_t k, auto& gen, Scratch<DN>& s) noexcept {
+            if (p.draws && !s.flags) {
+                s.flags = randomChoice::new_flags(p.Nind, status, "the vector pool");
+                if (!s.flags) return false;
+            }
+            if (!ahead) {
+                Draw<DN> d;
+                draw(p, row_of(k), gen, s.flags.get(), d);
+                compute(k, d, gen);
+                return true;
+            }
+            for (; s.ahead < n && s.ahead < k + kAhead; ++s.ahead) {
+                Draw<DN>& d = s.ring[s.ahead % kAhead];
+                draw(p, row_of(s.ahead), gen, s.flags.get(), d);
+                fetch(s.ahead, d);
+            }
+            compute(k, s.ring[k % kAhead], gen);
+            return true;
+        });
 }
 
 // The whole matrix: NewChrom_Nind rows of Lind genes.
 template <int DN>
 inline void unmasked(const Plan<DN>& p, double* NewChrom, int64_t NewChrom_Nind,
                      uint32_t randDelta, orv::Mode mode, orv::Status& status) noexcept {
-    run(p, NewChrom_Nind, randDelta, mode, status,
-        [&](int64_t i, auto& gen, int32_t* flags) noexcept {
-            const double* X[Plan<DN>::kVectors];
-            vectors(p, i, gen, flags, X);
-            const double F1 = factor(p.F1, gen);
-            const double F2 = DN == 2 ? factor(p.F2, gen) : 0.0;
-            double* out = NewChrom + i * p.Lind;
-            for (int64_t j = 0; j < p.Lind; ++j) out[j] = gene(p, X, F1, F2, j, gen);
+    const int64_t L = p.Lind;
+    run(
+        p, NewChrom_Nind, randDelta, mode, status, [](int64_t i) noexcept { return i; },
+        [&](int64_t, const Draw<DN>& d) noexcept {
+            for (const double* x : d.X)
+                for (int64_t j = 0; j < L; j += 8) __builtin_prefetch(x + j);
+        },
+        [&](int64_t i, const Draw<DN>& d, auto& gen) noexcept {
+            double* out = NewChrom + i * L;
+            for (int64_t j = 0; j < L; ++j) out[j] = gene(p, d.X, d.F1, d.F2, j, gen);
         });
 }
 
-// Only the masked genes: element k is gene MaskIdx[k] % Lind of row MaskIdx[k] / Lind, with
-// vectors and factors of its own.
+// A True element of a mask: its row and its column.
+struct MaskPos {
+    int32_t i, j;
+};
+
+// Only the masked genes: element k is gene MaskIdx[k].j of row MaskIdx[k].i, with vectors and
+// factors of its own.
 template <int DN>
-inline void masked(const Plan<DN>& p, double* NewChrom, const int64_t* MaskIdx, int64_t True_len,
+inline void masked(const Plan<DN>& p, double* NewChrom, const MaskPos* MaskIdx, int64_t True_len,
                    uint32_t randDelta, orv::Mode mode, orv::Status& status) noexcept {
-    run(p, True_len, randDelta, mode, status,
-        [&](int64_t k, auto& gen, int32_t* flags) noexcept {
-            const int64_t i = MaskIdx[k] / p.Lind, j = MaskIdx[k] % p.Lind;
-            const double* X[Plan<DN>::kVectors];
-            vectors(p, i, gen, flags, X);
-            const double F1 = factor(p.F1, gen);
-            const double F2 = DN == 2 ? factor(p.F2, gen) : 0.0;
-            NewChrom[k] = gene(p, X, F1, F2, j, gen);
+    run(
+        p, True_len, randDelta, mode, status,
+        [&](int64_t k) noexcept { return static_cast<int64_t>(MaskIdx[k].i); },
+        [&](int64_t k, const Draw<DN>& d) noexcept {
+            for (const double* x : d.X) __builtin_prefetch(x + MaskIdx[k].j);
+        },
+        [&](int64_t k, const Draw<DN>& d, auto& gen) noexcept {
+            NewChrom[k] = gene(p, d.X, d.F1, d.F2, MaskIdx[k].j, gen);
         });
 }
 

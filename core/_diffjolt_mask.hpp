@@ -1,7 +1,7 @@
 // Differential-evolution mutation of masked genes only: the kernels of _diffjolt.hpp over the
 // True elements of a NewChrom_Nind x Lind mask. Python-free.
 //
-// Element k (flat position MaskIdx[k] = i * Lind + j of the mask) is an item of its own: it
+// Element k (row MaskIdx[k].i, column MaskIdx[k].j of the mask) is an item of its own: it
 // draws its own vectors and factors for row i, as an unmasked row would, then computes gene j
 // alone. Index vectors and matrices are read at row i. Serial: one stream seeded with
 // randDelta, elements in order; parallel: element k seeded with randDelta + k.
@@ -12,11 +12,11 @@
 
 namespace diffjolt_k {
 
-// One difference pair: NewChrom[k] for the True_len positions MaskIdx (ascending, each below
-// NewChrom_Nind * Lind).
+// One difference pair: NewChrom[k] for the True_len elements MaskIdx (row by row, each row
+// below NewChrom_Nind and each column below Lind).
 inline void _diffjolt_1_mask(const double* Chrom, int64_t Nind, int64_t Lind, double* lbs,
                              double* ubs, const int32_t* varTypes, double* NewChrom,
-                             const int64_t* MaskIdx, int64_t True_len, int64_t NewChrom_Nind,
+                             const MaskPos* MaskIdx, int64_t True_len, int64_t NewChrom_Nind,
                              double F, const double* r0, const double* r1, const double* r2,
                              int32_t ndim0, int32_t ndim1, int32_t ndim2, int32_t fixType,
                              uint32_t randDelta, orv::Mode mode, orv::Status& status) noexcept {
@@ -30,7 +30,7 @@ inline void _diffjolt_1_mask(const double* Chrom, int64_t Nind, int64_t Lind, do
 // Two difference pairs.
 inline void _diffjolt_2_mask(const double* Chrom, int64_t Nind, int64_t Lind, double* lbs,
                              double* ubs, const int32_t* varTypes, double* NewChrom,
-                             const int64_t* MaskIdx, int64_t True_len, int64_t NewChrom_Nind,
+                             const MaskPos* MaskIdx, int64_t True_len, int64_t NewChrom_Nind,
                              double F1, double F2, const double* r0, const double* r1,
                              const double* r2, const double* r3, const double* r4, int32_t ndim0,
                              int32_t ndim1, int32_t ndim2, int32_t ndim3, int32_t ndim4,

@@ -282,11 +282,16 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
                                     ndim[4], FixType, randDelta, mode, status);
     } else {
         NewChrom = result<double>({True_len});
-        // the True positions of the mask, row by row
-        Buffer<int64_t> MaskIdx = table<int64_t>(static_cast<size_t>(True_len), "the mask positions");
+        // the True elements of the mask, row by row (every place is written, and kept when it
+        // is True: no branch on the mask; one spare entry for the last write)
+        Buffer<diffjolt_k::MaskPos> MaskIdx =
+            table<diffjolt_k::MaskPos>(static_cast<size_t>(True_len) + 1, "the mask positions");
         const bool* m = mask.data();
-        for (npy_intp p = 0, k = 0, size = mask.size(); p < size; ++p)
-            if (m[p]) MaskIdx[k++] = p;
+        for (npy_intp i = 0, k = 0; i < rows; ++i)
+            for (npy_intp j = 0; j < L; ++j) {
+                MaskIdx[k] = {static_cast<int32_t>(i), static_cast<int32_t>(j)};
+                k += m[i * L + j];
+            }
         if (DN == 1)
             diffjolt_k::_diffjolt_1_mask(OldChrom.data(), N, L, lbs.data(), ubs.data(),
                                          varTypes.data(), NewChrom.data(), MaskIdx.get(), True_len,
