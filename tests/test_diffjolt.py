@@ -1,5 +1,6 @@
 """Differential-evolution mutation (diffjolt): results recomputed from randDelta and the C
 library's rand, the bound repair of the mutations, messages and their order."""
+import ctypes
 import math
 
 import numpy as np
@@ -7,7 +8,7 @@ import pytest
 
 from orvalin.core.diffjolt import diffjolt
 
-from conftest import CRand, error_message, raises_message
+from conftest import CRand, error_message, header_probe, raises_message
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -454,6 +455,41 @@ def test_guard_comes_before_the_candidate():
     assert out[0, 0] == 4.0 and math.isnan(out[0, 1])
 
 
+FIX_PROBE = r"""
+#include "_fixValue.hpp"
+#include <cmath>
+#include <cstdlib>
+// the mutations' repair alone, on bounds as given (no widening), after srand(seed)
+extern "C" double fix(double x, double lb, double ub, int kind, int code, unsigned seed) {
+    double lbs[1] = {lb}, ubs[1] = {ub}, span[1] = {std::fabs(ub - lb)};
+    int32_t kinds[1] = {kind};
+    std::srand(seed);
+    orv::CRand gen;
+    return fixValue::fixValue(x, span, lbs, ubs, kinds, 0, code, gen);
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def fix(tmp_path_factory):
+    f = header_probe(tmp_path_factory.mktemp("fixValue"), FIX_PROBE, "_fixValue.hpp").fix
+    f.restype = ctypes.c_double
+    f.argtypes = [ctypes.c_double, ctypes.c_double, ctypes.c_double, ctypes.c_int, ctypes.c_int,
+                  ctypes.c_uint]
+    return f
+
+
+def test_the_repair_routine_has_no_guard_and_no_rounding(fix, crand):
+    # the guard and the rounding belong to the write-back: the routine itself repairs only
+    assert fix(1.4, 0, 2, 1, 1, 1) == 1.4 and fix(2.6, 0, 2, 1, 1, 1) == 2.0
+    assert math.isnan(fix(5.0, 3, 3, 0, 2, 1)) and math.isnan(fix(1.0, 3, 3, 0, 3, 1))
+    assert fix(5.0, 3, 3, 0, 1, 1) == 3.0
+    for code in (0, 5, -1):
+        assert fix(9.0, 0, 2, 0, code, 1) == 9.0
+    r = crand.seq(77, 1)[0]
+    assert fix(5.0, 1, 3, 1, 4, 77) == 1 + r * 2.0 * SCALE
+
+
 # ---------------------------------------------------------------- the result type
 
 @pytest.mark.parametrize("masked", [False, True])
@@ -488,6 +524,9 @@ def test_empty_results():
     assert out.shape == (0,) and out.dtype == np.int32
     out = diffjolt("RI", np.zeros((0, 5)), FDR)
     assert out.shape == (0, 5) and out.dtype == np.float64
+    # nothing to compute: an empty population is no fault
+    out = diffjolt("RI", np.zeros((0, 5)), FDR, None, 0.5, 1, np.zeros((3, 5), bool))
+    assert out.shape == (0,)
 
 
 def test_an_empty_population_with_given_vectors():
