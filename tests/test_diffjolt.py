@@ -8,7 +8,7 @@ import pytest
 
 from orvalin.core.diffjolt import diffjolt
 
-from conftest import CRand, error_message, header_probe, raises_message
+from conftest import CRand, delta_for, error_message, header_probe, raises_message
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -431,9 +431,7 @@ def test_random_repair_replayed(crand):
     # reals on [1, 3]: 1 + 2 * rand() / 2^31 for each out-of-range value, in gene order
     values = [5.0, 2.0, -4.0, 3.0, 1.0, 3.5]
     got = repaired(values, 1, 3, 0, 4, seed=21)
-    delta = None
-    np.random.seed(21)
-    delta = int(np.random.randint(2, 2147483647))
+    delta = delta_for(21)
     draws = iter(crand.seq(delta, 3))
     want = [1 + next(draws) * 2.0 * SCALE if not 1 <= v <= 3 else v for v in values]
     assert got == want
