@@ -2,6 +2,7 @@
 // then rounding of integer variables. Python-free.
 #pragma once
 #include "support/kernel.hpp"
+#include "_fixValue.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -16,29 +17,10 @@ namespace edgemend_k {
 template <class G>
 inline double fixValue(double ChromValue, const double* Ub_Lb, const double* lbs, const double* ubs,
                        const int32_t* varTypes, int64_t j, int32_t fixType, G& gen) noexcept {
-    const double x = ChromValue, lb = lbs[j], ub = ubs[j], span = Ub_Lb[j];
-    double y = x;
+    double y = ChromValue;
     if (fixType >= 1 && fixType <= 4) {
-        if (span <= 1e-15) {
-            y = lb;
-        } else if (fixType == 1) {
-            if (x < lb)
-                y = lb;
-            else if (ub < x)
-                y = ub;
-        } else if (fixType == 2) {
-            if (x > ub)
-                y = lb + std::fmod(x - ub, span);
-            else if (x < lb)
-                y = ub - std::fmod(lb - x, span);
-        } else if (fixType == 3) {
-            if (x > ub)
-                y = ub - std::fmod(x - ub, span);
-            else if (x < lb)
-                y = lb + std::fmod(lb - x, span);
-        } else if (x > ub || x < lb) {
-            y = lb + static_cast<double>(gen()) * span * orv::kRandScale;
-        }
+        const double lb = lbs[j], ub = ubs[j], span = Ub_Lb[j];
+        y = span <= 1e-15 ? lb : ::fixValue::repair(ChromValue, lb, ub, span, fixType, gen);
     }
     if (varTypes[j] == 1) y = std::round(y);
     return y;

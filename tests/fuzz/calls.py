@@ -118,8 +118,16 @@ module("rayblend", "OldChrom, RecOpt, Half_N, Alpha, Parallel",
        "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, ALPHAV(5), PAR",
        "XR(5), 1.0, 4, 0.5, PAR", "XR(4), 0.7, 9, ALPHAV(4), PAR")
 module("spreadblend", "OldChrom, XOVR, Half_N, n, Parallel",
-       "XR(5), 0.7, False, 20, PAR", "XR(5), 1.0, True, IDX(3), PAR",
+       "XR(5), 0.7, False, 20, PAR", "XR(5), 1.0, True, ETA(3), PAR",
        "XR(5), 1.0, 4, 2.5, PAR")
 module("bellblend", "OldChrom, XOVR, Half_N, A, Parallel",
-       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, IDX(3), PAR",
+       "XR(5), 0.7, False, None, PAR", "XR(5), 1.0, True, ETA(3), PAR",
        "XR(5), 1.0, 4, 0.5, PAR")
+# Differential-evolution mutation
+module("diffjolt", "Encoding, OldChrom, FieldDR, XrList, F, FixType, Mask_N, Parallel",
+       "'RI', XR(5), FDR(), None, 0.5, 1, None, PAR",
+       "'RI', XR(5), FDR(), [XR(5), IDX(5), XR(5), IDX(5), XR(5)], [0.5, 0.3], 4, None, PAR",
+       "'RI', XR(5), FDR(), None, None, 3, DMASK(4), PAR",
+       "'RI', XR(5), FDR(), [IDX(4), rows(XR(5), -1)], 0.9, 2, DMASK(4), PAR",
+       "'RI', XR(5), FDR(), [IDX(7), rows(XR(5), 2), IDX(7), rows(XR(5), 2)], [None, 0.7], 2, "
+       "7, PAR")

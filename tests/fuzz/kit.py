@@ -647,6 +647,20 @@ def ALPHAV(n=5):
     return (np.arange(n, dtype=float) * 0.61) % 1.5 - 0.25
 
 
-def IDX(L=3):
+def ETA(L=3):
     """L non-negative per-gene parameters, 0 and a large one among them."""
     return np.array([0.0, 2.5, 40.0, 1.4826, 7.0][:L] + [3.0] * max(L - 5, 0))
+
+
+# ------------------------------------------------------------------ differential evolution
+
+def IDX(n=5, N=5):
+    """n row indices of a population of N rows, as float64 (one of them fractional)."""
+    v = (np.arange(n) * 3 % max(N, 1)).astype(float)
+    v[:1] += 0.5 if N > 1 else 0.0
+    return v
+
+
+def DMASK(n=4, L=3):
+    """An n x L boolean mask with a True element in most rows."""
+    return np.arange(n * L).reshape(n, L) % 4 != 1
