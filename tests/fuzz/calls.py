@@ -70,3 +70,10 @@ module("poolchoose", "SEL_F, FitnVs, NSel, MSel, Separate",
        "'tour', [FIT(5), FIT(3), FIT(4)], 8, 1, True",
        "'rankclone', [FIT(5), FIT(3)], 0.5, 0.2, False",
        "'pairsurvive', [FIT(4), FIT(4)], 4, 1, True")
+
+# Permutation crossovers
+module("mapcross", "OldChrom, XOVR, Half_N, Method, Parallel",
+       "PERM(6), 0.7, False, 1, PAR", "PERM(5), 0.5, True, 2, PAR",
+       "PERM(6), 0.7, 4, 1, PAR", "PERM(6), None, 3, 2, PAR")
+module("ordercross", "OldChrom, XOVR, Half_N, Parallel, params4",
+       "PERM(6), 0.7, False, PAR, None", "PERM(5), 0.5, True, PAR", "PERM(6), 0.7, 4, PAR")

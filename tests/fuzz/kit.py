@@ -599,3 +599,9 @@ def touch(result):
     """Reads every byte of a result's arrays (a malformed one faults here)."""
     for a in arrays_in(result):
         np.ndarray.view(a, np.ndarray).tobytes()
+
+
+def PERM(n=6, L=5):
+    """n permutation rows of L distinct values each, the rows over different value sets
+    (0 .. L+1), as int64."""
+    return ((np.arange(L) * 3 + np.arange(n).reshape(-1, 1)) % (L + 2)).astype(np.int64)

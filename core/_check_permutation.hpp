@@ -1,0 +1,107 @@
+// The permutation check of the permutation crossovers: whether any row of an int32 population
+// holds a value twice. Rows may hold different sets of values, with gaps; only a repeat inside
+// one row fails. Also the zero-filled value tables that the crossover kernels share.
+//
+// Value tables are indexed by gene - Lb over the span Ub - Lb + 1, computed in 64 bits (a span
+// of 2^32 values is possible); a span too wide to allocate reports to the Status. A gene
+// outside [Lb, Ub] has no entry: it fails the check like a repeat, and the kernels report it.
+#pragma once
+#include "support/kernel.hpp"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace check_permutation {
+
+// Ub - Lb + 1 without overflow (0 or less when Ub < Lb: no gene has an entry).
+inline int64_t var_num(int32_t Lb, int32_t Ub) noexcept {
+    return static_cast<int64_t>(Ub) - static_cast<int64_t>(Lb) + 1;
+}
+
+// The entry of gene g in a table over [Lb, Lb + var_num), or -1 when g lies outside.
+inline int64_t slot(int32_t g, int32_t Lb, int64_t var_num) noexcept {
+    const int64_t k = static_cast<int64_t>(g) - static_cast<int64_t>(Lb);
+    return k >= 0 && k < var_num ? k : -1;
+}
+
+// Whether every gene of the row lies in [Lb, Lb + var_num).
+inline bool in_range(const int32_t* row, int64_t Lind, int32_t Lb, int64_t var_num) noexcept {
+    const uint64_t n = var_num > 0 ? static_cast<uint64_t>(var_num) : 0;
+    for (int64_t j = 0; j < Lind; ++j)
+        if (static_cast<uint64_t>(static_cast<int64_t>(row[j]) - Lb) >= n) return false;
+    return true;
+}
+
+// n zeroed elements of T from calloc (untouched pages of a wide table cost nothing), freed on
+// scope exit; empty when the allocation failed, which it reports to `status` under `what`.
+template <class T>
+class Zeroed {
+  public:
+    Zeroed() = default;
+    Zeroed(int64_t n, orv::Status& status, const char* what) noexcept {
+        const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+        if (count > SIZE_MAX / sizeof(T)) {
+            status.out_of_memory(what, SIZE_MAX);
+            return;
+        }
+        p_ = static_cast<T*>(std::calloc(count ? count : 1, sizeof(T)));
+        if (!p_) status.out_of_memory(what, count * sizeof(T));
+    }
+    Zeroed(Zeroed&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    Zeroed& operator=(Zeroed&& o) noexcept {
+        T* p = p_;
+        p_ = o.p_;
+        o.p_ = p;
+        return *this;
+    }
+    Zeroed(const Zeroed&) = delete;
+    Zeroed& operator=(const Zeroed&) = delete;
+    ~Zeroed() { std::free(p_); }
+
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    T* get() const noexcept { return p_; }
+
+  private:
+    T* p_ = nullptr;
+};
+
+// 1 when no row of Chrom (Nind x Lind) holds a value twice and every gene lies in [Lb, Ub],
+// else 0; 1 for a population without rows or genes. Each thread (or the serial run) marks the
+// values of a row in one table of its own and clears them after the row.
+inline int _check_permutation(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb,
+                              int32_t Ub, orv::Mode mode, orv::Status& status) noexcept {
+    if (Nind <= 0 || Lind <= 0) return 1;
+    const int64_t n = var_num(Lb, Ub);
+    if (n <= 0) return 0;
+    std::atomic<int> repeated{0};
+    auto rows = [&](int64_t lo, int64_t hi) noexcept {
+        if (lo >= hi) return;
+        Zeroed<uint8_t> seen(n, status, "the permutation check's value table");
+        if (!seen) return;
+        uint8_t* s = seen.get();
+        for (int64_t i = lo; i < hi && !repeated.load(std::memory_order_relaxed); ++i) {
+            const int32_t* row = Chrom + i * Lind;
+            int64_t j = 0;
+            for (; j < Lind; ++j) {
+                const int64_t k = slot(row[j], Lb, n);
+                if (k < 0 || s[k]) break;
+                s[k] = 1;
+            }
+            if (j < Lind) repeated.store(1, std::memory_order_relaxed);
+            for (int64_t m = 0; m < j; ++m) s[row[m] - static_cast<int64_t>(Lb)] = 0;
+        }
+    };
+    if (mode == orv::Mode::parallel) {
+        ORV_OMP(parallel) {
+            const orv::detail::Share share = orv::detail::static_share(Nind);
+            rows(share.lo, share.hi);
+        }
+    } else {
+        rows(0, Nind);
+    }
+    return repeated.load() ? 0 : 1;
+}
+
+}  // namespace check_permutation
