@@ -1,12 +1,16 @@
 """Permutation crossovers (mapcross, ordercross): children recomputed from randDelta and the C
-library's rand by plain list implementations, draw accounting, messages and their order."""
+library's rand by plain list implementations, draw accounting, messages and their order, and the
+permutation check through a header probe."""
 import numpy as np
 import pytest
 
 from orvalin.core.mapcross import mapcross
 from orvalin.core.ordercross import ordercross
 
-from conftest import delta_for, error_message, raises_message, run_child, PARALLEL_TEXT
+import ctypes
+
+from conftest import (PARALLEL_TEXT, delta_for, error_message, header_probe, raises_message,
+                      run_child)
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 
@@ -156,16 +160,18 @@ OPERATORS = {
 }
 
 
+# one gene with both children is an early return (below)
+MODES = [(shape, half_n) for shape in [(9, 8), (6, 2), (4, 1)]
+         for half_n in [False, True, 1, 4, 100] if shape[1] > 1 or half_n is not False]
+
+
 @pytest.mark.parametrize("op", OPERATORS)
-@pytest.mark.parametrize("half_n", [False, True, 1, 4, 100])
+@pytest.mark.parametrize("shape, half_n", MODES)
 @pytest.mark.parametrize("parallel", [False, True])
 @pytest.mark.parametrize("pc", [0.6, 0.0, 1.0])
-@pytest.mark.parametrize("shape", [(9, 8), (6, 2), (4, 1)])
-def test_children_match_reference(op, half_n, parallel, pc, shape, crand, seeded):
+def test_children_match_reference(op, shape, half_n, parallel, pc, crand, seeded):
     call, ref = OPERATORS[op]
     P = population(*shape, seed=shape[0])
-    if shape[1] == 1 and half_n is False:
-        pytest.skip("one gene, both children: the population comes back (early return)")
     delta = seeded(11)
     got = call(P, pc, half_n, parallel)
     assert got.dtype == np.int32 and got.flags.c_contiguous
@@ -501,3 +507,54 @@ for call in (lambda: mapcross(P, 1.0), lambda: ordercross(P, 1.0, 1, True)):
     assert rc == 0, err
     lines = out.splitlines()
     assert len(lines) == 2 and all(l.startswith("MemoryError Unable to allocate") for l in lines)
+
+
+# ---- the permutation check itself ----
+
+CHECK_PROBE = """
+#include "_check_permutation.hpp"
+extern "C" int check(const int32_t* c, long long n, long long l, int lb, int ub, int par) {
+    orv::Status status;
+    const int r = check_permutation::_check_permutation(
+        c, n, l, lb, ub, par ? orv::Mode::parallel : orv::Mode::serial, status);
+    return status.failed() ? -1 : r;
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def check(tmp_path_factory):
+    fn = header_probe(tmp_path_factory.mktemp("check"), CHECK_PROBE, "_check_permutation.hpp").check
+    fn.argtypes = [ctypes.c_void_p, ctypes.c_longlong, ctypes.c_longlong, ctypes.c_int,
+                   ctypes.c_int, ctypes.c_int]
+
+    def run(rows, lb, ub, par):
+        a = np.ascontiguousarray(np.array(rows, dtype=np.int32).reshape(len(rows), -1)) \
+            if len(rows) else np.zeros((0, 3), dtype=np.int32)
+        return fn(a.ctypes.data, a.shape[0], a.shape[1], lb, ub, par)
+
+    return run
+
+
+BIG = population(500, 30, 0, 40, seed=6)
+BIG_REPEAT = BIG.copy()
+BIG_REPEAT[377, 29] = BIG_REPEAT[377, 3]
+
+
+@pytest.mark.parametrize("rows, lb, ub, expected", [
+    ([[3, 1, 2], [2, 2, 1]], 1, 3, 0),            # the second row repeats 2
+    ([[1, 1, 1]], 1, 1, 0),                       # three times
+    ([[0, 1, 2], [5, 6, 7]], 0, 7, 1),            # different sets
+    ([[4, 9]], 4, 9, 1),                          # gaps
+    ([], 0, 5, 1),                                # no rows
+    ([[], []], 0, 5, 1),                          # no genes
+    ([[0, 5]], 0, 3, 0),                          # a gene outside the bounds
+    ([[2, 1]], 2, 1, 0),                          # bounds the wrong way round
+    ([[INT_MIN, INT_MIN + 1], [INT_MIN + 1, INT_MIN]], INT_MIN, INT_MIN + 1, 1),
+    ([[INT_MAX, INT_MAX - 1, INT_MAX - 1]], INT_MAX - 1, INT_MAX, 0),
+    (BIG, 0, 39, 1),
+    (BIG_REPEAT, 0, 39, 0),
+])
+@pytest.mark.parametrize("par", [0, 1])
+def test_permutation_check(check, rows, lb, ub, expected, par):
+    assert check(rows, lb, ub, par) == expected
