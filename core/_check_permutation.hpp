@@ -69,37 +69,40 @@ class Zeroed {
 
 // 1 when no row of Chrom (Nind x Lind) holds a value twice and every gene lies in [Lb, Ub],
 // else 0; 1 for a population without rows or genes. Each thread (or the serial run) marks the
-// values of a row in one table of its own and clears them after the row.
+// values of a row in one table of its own, taken at its first row, and clears them after the
+// row; once a repeat is found the remaining rows are skipped.
 inline int _check_permutation(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb,
                               int32_t Ub, orv::Mode mode, orv::Status& status) noexcept {
     if (Nind <= 0 || Lind <= 0) return 1;
     const int64_t n = var_num(Lb, Ub);
     if (n <= 0) return 0;
     std::atomic<int> repeated{0};
-    auto rows = [&](int64_t lo, int64_t hi) noexcept {
-        if (lo >= hi) return;
-        Zeroed<uint8_t> seen(n, status, "the permutation check's value table");
-        if (!seen) return;
-        uint8_t* s = seen.get();
-        for (int64_t i = lo; i < hi && !repeated.load(std::memory_order_relaxed); ++i) {
-            const int32_t* row = Chrom + i * Lind;
-            int64_t j = 0;
-            for (; j < Lind; ++j) {
-                const int64_t k = slot(row[j], Lb, n);
-                if (k < 0 || s[k]) break;
-                s[k] = 1;
-            }
-            if (j < Lind) repeated.store(1, std::memory_order_relaxed);
-            for (int64_t m = 0; m < j; ++m) s[row[m] - static_cast<int64_t>(Lb)] = 0;
+    auto examine = [&](Zeroed<uint8_t>& seen, int64_t i) noexcept {
+        if (repeated.load(std::memory_order_relaxed) || status.failed()) return;
+        if (!seen) {
+            seen = Zeroed<uint8_t>(n, status, "the permutation check's value table");
+            if (!seen) return;
         }
+        uint8_t* s = seen.get();
+        const int32_t* row = Chrom + i * Lind;
+        int64_t j = 0;
+        for (; j < Lind; ++j) {
+            const int64_t k = slot(row[j], Lb, n);
+            if (k < 0 || s[k]) break;
+            s[k] = 1;
+        }
+        if (j < Lind) repeated.store(1, std::memory_order_relaxed);
+        for (int64_t m = 0; m < j; ++m) s[row[m] - static_cast<int64_t>(Lb)] = 0;
     };
     if (mode == orv::Mode::parallel) {
         ORV_OMP(parallel) {
-            const orv::detail::Share share = orv::detail::static_share(Nind);
-            rows(share.lo, share.hi);
+            Zeroed<uint8_t> seen;
+            ORV_OMP(for schedule(static))
+            for (int64_t i = 0; i < Nind; ++i) examine(seen, i);
         }
     } else {
-        rows(0, Nind);
+        Zeroed<uint8_t> seen;
+        for (int64_t i = 0; i < Nind; ++i) examine(seen, i);
     }
     return repeated.load() ? 0 : 1;
 }
