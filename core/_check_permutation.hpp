@@ -20,12 +20,6 @@ inline int64_t var_num(int32_t Lb, int32_t Ub) noexcept {
     return static_cast<int64_t>(Ub) - static_cast<int64_t>(Lb) + 1;
 }
 
-// The entry of gene g in a table over [Lb, Lb + var_num), or -1 when g lies outside.
-inline int64_t slot(int32_t g, int32_t Lb, int64_t var_num) noexcept {
-    const int64_t k = static_cast<int64_t>(g) - static_cast<int64_t>(Lb);
-    return k >= 0 && k < var_num ? k : -1;
-}
-
 // Whether every gene of the row lies in [Lb, Lb + var_num).
 inline bool in_range(const int32_t* row, int64_t Lind, int32_t Lb, int64_t var_num) noexcept {
     const uint64_t n = var_num > 0 ? static_cast<uint64_t>(var_num) : 0;
@@ -68,40 +62,43 @@ class Zeroed {
 };
 
 // 1 when no row of Chrom (Nind x Lind) holds a value twice and every gene lies in [Lb, Ub],
-// else 0; 1 for a population without rows or genes. Each thread (or the serial run) marks the
-// values of a row in one table of its own, taken at its first row, and clears them after the
-// row; once a repeat is found the remaining rows are skipped.
+// else 0; 1 for a population without rows or genes. Each thread (or the serial run) stamps the
+// values of row i with i + 1 in one table of its own, taken at its first row, so a value seen
+// before in the same row carries the row's stamp and no table is cleared between rows; once a
+// repeat is found the remaining rows are skipped. Needs Nind < 2^32.
 inline int _check_permutation(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb,
                               int32_t Ub, orv::Mode mode, orv::Status& status) noexcept {
     if (Nind <= 0 || Lind <= 0) return 1;
     const int64_t n = var_num(Lb, Ub);
     if (n <= 0) return 0;
+    const uint64_t span = static_cast<uint64_t>(n);
     std::atomic<int> repeated{0};
-    auto examine = [&](Zeroed<uint8_t>& seen, int64_t i) noexcept {
+    auto examine = [&](Zeroed<uint32_t>& seen, int64_t i) noexcept {
         if (repeated.load(std::memory_order_relaxed) || status.failed()) return;
         if (!seen) {
-            seen = Zeroed<uint8_t>(n, status, "the permutation check's value table");
+            seen = Zeroed<uint32_t>(n, status, "the permutation check's value table");
             if (!seen) return;
         }
-        uint8_t* s = seen.get();
+        uint32_t* s = seen.get();
+        const uint32_t stamp = static_cast<uint32_t>(i + 1);
         const int32_t* row = Chrom + i * Lind;
-        int64_t j = 0;
-        for (; j < Lind; ++j) {
-            const int64_t k = slot(row[j], Lb, n);
-            if (k < 0 || s[k]) break;
-            s[k] = 1;
+        for (int64_t j = 0; j < Lind; ++j) {
+            const uint64_t k = static_cast<uint64_t>(static_cast<int64_t>(row[j]) - Lb);
+            if (k >= span || s[k] == stamp) {
+                repeated.store(1, std::memory_order_relaxed);
+                return;
+            }
+            s[k] = stamp;
         }
-        if (j < Lind) repeated.store(1, std::memory_order_relaxed);
-        for (int64_t m = 0; m < j; ++m) s[row[m] - static_cast<int64_t>(Lb)] = 0;
     };
     if (mode == orv::Mode::parallel) {
         ORV_OMP(parallel) {
-            Zeroed<uint8_t> seen;
+            Zeroed<uint32_t> seen;
             ORV_OMP(for schedule(static))
             for (int64_t i = 0; i < Nind; ++i) examine(seen, i);
         }
     } else {
-        Zeroed<uint8_t> seen;
+        Zeroed<uint32_t> seen;
         for (int64_t i = 0; i < Nind; ++i) examine(seen, i);
     }
     return repeated.load() ? 0 : 1;
