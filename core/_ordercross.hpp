@@ -2,11 +2,10 @@
 //
 // A child keeps the segment lo..hi of its first parent in place and takes the other genes in
 // the order they stand in its second parent, leaving out the second parent's entries whose
-// values the segment holds. Filling starts at position 0 and jumps over the segment. Removed
-// entries are marked in a flag array of their own, never by a value, so every int32 gene is
-// safe. A value table (position + 1 of each value in a parent, 0 when it lacks it) finds an
-// entry in one lookup; each thread (or the serial run) keeps one per parent, zeroed once, and
-// clears only the entries a crossing set.
+// values the segment holds. Filling starts at position 0 and jumps over the segment. The
+// segment's values are marked in a value table, never by a value written into a row, so every
+// int32 gene is safe: each child stamps them with a number of its own, so the table (one per
+// thread, or the serial run, zeroed once) is never cleared between children.
 //
 // Pair i crosses row i (first parent) with row i + Nind / 2. Draws per pair: the coin, then
 // for a crossed pair two distinct cut points. Serial: one stream seeded with randDelta;
@@ -24,25 +23,31 @@ namespace ordercross_k {
 
 using check_permutation::Zeroed;
 
-// Per-thread scratch: value tables of both parents and the removal marks over their entries.
+// Per-thread scratch: the value table, the stamp of the latest child and the second parent's
+// genes that a child takes.
 struct Scratch {
-    Zeroed<int32_t> pos1, pos2;
-    Zeroed<uint8_t> removed1, removed2;
+    Zeroed<uint32_t> mark;
+    uint32_t stamp = 0;
+    int64_t var_num = 0;
+    orv::Buffer<int32_t> rest;
 
-    bool ready(int64_t var_num, int64_t Lind, bool both, orv::Status& status) noexcept {
-        if (!pos2) {
-            pos2 = Zeroed<int32_t>(var_num, status, "the crossover's value tables");
-            if (!pos2) return false;
-            removed2 = Zeroed<uint8_t>(Lind, status, "the crossover's removal marks");
-            if (!removed2) return false;
-        }
-        if (both && !pos1) {
-            pos1 = Zeroed<int32_t>(var_num, status, "the crossover's value tables");
-            if (!pos1) return false;
-            removed1 = Zeroed<uint8_t>(Lind, status, "the crossover's removal marks");
-            if (!removed1) return false;
+    bool ready(int64_t n, int64_t Lind, orv::Status& status) noexcept {
+        if (!mark) {
+            mark = Zeroed<uint32_t>(n, status, "the crossover's value table");
+            if (!mark) return false;
+            var_num = n;
+            rest = orv::Buffer<int32_t>(static_cast<size_t>(Lind), status, "a parent's genes");
+            if (!rest) return false;
         }
         return true;
+    }
+    // A stamp no entry holds yet (the table is cleared once 2^32 - 1 stamps are spent).
+    uint32_t next() noexcept {
+        if (++stamp == 0) {
+            std::memset(mark.get(), 0, static_cast<size_t>(var_num) * sizeof(uint32_t));
+            stamp = 1;
+        }
+        return stamp;
     }
 };
 
@@ -61,56 +66,46 @@ inline Cuts cuts(G& gen, int64_t Lind) noexcept {
     return c1 < c2 ? Cuts{c1, c2} : Cuts{c2, c1};
 }
 
-// The child that keeps A's segment and takes B's other genes in order. `posB` holds B's
-// positions (+ 1); `removed` (Lind zeros) is zero again afterwards. Every segment position
-// removes at most one entry of B, so B has an entry for every position outside the segment.
+// The child that keeps A's segment and takes B's other genes in order; every gene of A and B
+// lies in the table. B's genes outside the segment's values are gathered without a branch,
+// then placed before and after the segment. A row without a repeat leaves B a gene for every
+// position outside the segment; should the array have changed since the check, positions
+// left over keep A's genes.
 inline void child(const int32_t* A, const int32_t* B, int32_t* c, int64_t Lind, Cuts cut,
-                  int64_t Lb, const int32_t* posB, uint8_t* removed) noexcept {
-    for (int64_t j = cut.lo; j <= cut.hi; ++j)
-        if (const int32_t t = posB[A[j] - Lb]) removed[t - 1] = 1;
-    int64_t k = 0;
-    for (int64_t j = 0; j < cut.lo; ++j) {
-        while (removed[k]) ++k;
-        c[j] = B[k++];
+                  int64_t Lb, Scratch& s) noexcept {
+    uint32_t* mark = s.mark.get();
+    int32_t* rest = s.rest.get();
+    const uint32_t stamp = s.next();
+    for (int64_t j = cut.lo; j <= cut.hi; ++j) mark[A[j] - Lb] = stamp;
+    int64_t m = 0;
+    for (int64_t k = 0; k < Lind; ++k) {
+        const int32_t v = B[k];
+        rest[m] = v;
+        m += mark[v - Lb] != stamp;
     }
+    const int64_t before = cut.lo, after = Lind - cut.hi - 1;
+    if (m < before + after) copy_row(c, A, Lind);
+    copy_row(c, rest, m < before ? m : before);
     copy_row(c + cut.lo, A + cut.lo, cut.hi - cut.lo + 1);
-    for (int64_t j = cut.hi + 1; j < Lind; ++j) {
-        while (removed[k]) ++k;
-        c[j] = B[k++];
-    }
-    for (int64_t j = cut.lo; j <= cut.hi; ++j)
-        if (const int32_t t = posB[A[j] - Lb]) removed[t - 1] = 0;
+    if (m > before)
+        copy_row(c + cut.hi + 1, rest + before, m - before < after ? m - before : after);
 }
 
-inline void load(int32_t* pos, const int32_t* row, int64_t Lind, int64_t Lb) noexcept {
-    for (int64_t j = 0; j < Lind; ++j) pos[row[j] - Lb] = static_cast<int32_t>(j + 1);
-}
-inline void clear(int32_t* pos, const int32_t* row, int64_t Lind, int64_t Lb) noexcept {
-    for (int64_t j = 0; j < Lind; ++j) pos[row[j] - Lb] = 0;
-}
-
-// The first child of (A, B) into c1 and, when c2 is given, the second child of (A, B) (B's
-// segment kept, A's other genes) into c2, with the cut points drawn from gen. false (the
-// children are copies) when a gene lies outside the tables.
+// The first child of (A, B) into c1 and, when c2 is given, the second child (B's segment kept,
+// A's other genes) into c2, with the cut points drawn from gen. false (the children are
+// copies) when a gene lies outside the table.
 template <class G>
 inline bool cross(G& gen, const int32_t* A, const int32_t* B, int32_t* c1, int32_t* c2,
-                  int64_t Lind, int32_t Lb, int64_t var_num, Scratch& s) noexcept {
+                  int64_t Lind, int32_t Lb, Scratch& s) noexcept {
     const Cuts cut = cuts(gen, Lind);
-    if (!check_permutation::in_range(A, Lind, Lb, var_num) ||
-        !check_permutation::in_range(B, Lind, Lb, var_num)) {
+    if (!check_permutation::in_range(A, Lind, Lb, s.var_num) ||
+        !check_permutation::in_range(B, Lind, Lb, s.var_num)) {
         copy_row(c1, A, Lind);
         if (c2) copy_row(c2, B, Lind);
         return false;
     }
-    const int64_t lb = Lb;
-    load(s.pos2.get(), B, Lind, lb);
-    child(A, B, c1, Lind, cut, lb, s.pos2.get(), s.removed2.get());
-    clear(s.pos2.get(), B, Lind, lb);
-    if (c2) {
-        load(s.pos1.get(), A, Lind, lb);
-        child(B, A, c2, Lind, cut, lb, s.pos1.get(), s.removed1.get());
-        clear(s.pos1.get(), A, Lind, lb);
-    }
+    child(A, B, c1, Lind, cut, Lb, s);
+    if (c2) child(B, A, c2, Lind, cut, Lb, s);
     return true;
 }
 
@@ -141,8 +136,8 @@ inline void pairing(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb
                 }
                 return true;
             }
-            if (!s.ready(n, Lind, !half, status)) return false;
-            if (!cross(gen, A, B, c1, c2, Lind, Lb, n, s))
+            if (!s.ready(n, Lind, status)) return false;
+            if (!cross(gen, A, B, c1, c2, Lind, Lb, s))
                 outside.store(1, std::memory_order_relaxed);
             return true;
         });

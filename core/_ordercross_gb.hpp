@@ -26,8 +26,8 @@ inline void _ordercross_gb(const int32_t* Chrom, int64_t Nind, int64_t Lind, int
                 if (Lind == 1) c[0] = A[0];
                 return true;
             }
-            if (!s.ready(n, Lind, false, status)) return false;
-            if (!cross(gen, A, B, c, nullptr, Lind, Lb, n, s))
+            if (!s.ready(n, Lind, status)) return false;
+            if (!cross(gen, A, B, c, nullptr, Lind, Lb, s))
                 outside.store(1, std::memory_order_relaxed);
             return true;
         });
