@@ -262,14 +262,14 @@ P_COL = np.array([[4], [2], [9]], dtype=np.int32)
 
 EARLY = {
     # one row, in every mode, XOVR never examined
-    "map-1row-half": (lambda P, **k: mapcross(P, 5, True, **k), P1),
-    "map-1row-global": (lambda P, **k: mapcross(P, 5, 3, 2, True, **k), P1),
-    "map-1row-pairs": (lambda P, **k: mapcross(P, float("nan"), **k), P1),
-    "order-1row-half": (lambda P, **k: ordercross(P, 5, True, True, **k), P1),
-    "order-1row-global": (lambda P, **k: ordercross(P, float("nan"), 7, **k), P1),
+    "map-1row-half": (lambda P: mapcross(P, 5, True), P1),
+    "map-1row-global": (lambda P: mapcross(P, 5, 3, 2, True), P1),
+    "map-1row-pairs": (lambda P: mapcross(P, float("nan")), P1),
+    "order-1row-half": (lambda P: ordercross(P, 5, True, True), P1),
+    "order-1row-global": (lambda P: ordercross(P, float("nan"), 7), P1),
     # one gene, both children
-    "map-1gene": (lambda P, **k: mapcross(P, 5, None, **k), P_COL),
-    "order-1gene": (lambda P, **k: ordercross(P, -1, False, **k), P_COL),
+    "map-1gene": (lambda P: mapcross(P, 5, None), P_COL),
+    "order-1gene": (lambda P: ordercross(P, -1, False), P_COL),
 }
 
 
