@@ -15,8 +15,8 @@ import suite  # noqa: E402
 
 # The topics, in the order they run: each is a module of bench/ with a function cases().
 TOPICS = [
-    "creation", "decoding", "fitness", "selection", "crossover", "blend", "mutation", "weigh",
-    "overhead",
+    "creation", "decoding", "fitness", "selection", "crossover", "permcross", "blend", "mutation",
+    "weigh", "overhead",
 ]
 
 if __name__ == "__main__":

@@ -131,3 +131,9 @@ module("diffjolt", "Encoding, OldChrom, FieldDR, XrList, F, FixType, Mask_N, Par
        "'RI', XR(5), FDR(), [IDX(4), rows(XR(5), -1)], 0.9, 2, DMASK(4), PAR",
        "'RI', XR(5), FDR(), [IDX(7), rows(XR(5), 2), IDX(7), rows(XR(5), 2)], [None, 0.7], 2, "
        "7, PAR")
+# Permutation crossovers
+module("mapcross", "OldChrom, XOVR, Half_N, Method, Parallel",
+       "PERM(6), 0.7, False, 1, PAR", "PERM(5), 0.5, True, 2, PAR",
+       "PERM(6), 0.7, 4, 1, PAR", "PERM(6), None, 3, 2, PAR")
+module("ordercross", "OldChrom, XOVR, Half_N, Parallel, params4",
+       "PERM(6), 0.7, False, PAR, None", "PERM(5), 0.5, True, PAR", "PERM(6), 0.7, 4, PAR")

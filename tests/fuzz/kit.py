@@ -664,3 +664,7 @@ def IDX(n=5, N=5):
 def DMASK(n=4, L=3):
     """An n x L boolean mask with a True element in most rows."""
     return np.arange(n * L).reshape(n, L) % 4 != 1
+def PERM(n=6, L=5):
+    """n permutation rows of L distinct values each, the rows over different value sets
+    (0 .. L+1), as int64."""
+    return ((np.arange(L) * 3 + np.arange(n).reshape(-1, 1)) % (L + 2)).astype(np.int64)

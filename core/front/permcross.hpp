@@ -1,0 +1,150 @@
+// The front-end steps the permutation crossovers (mapcross, ordercross) share; each module's
+// file calls them in its own check order with its own messages.
+//
+//   ORV_TEXT_*              the texts of the shared checks, for ORV_MSG(<module>, ...).
+//   shape(obj, msg)         Nind, Lind = obj.shape[0], obj.shape[1] as C ints (the host's
+//                           errors for fewer than two entries); msg for more than two.
+//   bounds(obj)             int(numpy.min(obj)) and int(numpy.max(obj)) as C ints.
+//   half_n(obj, msg)        None/False: both children; True: the first child only; a host int
+//                           above 0: global mode with that many children; anything else: msg.
+//   rate(obj, msg, nan)     XOVR: None (and NaN, when `nan`) means 0.7; obj < 0 or obj > 1
+//                           fails with msg (NaN passes); then float(obj).
+//   Kernel                  the working array, re-taken once no more Python code runs, with
+//                           the failure channels of a kernel call.
+#pragma once
+#include "support/orvalin.hpp"
+#include "_check_permutation.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+#define ORV_TEXT_NDIM                                   \
+    "OldChrom must be a matrix with 2 dimensions. " \
+    "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)"
+#define ORV_TEXT_CHROMOSOME "Chromosome error. (染色体不满足排列编码规则。)"
+#define ORV_TEXT_HALF_N "Half_N error. (传入参数Half_N有误，详见API文档。)"
+#define ORV_TEXT_XOVR "XOVR must be in [0,1]. (交叉概率XOVR必须在[0, 1]之间。)"
+
+#define ORV_DOC_PERM_OLDCHROM                                                               \
+    "    OldChrom : array - 排列编码的种群染色体矩阵(二维Numpy ndarray)，每一行对应一个个体，\n" \
+    "               每一行的元素互不相同；不同行可以取不同的值集合。\n"
+#define ORV_DOC_PERM_HALF_N                                                                 \
+    "    Half_N   : bool or int - (可选参数)缺省或为None时为False。\n"                        \
+    "               False: 返回两个子代，新种群的个体数与OldChrom相同；\n"                      \
+    "               True: 每对父代只返回第一个子代，新种群有floor(Nind/2)个个体；\n"           \
+    "               正整数: 全局交叉，生成Half_N个子代，每个子代的两个父代从整个种群中\n"      \
+    "               随机抽取；Half_N大于种群个体数时取种群个体数。\n"
+#define ORV_DOC_PERM_PARALLEL "    Parallel : bool - (可选参数)是否并行交叉，缺省或为None时为False。\n"
+#define ORV_DOC_PERM_REFERENCE                                                                   \
+    "    [1] Larranaga P, Kuijpers C M H, Murga R H, et al. Genetic Algorithms for the Travelling\n" \
+    "    Salesman Problem: A Review of Representations and Operators[J]. Artificial Intelligence\n" \
+    "    Review, 1999, 13(2): 129-170.\n"
+
+namespace permcross {
+
+struct Shape {
+    int Nind, Lind;
+};
+
+inline Shape shape(PyObject* OldChrom, const char* msg_ndim) {
+    orv::Ref s = orv::shape_of(OldChrom);
+    const Py_ssize_t n = PyObject_Length(s.get());
+    if (n < 0) orv::throw_py();
+    if (n > 2) orv::fail(msg_ndim);
+    int v[2];
+    for (Py_ssize_t i = 0; i < 2; ++i) {
+        orv::Ref item = orv::own(PySequence_GetItem(s.get(), i));
+        const Py_ssize_t e = PyNumber_AsSsize_t(item.get(), PyExc_OverflowError);
+        if (e == -1 && PyErr_Occurred()) orv::throw_py();
+        v[i] = orv::c_int(e);
+    }
+    return {v[0], v[1]};
+}
+
+// int(numpy.<fn>(obj)) as a C int.
+inline int32_t extreme(PyObject* obj, const char* fn) {
+    orv::Ref np = orv::numpy();
+    orv::Ref v = orv::own(PyObject_CallMethod(np.get(), fn, "O", obj));
+    orv::Ref i = orv::own(PyNumber_Long(v.get()));
+    return orv::as_int(i.get());
+}
+
+struct Bounds {
+    int32_t Lb, Ub;
+};
+inline Bounds bounds(PyObject* obj) {
+    const int32_t Lb = extreme(obj, "min");
+    const int32_t Ub = extreme(obj, "max");
+    return {Lb, Ub};
+}
+
+struct HalfN {
+    bool global;    // global mode, `count` children (at most the population)
+    bool half;      // pairing mode, the first child only
+    int64_t count;
+};
+inline HalfN half_n(PyObject* Half_N, const char* msg) {
+    if (Half_N == Py_None || Half_N == Py_False) return {false, false, 0};
+    if (Half_N == Py_True) return {false, true, 0};
+    if (!PyLong_Check(Half_N)) orv::fail(msg);
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(Half_N, &overflow);
+    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
+    if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(msg);
+    return {true, false, overflow > 0 ? INT64_MAX : static_cast<int64_t>(v)};
+}
+
+// obj <op> v as the host compares and tests the answer.
+inline bool compare(PyObject* obj, long v, int op) {
+    orv::Ref n = orv::own(PyLong_FromLong(v));
+    orv::Ref r = orv::own(PyObject_RichCompare(obj, n.get(), op));
+    return orv::truth(PyObject_IsTrue(r.get()));
+}
+
+// numpy.isnan(obj) tested for truth.
+inline bool isnan_of(PyObject* obj) {
+    if (PyFloat_CheckExact(obj)) return std::isnan(PyFloat_AS_DOUBLE(obj));
+    orv::Ref np = orv::numpy();
+    orv::Ref r = orv::own(PyObject_CallMethod(np.get(), "isnan", "O", obj));
+    return orv::truth(PyObject_IsTrue(r.get()));
+}
+
+inline double rate(PyObject* XOVR, const char* msg, bool nan_default) {
+    if (XOVR == Py_None) return 0.7;
+    if (nan_default && isnan_of(XOVR)) return 0.7;
+    if (PyFloat_CheckExact(XOVR)) {
+        const double v = PyFloat_AS_DOUBLE(XOVR);
+        if (v < 0 || v > 1) orv::fail(msg);
+        return v;
+    }
+    if (compare(XOVR, 0, Py_LT) || compare(XOVR, 1, Py_GT)) orv::fail(msg);
+    orv::Ref f = orv::own(PyNumber_Float(XOVR));
+    return orv::as_double(f.get());
+}
+
+// The working array once no more Python code runs: re-taken (a caller's code may have
+// resized or retyped the caller's own array since it was checked), sizes from its view.
+struct Kernel {
+    orv::View<int32_t> Chrom;
+    orv::Status status;
+    std::atomic<int> outside{0};
+
+    Kernel(PyObject* working, const char* msg_ndim)
+        : Chrom(orv::take<int32_t>(working, {orv::kAny, orv::kAny}, msg_ndim)) {
+        orv::c_int(Chrom.dim(0));
+        orv::c_int(Chrom.dim(1));
+    }
+    int64_t Nind() const { return Chrom.dim(0); }
+    int64_t Lind() const { return Chrom.dim(1); }
+
+    // After the kernel: MemoryError, or msg_chromosome for a gene the kernel found outside
+    // the bounds; else the result.
+    PyObject* done(orv::View<int32_t>& NewChrom, const char* msg_chromosome) {
+        orv::raise_if_failed(status);
+        if (outside.load()) orv::fail(msg_chromosome);
+        return NewChrom.release();
+    }
+};
+
+}  // namespace permcross
