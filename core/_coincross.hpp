@@ -69,6 +69,6 @@ struct Op {
     }
 };
 
-CROSSSCAN_MEMBER(coincross, Op, rate)
+CROSSFRAME_MEMBER(coincross, crossscan::Kernels<Op>, rate)
 
 }  // namespace coincross_k

@@ -278,69 +278,64 @@ inline void without_pc_groups(const T* Chrom, int64_t Nind, int64_t Lind, T* New
 
 }  // namespace crossframe
 
-// The twelve named kernels of member `m` over its operator `Op`, inside the member's namespace:
+// The twelve named kernels of member `m` over its kernels K (crossframe::Kernels<Op>, or
+// crossscan::Kernels<Op> for the gene-by-gene members), inside the member's namespace:
 // _m_double, _m_half_double, _m_geneId_double, _m_geneId_half_double, _m_double_gb,
 // _m_geneId_double_gb and their _int twins (int32 genes), and the two KernelSets
 // `kernels_double` and `kernels_int`. RATE is `rate` for members whose global kernels take pc
 // (before Num), `no_rate` for the others.
-#define CROSSFRAME_MEMBER(m, Op, RATE)                 \
-    CROSSFRAME_PAIRING_(m, Op, double, double)         \
-    CROSSFRAME_PAIRING_(m, Op, int32_t, int)           \
-    CROSSFRAME_GLOBAL_##RATE##_(m, Op, double, double) \
-    CROSSFRAME_GLOBAL_##RATE##_(m, Op, int32_t, int)   \
+#define CROSSFRAME_MEMBER(m, K, RATE)                 \
+    CROSSFRAME_PAIRING_(m, K, double, double)         \
+    CROSSFRAME_PAIRING_(m, K, int32_t, int)           \
+    CROSSFRAME_GLOBAL_##RATE##_(m, K, double, double) \
+    CROSSFRAME_GLOBAL_##RATE##_(m, K, int32_t, int)   \
     CROSSFRAME_SETS_##RATE##_(m)
 
-#define CROSSFRAME_PAIRING_(m, Op, T, t)                                                          \
+#define CROSSFRAME_PAIRING_(m, K, T, t)                                                           \
     inline void _##m##_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc,    \
                            uint32_t randDelta, orv::Mode mode, orv::Status& status) {             \
-        crossframe::Kernels<Op>::pairing(Chrom, Nind, Lind, NewChrom, false, pc, randDelta, mode, \
-                                         status);                                                 \
+        K::pairing(Chrom, Nind, Lind, NewChrom, false, pc, randDelta, mode, status);              \
     }                                                                                             \
     inline void _##m##_half_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,          \
                                 double pc, uint32_t randDelta, orv::Mode mode,                    \
                                 orv::Status& status) {                                            \
-        crossframe::Kernels<Op>::pairing(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, mode,  \
-                                         status);                                                 \
+        K::pairing(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, mode, status);               \
     }                                                                                             \
     inline void _##m##_geneId_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,        \
                                   double pc, uint32_t randDelta, orv::Mode mode, int32_t* geneId, \
                                   orv::Status& status) {                                          \
-        crossframe::Kernels<Op>::pairing_groups(Chrom, Nind, Lind, NewChrom, false, pc,           \
-                                                randDelta, mode, geneId, status);                 \
+        K::pairing_groups(Chrom, Nind, Lind, NewChrom, false, pc, randDelta, mode, geneId,        \
+                          status);                                                                \
     }                                                                                             \
     inline void _##m##_geneId_half_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,   \
                                        double pc, uint32_t randDelta, orv::Mode mode,             \
                                        int32_t* geneId, orv::Status& status) {                    \
-        crossframe::Kernels<Op>::pairing_groups(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, \
-                                                mode, geneId, status);                            \
+        K::pairing_groups(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, mode, geneId,         \
+                          status);                                                                \
     }
 
-#define CROSSFRAME_GLOBAL_rate_(m, Op, T, t)                                                     \
+#define CROSSFRAME_GLOBAL_rate_(m, K, T, t)                                                      \
     inline void _##m##_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,         \
                                 double pc, int64_t Num, uint32_t randDelta, orv::Mode mode,      \
                                 orv::Status& status) {                                           \
-        crossframe::Kernels<Op>::global(Chrom, Nind, Lind, NewChrom, pc, Num, randDelta, mode,   \
-                                        status);                                                 \
+        K::global(Chrom, Nind, Lind, NewChrom, pc, Num, randDelta, mode, status);                \
     }                                                                                            \
     inline void _##m##_geneId_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,  \
                                        double pc, int64_t Num, uint32_t randDelta,               \
                                        orv::Mode mode, int32_t* geneId, orv::Status& status) {   \
-        crossframe::Kernels<Op>::global_groups(Chrom, Nind, Lind, NewChrom, pc, Num, randDelta,  \
-                                               mode, geneId, status);                            \
+        K::global_groups(Chrom, Nind, Lind, NewChrom, pc, Num, randDelta, mode, geneId, status); \
     }
 
-#define CROSSFRAME_GLOBAL_no_rate_(m, Op, T, t)                                                  \
-    inline void _##m##_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,         \
-                                int64_t Num, uint32_t randDelta, orv::Mode mode,                 \
-                                orv::Status& status) {                                           \
-        crossframe::Kernels<Op>::global(Chrom, Nind, Lind, NewChrom, 0.0, Num, randDelta, mode,  \
-                                        status);                                                 \
-    }                                                                                            \
-    inline void _##m##_geneId_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,  \
-                                       int64_t Num, uint32_t randDelta, orv::Mode mode,          \
-                                       int32_t* geneId, orv::Status& status) {                   \
-        crossframe::Kernels<Op>::global_groups(Chrom, Nind, Lind, NewChrom, 0.0, Num, randDelta, \
-                                               mode, geneId, status);                            \
+#define CROSSFRAME_GLOBAL_no_rate_(m, K, T, t)                                                    \
+    inline void _##m##_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,          \
+                                int64_t Num, uint32_t randDelta, orv::Mode mode,                  \
+                                orv::Status& status) {                                            \
+        K::global(Chrom, Nind, Lind, NewChrom, 0.0, Num, randDelta, mode, status);                \
+    }                                                                                             \
+    inline void _##m##_geneId_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,   \
+                                       int64_t Num, uint32_t randDelta, orv::Mode mode,           \
+                                       int32_t* geneId, orv::Status& status) {                    \
+        K::global_groups(Chrom, Nind, Lind, NewChrom, 0.0, Num, randDelta, mode, geneId, status); \
     }
 
 #define CROSSFRAME_SETS_rate_(m)                                                                 \

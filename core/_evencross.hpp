@@ -58,6 +58,6 @@ struct Op {
     }
 };
 
-CROSSSCAN_MEMBER(evencross, Op, no_rate)
+CROSSFRAME_MEMBER(evencross, crossscan::Kernels<Op>, no_rate)
 
 }  // namespace evencross_k

@@ -21,6 +21,6 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(mixcutcross, Op, no_rate)
+CROSSFRAME_MEMBER(mixcutcross, crossframe::Kernels<Op>, no_rate)
 
 }  // namespace mixcutcross_k

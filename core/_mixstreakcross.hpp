@@ -25,6 +25,6 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(mixstreakcross, Op, rate)
+CROSSFRAME_MEMBER(mixstreakcross, crossframe::Kernels<Op>, rate)
 
 }  // namespace mixstreakcross_k

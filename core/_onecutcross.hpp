@@ -19,6 +19,6 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(onecutcross, Op, no_rate)
+CROSSFRAME_MEMBER(onecutcross, crossframe::Kernels<Op>, no_rate)
 
 }  // namespace onecutcross_k

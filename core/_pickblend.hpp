@@ -56,6 +56,6 @@ struct Op {
     }
 };
 
-CROSSSCAN_MEMBER(pickblend, Op, no_rate)
+CROSSFRAME_MEMBER(pickblend, crossscan::Kernels<Op>, no_rate)
 
 }  // namespace pickblend_k

@@ -26,6 +26,6 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(streakcross, Op, rate)
+CROSSFRAME_MEMBER(streakcross, crossframe::Kernels<Op>, rate)
 
 }  // namespace streakcross_k

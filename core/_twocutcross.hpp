@@ -23,6 +23,6 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(twocutcross, Op, no_rate)
+CROSSFRAME_MEMBER(twocutcross, crossframe::Kernels<Op>, no_rate)
 
 }  // namespace twocutcross_k
