@@ -5,7 +5,8 @@ pymoo's SBX (its _do on the two halves of the population as parents, prob_var 0.
 per-gene choice, eta 20); DEAP's cxSimulatedBinaryBounded (eta 20, bounds [-5, 5]) and
 cxBlend (alpha 0.25, the factor range of intermediate recombination) over the pairs of a
 fresh copy of the population as lists (they change their arguments); NumPy's one-shot
-intermediate recombination with one reused Generator. Run alone: python bench/blend.py
+intermediate and line recombination with one reused Generator. Run alone:
+python bench/blend.py
 """
 import sys
 from functools import partial
@@ -14,7 +15,7 @@ import numpy as np
 
 import suite
 from peers import deap_tools, pymoo
-from orvalin.core import bellblend, midblend, spreadblend
+from orvalin.core import bellblend, midblend, rayblend, spreadblend
 
 SIZES = [(10**4, 30)]
 
@@ -73,6 +74,15 @@ def cases():
         yield suite.Case("midblend", size, partial(midblend.midblend, X, 1.0),
                          partial(midblend.midblend, X, 1.0, False, None, True), peers,
                          half * (1 + 2 * L))
+
+        def numpy_line():
+            p1, p2 = X[:half], X[half:]
+            a = rng.random((2, half, 1)) * 1.5 - 0.25
+            return np.vstack([a[0] * (p2 - p1) + p1, a[1] * (p2 - p1) + p1])
+
+        yield suite.Case("rayblend", size, partial(rayblend.rayblend, X, 1.0),
+                         partial(rayblend.rayblend, X, 1.0, False, None, True),
+                         [suite.Peer("NumPy random", numpy_line)], half * 3)
 
 
 if __name__ == "__main__":
