@@ -1,6 +1,5 @@
-// The front-end steps the selection dispatchers share: the module body's imports of the ten
-// operators, the lookup of an operator by name at call time, and the resolution of a
-// selection count.
+// The front-end steps the dispatchers share: the module body's imports of the operators, the
+// lookup of an operator by name at call time, and (selection) the resolution of a count.
 #pragma once
 #include "support/orvalin.hpp"
 
@@ -42,14 +41,20 @@ inline int from_import(PyObject* module, const char* op) {
     return rc;
 }
 
-// The module body: import numpy as np (and NumPy's array API), import sys, then
-// `from orvalin.core.<op> import <op>` for every operator, bound as module globals.
-inline int exec(PyObject* module) {
+// A dispatcher's module body: import numpy as np (and NumPy's array API), import sys, then
+// `from orvalin.core.<op> import <op>` for every operator in order, bound as module globals.
+template <size_t N>
+inline int exec_importing(PyObject* module, const char* const (&operators)[N]) {
     if (orv::exec_numpy(module) < 0) return -1;
     if (!orv::import_as(module, "sys", "sys")) return -1;
-    for (const char* op : kOperators)
+    for (const char* op : operators)
         if (from_import(module, op) < 0) return -1;
     return 0;
+}
+
+// The selection dispatchers' module body.
+inline int exec(PyObject* module) {
+    return exec_importing(module, kOperators);
 }
 
 // The names the lookup reads on every call, made once per interpreter. Only these immutable
