@@ -238,6 +238,26 @@ def test_spawnideal_tracks_the_best_over_calls():
     np.testing.assert_array_equal(point, np.vstack(seen).min(axis=0))
 
 
+THREAD_CODE = """
+import hashlib
+import numpy as np
+from orvalin.core.spawnideal import spawnideal
+from orvalin.core.spawngrid import spawngrid
+rng = np.random.default_rng(3)
+ObjV = rng.normal(size=(5000, 4))
+CV = rng.normal(size=(5000, 2)) - 1
+old = rng.normal(size=4)
+out = [spawnideal(ObjV, CV, np.array([1, -1, 1, -1]), old, r) for r in (False, True)]
+out += [spawnideal(ObjV), spawngrid(4, 10**4)[0]]
+print(hashlib.sha256(b"".join(a.tobytes() for a in out)).hexdigest())
+"""
+
+
+def test_same_results_for_any_thread_count(run_threads):
+    outputs = {n: run_threads(THREAD_CODE, n) for n in (1, 2, 3, 8)}
+    assert len(set(outputs.values())) == 1
+
+
 # ---------------------------------------------------------------- spawngrid
 
 GRID_MSG = error_message("spawngrid", "The NUM is too small to build a grid. "
