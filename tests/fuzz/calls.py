@@ -143,4 +143,4 @@ module("spawnideal", "ObjV, CV, maxormins, old_idealPoint, reverse",
        "OBJS(4), None, SIGNS(), None, True",
        "OBJS(1), CV(1, 1), None, IDEAL(4), None",
        "OBJS(5)")
-module("spawngrid", "Dim, NUM", "2, 9", "3, 64", "1, 5", sizes=["Dim", "NUM"])
+module("spawngrid", "Dim, NUM", "2, 9", "3, 64", "1, 5")
