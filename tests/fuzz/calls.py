@@ -137,3 +137,10 @@ module("mapcross", "OldChrom, XOVR, Half_N, Method, Parallel",
        "PERM(6), 0.7, 4, 1, PAR", "PERM(6), None, 3, 2, PAR")
 module("ordercross", "OldChrom, XOVR, Half_N, Parallel, params4",
        "PERM(6), 0.7, False, PAR, None", "PERM(5), 0.5, True, PAR", "PERM(6), 0.7, 4, PAR")
+# Ideal points and grids
+module("spawnideal", "ObjV, CV, maxormins, old_idealPoint, reverse",
+       "OBJS(5), CV(5, 2), SIGNS(), IDEAL(), False",
+       "OBJS(4), None, SIGNS(), None, True",
+       "OBJS(1), CV(1, 1), None, IDEAL(4), None",
+       "OBJS(5)")
+module("spawngrid", "Dim, NUM", "2, 9", "3, 64", "1, 5")
