@@ -46,15 +46,15 @@ static PyObject* bellblend(PyObject* args, PyObject* kwargs) {
     c_int(s.rows);
     const int LindArg = c_int(s.cols);
     const Ref XOVR = blend::rate(XOVRArg, msg_XOVR);
-    const blend::HalfN half = blend::half_n(Half_NArg, msg_Half_N);
+    const pairing::HalfN half = pairing::half_n(Half_NArg, msg_Half_N);
 
     // A: the exploitation parameter of every gene, as Lind float64 entries
     View<double> A;
     if (AArg == Py_None) {
         A = blend::vector(LindArg, 1.4826);
     } else if (PyFloat_Check(AArg) || PyLong_Check(AArg)) {
-        if (blend::below_zero(AArg)) fail(msg_A_value);
-        A = blend::vector(LindArg, blend::to_double(AArg));
+        if (compare_int(AArg, 0, Py_LT)) fail(msg_A_value);
+        A = blend::vector(LindArg, host_float(AArg));
     } else if (PyArray_Check(AArg)) {
         auto* a = reinterpret_cast<PyArrayObject*>(AArg);
         if (PyArray_NDIM(a) != 1) fail(msg_A_vector);
@@ -65,7 +65,7 @@ static PyObject* bellblend(PyObject* args, PyObject* kwargs) {
         fail(msg_A_type);
     }
 
-    const double pc = blend::to_double(XOVR.get());
+    const double pc = host_float(XOVR.get());
     const uint32_t randDelta = draw_randDelta();
 
     // the views as they are now: the conversions and the seed may have run the caller's code
@@ -76,7 +76,7 @@ static PyObject* bellblend(PyObject* args, PyObject* kwargs) {
 
     View<double> NewChrom;
     if (half.global) {
-        const int64_t Num = blend::children(Nind, half);
+        const int64_t Num = pairing::rows(half, Nind);
         NewChrom = result<double>({Num, Lind});
         bellblend_k::_bellblend_gb(X.data(), Nind, Lind, NewChrom.data(), Num, A.data(),
                                    randDelta, mode);

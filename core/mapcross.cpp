@@ -20,8 +20,8 @@ namespace {
 // the segment method (equal to 1).
 bool segment_method(PyObject* Method) {
     if (Method == Py_None) return true;
-    if (permcross::compare(Method, 1, Py_EQ)) return true;
-    if (permcross::compare(Method, 2, Py_EQ)) return false;
+    if (compare_int(Method, 1, Py_EQ)) return true;
+    if (compare_int(Method, 2, Py_EQ)) return false;
     fail(msg_Method);
 }
 
@@ -47,7 +47,7 @@ static PyObject* mapcross(PyObject* args, PyObject* kwargs) {
         raise_if_failed(status);
         if (check == 0) fail(msg_Chromosome);
     }
-    const permcross::HalfN half = permcross::half_n(Half_N, msg_Half_N);
+    const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
     if (shape.Nind < 2 || (shape.Lind < 2 && !half.global && !half.half))
         return working.release();
     const double pc = permcross::rate(XOVR, msg_XOVR, true);
@@ -58,7 +58,7 @@ static PyObject* mapcross(PyObject* args, PyObject* kwargs) {
     if (half.global) {
         // the partner draw needs two rows
         if (Nind < 2) return k.Chrom.release();
-        const int64_t Num = half.count < Nind ? half.count : Nind;
+        const int64_t Num = pairing::rows(half, Nind);
         View<int32_t> NewChrom = result<int32_t>({Num, Lind});
         (segment ? mapcross_k::_mapcross_gb : mapcross_k::_evenmapcross_gb)(
             k.Chrom.data(), Nind, Lind, b.Lb, b.Ub, NewChrom.data(), Num, randDelta, mode,

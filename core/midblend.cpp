@@ -32,7 +32,7 @@ static PyObject* midblend(PyObject* args, PyObject* kwargs) {
         return OldChromArg;
     }
     const Ref RecOpt = blend::rate(RecOptArg, msg_RecOpt);
-    const blend::HalfN half = blend::half_n(Half_NArg, msg_Half_N);
+    const pairing::HalfN half = pairing::half_n(Half_NArg, msg_Half_N);
 
     // Alpha: None (random factors), a number in [-0.25, 1.25], or an Nind x Lind matrix whose
     // elements lie in [-0.25, 1.25), converted to C-contiguous float64 before its test
@@ -58,9 +58,9 @@ static PyObject* midblend(PyObject* args, PyObject* kwargs) {
         fail(msg_Alpha);
     }
 
-    const double pc = blend::to_double(RecOpt.get());
+    const double pc = host_float(RecOpt.get());
     const uint32_t randDelta = draw_randDelta();
-    const double a = type == Factor::scalar ? blend::to_double(AlphaArg) : 0.0;
+    const double a = type == Factor::scalar ? host_float(AlphaArg) : 0.0;
 
     // the views as they are now: the conversions and the seed may have run the caller's code
     const View<double> X = take<double>(OldChromArg, {kAny, kAny}, msg_matrix);
@@ -70,7 +70,7 @@ static PyObject* midblend(PyObject* args, PyObject* kwargs) {
 
     View<double> NewChrom;
     if (half.global) {
-        const int64_t Num = blend::children(Nind, half);
+        const int64_t Num = pairing::rows(half, Nind);
         NewChrom = result<double>({Num, Lind});
         double* out = NewChrom.data();
         if (type == Factor::random)

@@ -32,7 +32,7 @@ static PyObject* ordercross(PyObject* args, PyObject* kwargs) {
         raise_if_failed(status);
         if (check == 0) fail(msg_Chromosome);
     }
-    const permcross::HalfN half = permcross::half_n(Half_N, msg_Half_N);
+    const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
     if (shape.Nind < 2 || (shape.Lind < 2 && !half.global && !half.half))
         return working.release();
     const double pc = permcross::rate(XOVR, msg_XOVR, false);  // NaN passes: no pair crosses
@@ -43,7 +43,7 @@ static PyObject* ordercross(PyObject* args, PyObject* kwargs) {
     if (half.global) {
         // the partner draw needs two rows
         if (Nind < 2) return k.Chrom.release();
-        const int64_t Num = half.count < Nind ? half.count : Nind;
+        const int64_t Num = pairing::rows(half, Nind);
         View<int32_t> NewChrom = result<int32_t>({Num, Lind});
         ordercross_k::_ordercross_gb(k.Chrom.data(), Nind, Lind, b.Lb, b.Ub, NewChrom.data(),
                                      Num, randDelta, mode, k.status, k.outside);

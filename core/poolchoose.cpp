@@ -29,7 +29,7 @@ Ref py_long(Py_ssize_t v) {
 // The minimum count of a sub-population of n rows: min(int(ceil(MSel)), n) for a count,
 // int(ceil(n * MSel)) for a fraction.
 Ref minimum(PyObject* MSel, PyObject* n) {
-    if (dispatch::compare(MSel, 1, Py_GE)) {
+    if (compare_int(MSel, 1, Py_GE)) {
         Ref c = dispatch::int_ceil(MSel);
         return truth(PyObject_RichCompareBool(n, c.get(), Py_LT)) ? Ref::borrow(n) : c;
     }
@@ -101,7 +101,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     count = dispatch::resolve_count(count.get(), Nind_All.get(), msg_NSel);
 
     Ref least = MSel == Py_None ? own(PyFloat_FromDouble(0.1)) : Ref::borrow(MSel);
-    if (dispatch::compare(least.get(), 0, Py_LE)) fail(msg_MSel);
+    if (compare_int(least.get(), 0, Py_LE)) fail(msg_MSel);
     Ref MSels = own(PyList_New(SUBPOP));
     Ref total = py_long(0);
     for (Py_ssize_t i = 0; i < SUBPOP; ++i) {

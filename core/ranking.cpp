@@ -28,12 +28,6 @@ static const char* const msg_CV_rows = ORV_MSG(ranking, ORV_TEXT_CV_ROWS);
 
 namespace {
 
-// `a op b` as the host compares them (b an int).
-bool compare(PyObject* a, long b, int op) {
-    Ref v = own(PyLong_FromSsize_t(b));
-    return truth(PyObject_RichCompareBool(a, v.get(), op));
-}
-
 // len(Mask.shape) == 1 and Mask.shape[0] == Nind
 bool mask_fits(PyObject* Mask, npy_intp Nind) {
     return shape_len(Mask) == 1 && shape_at(Mask, 0) == Nind;
@@ -88,12 +82,12 @@ static PyObject* ranking(PyObject* args, PyObject* kwargs) {
     Buffer<double> RFun;
     if (Mask != Py_None) {
         if (!mask_fits(Mask, Nind)) fail(msg_Mask);
-    } else if (compare(RM, 0, Py_EQ)) {
-        if (compare(SP, 1, Py_LT) || compare(SP, 2, Py_GT)) fail(msg_SP_linear);
+    } else if (compare_int(RM, 0, Py_EQ)) {
+        if (compare_int(SP, 1, Py_LT) || compare_int(SP, 2, Py_GT)) fail(msg_SP_linear);
         RFun = table<double>(Nind, "the fitness table");
         ranking_k::linear_table(RFun.get(), Nind, as_double(SP));
-    } else if (compare(RM, 1, Py_EQ)) {
-        if (compare(SP, 1, Py_LT) || compare(SP, Nind - 2, Py_GT)) fail(msg_SP_nonlinear);
+    } else if (compare_int(RM, 1, Py_EQ)) {
+        if (compare_int(SP, 1, Py_LT) || compare_int(SP, Nind - 2, Py_GT)) fail(msg_SP_nonlinear);
         const double sp = as_double(SP);
         if (std::isnan(sp)) no_root(Nind);
         RFun = table<double>(Nind, "the fitness table");

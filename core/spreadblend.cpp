@@ -35,15 +35,15 @@ static PyObject* spreadblend(PyObject* args, PyObject* kwargs) {
     const blend::Extents e = blend::extents(OldChromArg, msg_matrix);
     if (e.Nind == 1) return own(PyObject_CallMethod(OldChromArg, "copy", nullptr)).release();
     const Ref XOVR = blend::rate(XOVRArg, msg_XOVR);
-    const blend::HalfN half = blend::half_n(Half_NArg, msg_Half_N);
+    const pairing::HalfN half = pairing::half_n(Half_NArg, msg_Half_N);
 
     // n: the distribution index of every gene, as Lind float64 entries
     View<double> n;
     if (nArg == Py_None) {
         n = blend::vector(e.Lind, 20.0);
     } else if (PyFloat_Check(nArg) || PyLong_Check(nArg)) {
-        if (blend::below_zero(nArg)) fail(msg_n_value);
-        n = blend::vector(e.Lind, blend::to_double(nArg));
+        if (compare_int(nArg, 0, Py_LT)) fail(msg_n_value);
+        n = blend::vector(e.Lind, host_float(nArg));
     } else if (PyArray_Check(nArg)) {
         auto* a = reinterpret_cast<PyArrayObject*>(nArg);
         if (PyArray_NDIM(a) != 1) fail(msg_n_vector);
@@ -54,7 +54,7 @@ static PyObject* spreadblend(PyObject* args, PyObject* kwargs) {
         fail(msg_n_type);
     }
 
-    const double pc = blend::to_double(XOVR.get());
+    const double pc = host_float(XOVR.get());
     const uint32_t randDelta = draw_randDelta();
 
     // the views as they are now: the conversions and the seed may have run the caller's code
@@ -64,7 +64,7 @@ static PyObject* spreadblend(PyObject* args, PyObject* kwargs) {
 
     View<double> NewChrom;
     if (half.global) {
-        const int64_t Num = blend::children(Nind, half);
+        const int64_t Num = pairing::rows(half, Nind);
         NewChrom = result<double>({Num, Lind});
         spreadblend_k::_spreadblend_gb(X.data(), Nind, Lind, NewChrom.data(), Num, n.data(),
                                        randDelta, mode);

@@ -7,17 +7,14 @@
 //                                 IndexError.
 //   rate(obj, msg)                the rate: None means 0.7; below 0 or above 1 by the host's
 //                                 comparisons fails with msg (NaN passes); returns the object,
-//                                 converted later by to_double.
-//   to_double(obj)                float(obj), the host's conversion.
-//   half_n(obj, msg)              Half_N: None or a bool selects pairing mode, a host int > 0
-//                                 global mode; anything else fails with msg.
-//   children(Nind, half)          the rows of global mode, min(Nind, Half_N).
+//                                 converted later by orv::host_float.
 //   vector(n, value)              a new float64 vector of n entries, each `value`.
-//   below_zero(obj)               obj < 0 by the host's comparison with the int 0.
 //   scalar_in(obj, lo, hi)        obj < lo or obj > hi by the host's comparisons is false
 //                                 (NaN passes).
+// Half_N is read by front/pairing.hpp.
 #pragma once
 #include "support/orvalin.hpp"
+#include "front/pairing.hpp"
 
 #include <cstdint>
 
@@ -60,48 +57,14 @@ inline Extents extents(PyObject* OldChrom, const char* msg) {
 
 inline orv::Ref rate(PyObject* obj, const char* msg) {
     if (obj == Py_None) return orv::own(PyFloat_FromDouble(0.7));
-    orv::Ref zero = orv::own(PyLong_FromLong(0)), one = orv::own(PyLong_FromLong(1));
-    if (orv::truth(PyObject_RichCompareBool(obj, zero.get(), Py_LT)) ||
-        orv::truth(PyObject_RichCompareBool(obj, one.get(), Py_GT)))
-        orv::fail(msg);
+    if (orv::compare_int(obj, 0, Py_LT) || orv::compare_int(obj, 1, Py_GT)) orv::fail(msg);
     return orv::Ref::borrow(obj);
-}
-
-inline bool below_zero(PyObject* obj) {
-    orv::Ref zero = orv::own(PyLong_FromLong(0));
-    return orv::truth(PyObject_RichCompareBool(obj, zero.get(), Py_LT));
 }
 
 inline bool scalar_in(PyObject* obj, double lo, double hi) {
     orv::Ref l = orv::own(PyFloat_FromDouble(lo)), h = orv::own(PyFloat_FromDouble(hi));
     return !orv::truth(PyObject_RichCompareBool(obj, l.get(), Py_LT)) &&
            !orv::truth(PyObject_RichCompareBool(obj, h.get(), Py_GT));
-}
-
-inline double to_double(PyObject* obj) {
-    orv::Ref f = orv::own(PyNumber_Float(obj));
-    return PyFloat_AS_DOUBLE(f.get());
-}
-
-struct HalfN {
-    bool global;    // Half_N a positive int
-    bool half;      // pairing mode, first children only
-    int64_t count;  // global mode: Half_N, INT64_MAX beyond 64 bits
-};
-
-inline HalfN half_n(PyObject* obj, const char* msg) {
-    if (obj == Py_None || obj == Py_False) return {false, false, 0};
-    if (obj == Py_True) return {false, true, 0};
-    if (!PyLong_Check(obj)) orv::fail(msg);
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
-    if (v == -1 && PyErr_Occurred()) orv::throw_py();
-    if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(msg);
-    return {true, false, overflow > 0 ? INT64_MAX : static_cast<int64_t>(v)};
-}
-
-inline int64_t children(int64_t Nind, const HalfN& h) {
-    return Nind < h.count ? Nind : h.count;
 }
 
 inline orv::View<double> vector(int64_t n, double value) {

@@ -7,6 +7,7 @@
 //   cross(member, args, kwargs)   the whole call, step by step below.
 #pragma once
 #include "support/orvalin.hpp"
+#include "front/pairing.hpp"
 #include "_crossframe.hpp"
 
 #include <algorithm>
@@ -89,41 +90,14 @@ struct Member {
     crossframe::KernelSet<int32_t> ints;
 };
 
-// Pairing mode (Half_N a bool: both children, or the first only) or global mode (Half_N an int
-// above 0: at most that many children).
-struct Pairing {
-    bool global;
-    bool half;
-    int64_t cap;  // global mode: Half_N, saturated
-};
-
 // The rate: None takes the default; below the int 0 or above the int 1 fails (as the host
 // compares, so NaN passes); then float(rate).
 inline orv::Ref rate_of(const Member& m, PyObject* rate) {
     orv::Ref value = rate == Py_None ? orv::own(PyFloat_FromDouble(m.rate_default))
                                      : orv::Ref::borrow(rate);
-    const orv::Ref zero = orv::own(PyLong_FromLong(0)), one = orv::own(PyLong_FromLong(1));
-    if (orv::truth(PyObject_RichCompareBool(value.get(), zero.get(), Py_LT)) ||
-        orv::truth(PyObject_RichCompareBool(value.get(), one.get(), Py_GT)))
+    if (orv::compare_int(value.get(), 0, Py_LT) || orv::compare_int(value.get(), 1, Py_GT))
         orv::fail(m.msg_rate);
     return value;
-}
-
-inline Pairing pairing_of(PyObject* Half_N, const char* msg) {
-    if (Half_N == Py_None || Half_N == Py_False) return {false, false, 0};
-    if (Half_N == Py_True) return {false, true, 0};
-    if (!PyLong_Check(Half_N)) orv::fail(msg);
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(Half_N, &overflow);
-    if (v == -1 && PyErr_Occurred()) orv::throw_py();
-    if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(msg);
-    return {true, false, overflow > 0 ? INT64_MAX : static_cast<int64_t>(v)};
-}
-
-// The rows of the result for Nind parents.
-inline int64_t result_rows(const Pairing& p, int64_t Nind) {
-    if (p.global) return std::min(Nind, p.cap);
-    return p.half ? Nind / 2 : Nind;
 }
 
 // A GeneID as the kernels get it: a private int32 copy of a 1-D array of labels.
@@ -160,7 +134,7 @@ inline Genes genes_of(PyArrayObject* a) {
 // the mode and whether GeneID is given.
 template <class T>
 inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
-                             PyObject* population, const Pairing& p, PyObject* GeneID, double pc,
+                             PyObject* population, const pairing::HalfN& p, PyObject* GeneID, double pc,
                              uint32_t randDelta, orv::Mode mode) {
     orv::View<int32_t> geneId;
     if (GeneID != Py_None) geneId = labels(GeneID);
@@ -169,7 +143,7 @@ inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
     // one row left by the caller's code while the labels were converted: copied, as A2 does
     if (Nind == 1) return PyArray_NewCopy(Chrom.arr(), NPY_CORDER);
     if (geneId && geneId.dim(0) < Lind) orv::fail(m.msg_GeneID);
-    orv::View<T> NewChrom = orv::result<T>({result_rows(p, Nind), Lind});
+    orv::View<T> NewChrom = orv::result<T>({pairing::rows(p, Nind), Lind});
     orv::Status status;
     int32_t* g = geneId ? geneId.data() : nullptr;
     if (p.global) {
@@ -191,7 +165,7 @@ inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
 }
 
 // A1 .. A5: one population matrix.
-inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const Pairing& p,
+inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const pairing::HalfN& p,
                             PyObject* GeneID, double pc, uint32_t randDelta, orv::Mode mode) {
     // A1: Nind and Lind, the first two entries of its shape (the host's errors for fewer);
     // more than two dimensions are refused
@@ -231,7 +205,7 @@ inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const Pairing& 
 }
 
 // L1 .. L6: a list of chromosome matrices, one row per individual in each.
-inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const Pairing& p, double pc,
+inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const pairing::HalfN& p, double pc,
                            uint32_t randDelta, orv::Mode mode) {
     // L1: at least one matrix
     const int64_t ChromNum = orv::c_int(PyList_GET_SIZE(OldChrom));
@@ -247,7 +221,7 @@ inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const Pairing& p
     for (int64_t r = 0; r < Indices.dim(0); ++r)
         for (int64_t j = 0; j < ChromNum; ++j) idx[r * ChromNum + j] = static_cast<int32_t>(r);
     // L5: the int32 kernel picks parent rows
-    orv::View<int32_t> NewChrom = orv::result<int32_t>({result_rows(p, Nind), ChromNum});
+    orv::View<int32_t> NewChrom = orv::result<int32_t>({pairing::rows(p, Nind), ChromNum});
     const int64_t rows = NewChrom.dim(0), parents = Indices.dim(0);
     orv::Status status;
     if (p.global)
@@ -290,9 +264,8 @@ inline PyObject* cross(const Member& m, PyObject* args, PyObject* kwargs) {
         rate_value = rate_of(m, rate);
         mode = orv::parallel_mode(Parallel, m.msg_Parallel);
     }
-    const Pairing p = pairing_of(Half_N, m.msg_Half_N);
-    const orv::Ref as_float = orv::own(PyNumber_Float(rate_value.get()));
-    const double pc = PyFloat_AS_DOUBLE(as_float.get());
+    const pairing::HalfN p = pairing::half_n(Half_N, m.msg_Half_N);
+    const double pc = orv::host_float(rate_value.get());
     const uint32_t randDelta = orv::draw_randDelta();
     if (PyList_Check(OldChrom)) return list_mode(m, OldChrom, p, pc, randDelta, mode);
     return array_mode(m, OldChrom, p, GeneID, pc, randDelta, mode);

@@ -113,12 +113,6 @@ inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
     return orv::own(PyObject_GetAttr(mod.get(), SEL_F));
 }
 
-// a <op> b as the host compares, b a small int.
-inline bool compare(PyObject* a, long b, int op) {
-    orv::Ref rhs = orv::own(PyLong_FromLong(b));
-    return orv::truth(PyObject_RichCompareBool(a, rhs.get(), op));
-}
-
 // int(np.ceil(x)). A host int within 2^53 or a finite host float is rounded up here (NumPy's
 // ceil of such a number is exact in float64); anything else goes through NumPy.
 inline orv::Ref int_ceil(PyObject* x) {
@@ -151,8 +145,8 @@ inline orv::Ref ceil_share(PyObject* n, PyObject* share) {
 // otherwise (a fraction, or anything that is neither) that fraction of `Nind`, rounded up.
 // `count` <= 0 fails with `msg`. The host's errors of the comparisons and of int() pass.
 inline orv::Ref resolve_count(PyObject* count, PyObject* Nind, const char* msg) {
-    if (compare(count, 0, Py_LE)) orv::fail(msg);
-    if (compare(count, 1, Py_GE)) return int_ceil(count);
+    if (orv::compare_int(count, 0, Py_LE)) orv::fail(msg);
+    if (orv::compare_int(count, 1, Py_GE)) return int_ceil(count);
     return ceil_share(Nind, count);
 }
 

@@ -13,6 +13,7 @@
 //                           the failure channels of a kernel call.
 #pragma once
 #include "support/orvalin.hpp"
+#include "front/pairing.hpp"
 #include "_check_permutation.hpp"
 
 #include <atomic>
@@ -79,29 +80,6 @@ inline Bounds bounds(PyObject* obj) {
     return {Lb, Ub};
 }
 
-struct HalfN {
-    bool global;    // global mode, `count` children (at most the population)
-    bool half;      // pairing mode, the first child only
-    int64_t count;
-};
-inline HalfN half_n(PyObject* Half_N, const char* msg) {
-    if (Half_N == Py_None || Half_N == Py_False) return {false, false, 0};
-    if (Half_N == Py_True) return {false, true, 0};
-    if (!PyLong_Check(Half_N)) orv::fail(msg);
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(Half_N, &overflow);
-    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-    if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(msg);
-    return {true, false, overflow > 0 ? INT64_MAX : static_cast<int64_t>(v)};
-}
-
-// obj <op> v as the host compares and tests the answer.
-inline bool compare(PyObject* obj, long v, int op) {
-    orv::Ref n = orv::own(PyLong_FromLong(v));
-    orv::Ref r = orv::own(PyObject_RichCompare(obj, n.get(), op));
-    return orv::truth(PyObject_IsTrue(r.get()));
-}
-
 // numpy.isnan(obj) tested for truth.
 inline bool isnan_of(PyObject* obj) {
     if (PyFloat_CheckExact(obj)) return std::isnan(PyFloat_AS_DOUBLE(obj));
@@ -118,9 +96,8 @@ inline double rate(PyObject* XOVR, const char* msg, bool nan_default) {
         if (v < 0 || v > 1) orv::fail(msg);
         return v;
     }
-    if (compare(XOVR, 0, Py_LT) || compare(XOVR, 1, Py_GT)) orv::fail(msg);
-    orv::Ref f = orv::own(PyNumber_Float(XOVR));
-    return orv::as_double(f.get());
+    if (orv::compare_int(XOVR, 0, Py_LT) || orv::compare_int(XOVR, 1, Py_GT)) orv::fail(msg);
+    return orv::host_float(XOVR);
 }
 
 // The working array once no more Python code runs: re-taken (a caller's code may have

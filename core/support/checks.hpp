@@ -34,6 +34,18 @@ inline double as_double(PyObject* o) {
     return v;
 }
 
+// a <op> b as the host compares, b a small int (the comparison's own errors pass through).
+inline bool compare_int(PyObject* a, long b, int op) {
+    Ref rhs = own(PyLong_FromLong(b));
+    return truth(PyObject_RichCompareBool(a, rhs.get(), op));
+}
+
+// float(o) as the host converts it (a str that spells a number passes).
+inline double host_float(PyObject* o) {
+    Ref f = own(PyNumber_Float(o));
+    return PyFloat_AS_DOUBLE(f.get());
+}
+
 // A host int as a C long (OverflowError from the host when it does not fit).
 inline long as_long(PyObject* o) {
     long v = PyLong_AsLong(o);
