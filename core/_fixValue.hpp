@@ -11,7 +11,6 @@
 //                                           of integer genes.
 #pragma once
 #include "support/kernel.hpp"
-#include "_spawnri.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -92,7 +91,7 @@ inline double write_back(const Bounds& b, int64_t j, G& gen, Cand&& cand) noexce
     const double v = b.Ub_Lb[j] <= kDegenerate
                          ? b.lbs[j]
                          : fixValue(cand(), b.Ub_Lb, b.lbs, b.ubs, b.varTypes, j, b.fixType, gen);
-    return b.varTypes[j] == 1 ? spawnri::round_half_away(v) : v;
+    return b.varTypes[j] == 1 ? orv::round_half_away(v) : v;
 }
 
 }  // namespace fixValue

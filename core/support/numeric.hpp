@@ -1,5 +1,6 @@
 // Constants and conversions every kernel shares. Python-free.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 namespace orv {
@@ -14,6 +15,34 @@ constexpr double kRandScale = 1.0 / kRandRange;
 inline int32_t to_i32(double x) noexcept {
     if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(x);
+}
+
+// Rounding half away from zero without the library call (std::round is one on the baseline
+// instruction set), exact for every double: a truncation to 64 bits, the fraction left
+// (exact) and a step of one away from zero when it is a half or more, by compares, not
+// branches. Only values beyond the int32 range or 2^52 leave that path.
+
+// orv::to_i32(std::round(v)): INT32_MIN for NaN, infinities and roundings outside int32.
+inline int32_t round_to_i32(double v) noexcept {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62: inside int64, outside int32
+    double c = v > -kLimit ? v : -kLimit;              // NaN goes to -2^62 as well
+    c = c < kLimit ? c : kLimit;
+    const int64_t t = static_cast<int64_t>(c);
+    const double f = c - static_cast<double>(t);
+    const int64_t r = t + (f >= 0.5) - (f <= -0.5);
+    return r >= INT32_MIN && r <= INT32_MAX ? static_cast<int32_t>(r) : INT32_MIN;
+}
+
+// std::round(v): every double from 2^52 on (and NaN, the infinities) is its own rounding;
+// a zero rounding keeps the sign of v (-0.3 gives -0.0).
+inline double round_half_away(double v) noexcept {
+    constexpr double kWhole = 4503599627370496.0;  // 2^52
+    const bool fractional = std::fabs(v) < kWhole;
+    const double c = fractional ? v : 0.0;
+    const int64_t t = static_cast<int64_t>(c);
+    const double f = c - static_cast<double>(t);
+    const int64_t r = t + (f >= 0.5) - (f <= -0.5);
+    return fractional ? std::copysign(static_cast<double>(r), v) : v;
 }
 
 }  // namespace orv
