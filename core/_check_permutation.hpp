@@ -28,39 +28,6 @@ inline bool in_range(const int32_t* row, int64_t Lind, int32_t Lb, int64_t var_n
     return true;
 }
 
-// n zeroed elements of T from calloc (untouched pages of a wide table cost nothing), freed on
-// scope exit; empty when the allocation failed, which it reports to `status` under `what`.
-template <class T>
-class Zeroed {
-  public:
-    Zeroed() = default;
-    Zeroed(int64_t n, orv::Status& status, const char* what) noexcept {
-        const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
-        if (count > SIZE_MAX / sizeof(T)) {
-            status.out_of_memory(what, SIZE_MAX);
-            return;
-        }
-        p_ = static_cast<T*>(std::calloc(count ? count : 1, sizeof(T)));
-        if (!p_) status.out_of_memory(what, count * sizeof(T));
-    }
-    Zeroed(Zeroed&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Zeroed& operator=(Zeroed&& o) noexcept {
-        T* p = p_;
-        p_ = o.p_;
-        o.p_ = p;
-        return *this;
-    }
-    Zeroed(const Zeroed&) = delete;
-    Zeroed& operator=(const Zeroed&) = delete;
-    ~Zeroed() { std::free(p_); }
-
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-    T* get() const noexcept { return p_; }
-
-  private:
-    T* p_ = nullptr;
-};
-
 // 1 when no row of Chrom (Nind x Lind) holds a value twice and every gene lies in [Lb, Ub],
 // else 0; 1 for a population without rows or genes. Each thread (or the serial run) stamps the
 // values of row i with i + 1 in one table of its own, taken at its first row, so a value seen
@@ -73,10 +40,11 @@ inline int _check_permutation(const int32_t* Chrom, int64_t Nind, int64_t Lind, 
     if (n <= 0) return 0;
     const uint64_t span = static_cast<uint64_t>(n);
     std::atomic<int> repeated{0};
-    auto examine = [&](Zeroed<uint32_t>& seen, int64_t i) noexcept {
+    auto examine = [&](orv::Buffer<uint32_t>& seen, int64_t i) noexcept {
         if (repeated.load(std::memory_order_relaxed) || status.failed()) return;
         if (!seen) {
-            seen = Zeroed<uint32_t>(n, status, "the permutation check's value table");
+            seen = orv::Buffer<uint32_t>::zeroed(n, status,
+                                                  "the permutation check's value table");
             if (!seen) return;
         }
         uint32_t* s = seen.get();
@@ -93,12 +61,12 @@ inline int _check_permutation(const int32_t* Chrom, int64_t Nind, int64_t Lind, 
     };
     if (mode == orv::Mode::parallel) {
         ORV_OMP(parallel) {
-            Zeroed<uint32_t> seen;
+            orv::Buffer<uint32_t> seen;
             ORV_OMP(for schedule(static))
             for (int64_t i = 0; i < Nind; ++i) examine(seen, i);
         }
     } else {
-        Zeroed<uint32_t> seen;
+        orv::Buffer<uint32_t> seen;
         for (int64_t i = 0; i < Nind; ++i) examine(seen, i);
     }
     return repeated.load() ? 0 : 1;

@@ -22,18 +22,19 @@
 
 namespace mapcross_k {
 
-using check_permutation::Zeroed;
 
 // Per-thread scratch: the two value tables and child B where it is not a result row.
 struct Scratch {
-    Zeroed<int32_t> pos1, pos2;
+    orv::Buffer<int32_t> pos1, pos2;
     orv::Buffer<int32_t> rowB;
 
     bool ready(int64_t var_num, int64_t Lind, bool needRowB, orv::Status& status) noexcept {
         if (!pos1) {
-            pos1 = Zeroed<int32_t>(var_num, status, "the crossover's value tables");
+            pos1 = orv::Buffer<int32_t>::zeroed(var_num, status,
+                                                "the crossover's value tables");
             if (!pos1) return false;
-            pos2 = Zeroed<int32_t>(var_num, status, "the crossover's value tables");
+            pos2 = orv::Buffer<int32_t>::zeroed(var_num, status,
+                                                "the crossover's value tables");
             if (!pos2) return false;
         }
         if (needRowB && !rowB) {

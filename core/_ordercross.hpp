@@ -21,19 +21,18 @@
 
 namespace ordercross_k {
 
-using check_permutation::Zeroed;
 
 // Per-thread scratch: the value table, the stamp of the latest child and the second parent's
 // genes that a child takes.
 struct Scratch {
-    Zeroed<uint32_t> mark;
+    orv::Buffer<uint32_t> mark;
     uint32_t stamp = 0;
     int64_t var_num = 0;
     orv::Buffer<int32_t> rest;
 
     bool ready(int64_t n, int64_t Lind, orv::Status& status) noexcept {
         if (!mark) {
-            mark = Zeroed<uint32_t>(n, status, "the crossover's value table");
+            mark = orv::Buffer<uint32_t>::zeroed(n, status, "the crossover's value table");
             if (!mark) return false;
             var_num = n;
             rest = orv::Buffer<int32_t>(static_cast<size_t>(Lind), status, "a parent's genes");

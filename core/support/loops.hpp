@@ -6,7 +6,8 @@
 //   for_items(n, seed, mode, body)        body(i, gen) with the generator of item i.
 //   for_items_scratch<S>(n, seed, mode, body)  the same with per-thread scratch S.
 //   Status                        records the first allocation failure in a region.
-//   Buffer<T>                     a checked malloc'd table that reports to a Status.
+//   Buffer<T>                     a checked malloc'd (or calloc'd: zeroed) table that
+//                                 reports to a Status.
 //
 // Loop bodies must be noexcept (checked at compile time): nothing may throw out of an OpenMP
 // region. Parallel loops split items statically, as schedule(static) does, so results do not
@@ -73,6 +74,20 @@ class Buffer {
         }
         p_ = static_cast<T*>(std::malloc(n ? n * sizeof(T) : 1));
         if (!p_) status.out_of_memory(what, n * sizeof(T));
+    }
+    // n zeroed elements from calloc (untouched pages of a wide table cost nothing); none for
+    // n below 1.
+    static Buffer zeroed(int64_t count, Status& status, const char* what) noexcept {
+        const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+        Buffer b;
+        b.n_ = n;
+        if (n > SIZE_MAX / sizeof(T)) {
+            status.out_of_memory(what, SIZE_MAX);
+            return b;
+        }
+        b.p_ = static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
+        if (!b.p_) status.out_of_memory(what, n * sizeof(T));
+        return b;
     }
     Buffer(Buffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(o.n_) {}
     Buffer& operator=(Buffer&& o) noexcept {
