@@ -249,6 +249,17 @@ CASES = [
         report(lambda: onecutcross(X, 1.0, 3, g))
         """) for kind, change in [("resized", "X.resize((2, 4), refcheck=False)"),
                                   ("retyped", "X.dtype = np.int16")]],
+    # an array retyped by the caller's code after its view was taken: refused, not misread
+    case("peakweigh-retyped", """
+        from orvalin.core.peakweigh import peakweigh
+        X = np.arange(12.0).reshape(4, 3)
+        class Retyping(np.ndarray):
+            @property
+            def ndim(self):
+                X.dtype = np.int64
+                return 2
+        report(lambda: peakweigh(X, np.ones((4, 3)), None, np.zeros((4, 1)).view(Retyping)))
+        """, expect=r"raised RuntimeError an array argument changed its type during the call"),
     # no work to do is quick
     case("spawnreals-no-columns", """
         from orvalin.core.spawnreals import spawnreals
