@@ -144,3 +144,19 @@ module("spawnideal", "ObjV, CV, maxormins, old_idealPoint, reverse",
        "OBJS(1), CV(1, 1), None, IDEAL(4), None",
        "OBJS(5)")
 module("spawngrid", "Dim, NUM", "2, 9", "3, 64", "1, 5")
+# Rearranging and binary mutation
+module("flipjolt", "Encoding, OldChrom, FieldDR, Pm, InvertLen, Parallel, params6, params7",
+       "'RI', XR(5), FDR(), 0.7, None, PAR", "'RI', XR(5), FDR(), 1.0, [2], PAR",
+       "'P', PERM(6), FDP(5, 6), 0.5, 3, PAR", "'BG', CHROM(5), None, None, [4], PAR")
+module("shovejolt", "Encoding, OldChrom, FieldDR, Pm, MoveLen, Pr, Parallel, params7",
+       "'RI', XR(5), FDR(), 0.7, None, 0.5, PAR", "'RI', XR(5), FDR(), 1.0, [1], 1.0, PAR",
+       "'P', PERM(6), FDP(5, 6), 0.5, 3, 0.3, PAR", "'BG', CHROM(5), None, None, [4], 0, PAR")
+module("tradejolt", "Encoding, OldChrom, FieldDR, Pm, Parallel, params5, params6, params7",
+       "'RI', XR(5), FDR(), 0.7, PAR", "'P', PERM(6), FDP(5, 6), None, PAR",
+       "'BG', CHROM(5), None, 1.0, PAR")
+module("orderjolt", "Encoding, OldChrom, FieldDR, Pm, MutN, Parallel, params6, params7",
+       "'P', PERM(6), FDP(5, 6), 0.8, 2, PAR", "'P', PERM(6), FDP(5, 6), None, 1, PAR",
+       "'P', PERM(6), FDP(1, 9), 1.0, 5, PAR", sizes=["FieldDR"])
+module("bitjolt", "Encoding, OldChrom, params2, Pm, Parallel, params5, params6, params7",
+       "'BG', CHROM(5), None, 0.3, PAR", "'BG', CHROM(5), None, JOLT_PM(12), PAR",
+       "'BG', CHROM(5), None, None, PAR")

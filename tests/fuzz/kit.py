@@ -668,3 +668,10 @@ def PERM(n=6, L=5):
     """n permutation rows of L distinct values each, the rows over different value sets
     (0 .. L+1), as int64."""
     return ((np.arange(L) * 3 + np.arange(n).reshape(-1, 1)) % (L + 2)).astype(np.int64)
+
+
+# ------------------------------------------------------------------ rearranging and bit-flip mutation
+
+def JOLT_PM(L=12):
+    """L per-gene flip probabilities in [0, 1], the ends among them."""
+    return np.linspace(0.0, 1.0, L)

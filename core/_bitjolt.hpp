@@ -1,0 +1,34 @@
+// Bit-flip mutation: every gene flips with the probability of its column, one draw per gene.
+// Python-free.
+//
+// Serially one stream seeded with randDelta runs over the genes in row-major order; in
+// parallel row i draws its Lind numbers from a generator seeded with randDelta + i. A gene g
+// flips to 1 - g (in 32-bit two's complement, so every int32 is defined) when pm[j] is greater
+// than rand() * 2^-31.
+#pragma once
+#include "support/kernel.hpp"
+
+#include <cstdint>
+
+namespace bitjolt_k {
+
+// 1 when one of the first Lind entries of Pm lies below 0 or above 1 (NaN passes), else 0.
+inline int _checkP(const double* Pm, int64_t Lind) noexcept {
+    for (int64_t j = 0; j < Lind; ++j)
+        if (Pm[j] < 0 || Pm[j] > 1) return 1;
+    return 0;
+}
+
+inline void _bitjolt(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t* NewChrom,
+                     const double* pm, uint32_t randDelta, orv::Mode mode) noexcept {
+    orv::for_items(Nind, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+        const int32_t* in = Chrom + i * Lind;
+        int32_t* out = NewChrom + i * Lind;
+        for (int64_t j = 0; j < Lind; ++j) {
+            const uint32_t g = static_cast<uint32_t>(in[j]);
+            out[j] = static_cast<int32_t>(orv::event(gen, pm[j]) ? 1u - g : g);
+        }
+    });
+}
+
+}  // namespace bitjolt_k
