@@ -37,7 +37,7 @@ inline void swap(uint32_t* a, uint32_t* b) noexcept {
 }
 
 struct Scratch {
-    check_permutation::Zeroed<uint32_t> orders;
+    orv::Buffer<uint32_t> orders;
 };
 
 // One mutating row, its values entered in `orders` (all 0 on entry and on return).
@@ -84,7 +84,7 @@ inline void _orderjolt(int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb, i
         Nind, randDelta, mode, [&](int64_t i, auto& gen, Scratch& s) noexcept {
             if (!orv::event(gen, pm)) return true;
             if (!s.orders) {
-                s.orders = check_permutation::Zeroed<uint32_t>(var_num, status,
+                s.orders = orv::Buffer<uint32_t>::zeroed(var_num, status,
                                                                "the positions of the values");
                 if (!s.orders) return false;
             }
