@@ -70,7 +70,7 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 //                                   None gives `none` each; Range::unit tests [0, 1],
 //                                   Range::nonnegative only the lower limit (_checkD).
 //   below(obj, v), above(obj, v)    obj < v, obj > v by the host's comparisons (NaN: false).
-//   any_below_zero(array)           numpy.any(array < 0), on the array as given.
+//   any_below_zero(array)           numpy.any(array < 0) (an object array on a private copy).
 //   filled(n, v)                    a new float64 vector of n entries v.
 //   working(OldChrom)               the population as a C-contiguous float64 view (the array
 //                                   itself when it is one); not an ndarray: TypeError.
@@ -120,8 +120,11 @@ inline bool above(PyObject* obj, long v) {
 }
 
 inline bool any_below_zero(PyObject* array) {
+    // an object array is compared on a private copy: an element's comparison may resize the
+    // array NumPy is reading
+    const orv::Ref held = orv::hold_objects(orv::Ref::borrow(array));
     orv::Ref zero = orv::own(PyLong_FromLong(0));
-    orv::Ref cmp = orv::own(PyObject_RichCompare(array, zero.get(), Py_LT));
+    orv::Ref cmp = orv::own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
     orv::Ref any = orv::own(PyObject_CallMethod(orv::numpy().get(), "any", "O", cmp.get()));
     return orv::truth(PyObject_IsTrue(any.get()));
 }

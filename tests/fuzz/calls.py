@@ -137,3 +137,23 @@ module("mapcross", "OldChrom, XOVR, Half_N, Method, Parallel",
        "PERM(6), 0.7, 4, 1, PAR", "PERM(6), None, 3, 2, PAR")
 module("ordercross", "OldChrom, XOVR, Half_N, Parallel, params4",
        "PERM(6), 0.7, False, PAR, None", "PERM(5), 0.5, True, PAR", "PERM(6), 0.7, 4, PAR")
+# Real-valued mutation
+module("flatjolt", "Encoding, OldChrom, FieldDR, Pm, Alpha, Middle, FixType, Parallel",
+       "'RI', XR(5), FDR(), None, False, False, 1, PAR",
+       "'RI', XR(5), FDR(), 1.0, True, True, 4, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), 0.5, False, 2, PAR",
+       "'RI', XR(5), FDR(), 0.7, RJ_SPREAD(), True, 3, PAR")
+module("breedjolt", "Encoding, OldChrom, FieldDR, Pm, MutShrink, Gradient, FixType, Parallel",
+       "'RI', XR(5), FDR(), None, None, None, 1, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), RJ_SHRINK(), RJ_GRAD(), 4, PAR",
+       "'RI', XR(5), FDR(), 0.0, 0.5, 20, 2, PAR")
+module("belljolt", "Encoding, OldChrom, FieldDR, Pm, Sigma3, Middle, FixType, Parallel",
+       "'RI', XR(5), FDR(), None, False, False, 1, PAR",
+       "'RI', XR(5), FDR(), 1.0, True, 1, 4, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), 1.5, True, 2, PAR",
+       "'RI', XR(5), FDR(), 0.7, RJ_SPREAD(), None, 3, PAR")
+module("curvejolt", "Encoding, OldChrom, FieldDR, Pm, DisI, FixType, Parallel, params7",
+       "'RI', XR(5), FDR(), None, None, 1, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), RJ_SPREAD(), 4, PAR, None",
+       "'RI', XR(1), FDR(), 1.0, 0.0, 2, PAR",
+       "'RI', XR(5), FDR(), 0.5, 20, 3, PAR")
