@@ -90,7 +90,7 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     if (Type == 2) radii = take_copy<double>(AlphaArg);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (OldChrom.ndim() != 2) shape2(OldChrom.get());
+    if (OldChrom.ndim() != 2) mutation::unpack_error(OldChrom.ndim());
     const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);

@@ -780,3 +780,23 @@ def test_gradient_beyond_int32_is_numpys_overflow():
     with pytest.raises(OverflowError, match="out of bounds for int32"):
         call("breedjolt", Gradient=2 ** 31)()
     call("breedjolt", Gradient=0, Pm=0.0)()
+
+
+class OneMoreAxis(np.ndarray):
+    """A vector whose .shape reports a second axis of 1."""
+
+    @property
+    def shape(self):
+        return np.ndarray.shape.__get__(self) + (1,)
+
+
+@pytest.mark.parametrize("name", FUNCS)
+def test_population_read_as_its_buffer_is(name):
+    # the shape an object reports passes the checks; the buffer read is the one it has
+    X = np.zeros(4).view(OneMoreAxis)
+    if name == "flatjolt":
+        with pytest.raises(ValueError, match=r"not enough values to unpack \(expected 2, got 1\)"):
+            flatjolt("RI", X, np.zeros((3, 1)), 0.5)
+    else:
+        raises_message(FUNCS[name], "RI", X, np.zeros((3, 1)), 0.5, message=message(name, "dims"),
+                       draws_nothing=False)

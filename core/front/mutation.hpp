@@ -74,6 +74,8 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 //   filled(n, v)                    a new float64 vector of n entries v.
 //   working(OldChrom)               the population as a C-contiguous float64 view (the array
 //                                   itself when it is one); not an ndarray: TypeError.
+//   unpack_error(ndim)              the host's error of unpacking a shape of ndim entries into
+//                                   two, raised without reading the shape again.
 #include "_checkD.hpp"
 #include "_checkP.hpp"
 
@@ -164,6 +166,12 @@ inline orv::View<double> pm_rule(PyObject* Pm, int Lind, const VectorTexts& t) {
 inline orv::View<double> working(PyObject* OldChrom) {
     if (!PyArray_Check(OldChrom)) orv::fail_as(PyExc_TypeError, "OldChrom must be a numpy.ndarray");
     return orv::take<double>(OldChrom);
+}
+
+[[noreturn]] inline void unpack_error(int ndim) {
+    if (ndim > 2) orv::fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+    PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", ndim);
+    orv::throw_py();
 }
 
 }  // namespace mutation
