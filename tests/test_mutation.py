@@ -597,10 +597,6 @@ def message(name, key):
     return error_message(name, {**COMMON, **OWN_TEXTS[name]}[key])
 
 
-NAMES = {"flatjolt": ["Pm", "Alpha", "Middle"], "belljolt": ["Pm", "Sigma3", "Middle"],
-         "breedjolt": ["Pm", "MutShrink", "Gradient"], "curvejolt": ["Pm", "DisI"]}
-
-
 def call(name, **changes):
     args = dict(Encoding="RI", OldChrom=population(5), FieldDR=field(), FixType=1,
                 Parallel=False)
