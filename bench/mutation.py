@@ -7,7 +7,14 @@ row other than the target's, the vectors not kept distinct from one another, the
 pymoo's DE mating (Variant rand/1/bin with fixed F and CR, on a Population made beforehand: its
 distinct draws, the differential, its random repair, then binomial crossover and its
 polynomial mutation) and, for the comparable share of it, its donor step alone
-(fast_fill_random, de_differential, repair_random_init). Run alone: python bench/mutation.py
+(fast_fill_random, de_differential, repair_random_init).
+
+curvejolt and belljolt: polynomial (index 20) and Gaussian (sigma a sixth of the range)
+mutation of an N x L real population on [-5, 5], each gene with probability 1/L, truncation
+repair. Peers: pymoo's PM (its _do on the matrix, the same per-gene probability and index);
+DEAP's mutPolynomialBounded and mutGaussian over the rows as lists (they change their
+argument in place: no copies); a vectorised NumPy Gaussian mutation and clip with one reused
+Generator. Run alone: python bench/mutation.py
 """
 import sys
 import types
@@ -16,8 +23,8 @@ from functools import partial
 import numpy as np
 
 import suite
-from peers import pymoo
-from orvalin.core import diffjolt
+from peers import deap_tools, pymoo
+from orvalin.core import belljolt, curvejolt, diffjolt
 
 SIZES = [(1000, 30), (10000, 30)]
 
@@ -38,6 +45,11 @@ def numpy_de(rng, X, lb, ub, pairs):
 
 
 def cases():
+    yield from de_cases()
+    yield from real_cases()
+
+
+def de_cases():
     rng = np.random.default_rng(2)
     if pymoo:
         from pymoo.algorithms.soo.nonconvex.de import Variant, de_differential
@@ -83,6 +95,54 @@ def cases():
                          partial(diffjolt.diffjolt, "RI", X, FieldDR, [None] * 5, 0.5, 1, None,
                                  True),
                          peers, 5 * n)
+
+
+def deap_rows(rows, mut, *args):
+    """mut over every row (a list it changes in place)."""
+    for r in rows:
+        mut(r, *args)
+    return rows
+
+
+def numpy_gauss(rng, X, lb, ub, pm, sigma):
+    """Each gene with probability pm moved by a normal deviate of sigma, then clipped."""
+    hit = rng.random(X.shape) < pm
+    V = X + hit * rng.normal(0.0, sigma, X.shape)
+    return np.clip(V, lb, ub, out=V)
+
+
+def real_cases():
+    rng = np.random.default_rng(4)
+    if pymoo:
+        from pymoo.core.problem import Problem
+        from pymoo.operators.mutation.pm import PM
+    n, L = 10**4, 30
+    size = f"{n}x{L}"
+    lb, ub = np.full(L, -5.0), np.full(L, 5.0)
+    X = rng.uniform(-5, 5, (n, L))
+    FieldDR = np.vstack([lb, ub, np.zeros(L)])
+    pm, sigma = 1.0 / L, 10.0 / 6
+    draws = n * (L + 1)  # a coin per gene, about one more number per mutated gene
+
+    peers = []
+    if pymoo:
+        problem = Problem(n_var=L, xl=lb, xu=ub)
+        peers.append(suite.Peer("pymoo PM", partial(PM(prob_var=pm, eta=20)._do, problem, X,
+                                                    random_state=rng)))
+    if deap_tools:
+        peers.append(suite.Peer("DEAP mutPolynomialBounded", partial(
+            deap_rows, X.tolist(), deap_tools.mutPolynomialBounded, 20.0, -5.0, 5.0, pm)))
+    yield suite.Case("curvejolt", size, partial(curvejolt.curvejolt, "RI", X, FieldDR),
+                     partial(curvejolt.curvejolt, "RI", X, FieldDR, None, 20, 1, True), peers,
+                     draws)
+
+    peers = [suite.Peer("NumPy normal + clip", partial(numpy_gauss, rng, X, lb, ub, pm, sigma))]
+    if deap_tools:
+        peers.append(suite.Peer("DEAP mutGaussian", partial(
+            deap_rows, X.tolist(), deap_tools.mutGaussian, 0.0, sigma, pm)))
+    yield suite.Case("belljolt", size, partial(belljolt.belljolt, "RI", X, FieldDR),
+                     partial(belljolt.belljolt, "RI", X, FieldDR, None, False, False, 1, True),
+                     peers, draws)
 
 
 if __name__ == "__main__":

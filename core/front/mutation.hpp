@@ -58,3 +58,120 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 }
 
 }  // namespace mutation
+
+// ---- The per-gene parameters of the real-valued mutations (flatjolt, breedjolt, belljolt,
+// curvejolt).
+//
+//   ORV_PM_TEXTS(module)            the five texts of the per-gene Pm rule, as VectorTexts.
+//   pm_rule(Pm, Lind, texts)        Pm as Lind probabilities: None 1/Lind each (Lind 0: the
+//                                   host's ZeroDivisionError), a host int or float within
+//                                   [0, 1] copied, a 1-D array of Lind checked by _checkP.
+//   per_gene(obj, Lind, none, range, texts)   the same rule for another per-gene parameter:
+//                                   None gives `none` each; Range::unit tests [0, 1],
+//                                   Range::nonnegative only the lower limit (_checkD).
+//   below(obj, v), above(obj, v)    obj < v, obj > v by the host's comparisons (NaN: false).
+//   any_below_zero(array)           numpy.any(array < 0) (an object array on a private copy).
+//   filled(n, v)                    a new float64 vector of n entries v.
+//   working(OldChrom)               the population as a C-contiguous float64 view (the array
+//                                   itself when it is one); not an ndarray: TypeError.
+//   unpack_error(ndim)              the host's error of unpacking a shape of ndim entries into
+//                                   two, raised without reading the shape again.
+#include "_checkD.hpp"
+#include "_checkP.hpp"
+
+#define ORV_TEXT_PM_VALUE "Pm must be in [0, 1]. (变异概率Pm必须在[0, 1]之间。)"
+#define ORV_TEXT_PM_VECTOR \
+    "Pm must be a vector if Pm is an Numpy ndarray. (当Pm是Numpy ndarray类型时，Pm必须是一个一维数组。)"
+#define ORV_TEXT_PM_LENGTH                                                    \
+    "Pm must be a vector which length is equal the length of chromosome. " \
+    "(当Pm是Numpy ndarray一维数组时，长度必须等于染色体长度。)"
+#define ORV_TEXT_PM_ELEMENTS \
+    "Every element in Pm must be in [0, 1] if Pm is an array. (各变异概率Pm必须在[0, 1]之间。)"
+#define ORV_TEXT_PM_TYPE                                     \
+    "The type of Pm must be int, float or Numpy ndarray. " \
+    "(变异概率Pm必须是float, int或者Numpy ndarray类型。)"
+#define ORV_PM_TEXTS(module)                                                   \
+    mutation::VectorTexts {                                                    \
+        ORV_MSG(module, ORV_TEXT_PM_VALUE), ORV_MSG(module, ORV_TEXT_PM_VECTOR), \
+            ORV_MSG(module, ORV_TEXT_PM_LENGTH), ORV_MSG(module, ORV_TEXT_PM_ELEMENTS), \
+            ORV_MSG(module, ORV_TEXT_PM_TYPE)                                  \
+    }
+
+namespace mutation {
+
+// The messages of a per-gene parameter: a number out of range, an array not 1-D, of another
+// length, with an element out of range, any other type.
+struct VectorTexts {
+    const char* value;
+    const char* vector;
+    const char* length;
+    const char* elements;
+    const char* type;
+};
+
+enum class Range { unit, nonnegative };
+
+inline bool below(PyObject* obj, long v) {
+    orv::Ref limit = orv::own(PyLong_FromLong(v));
+    return orv::truth(PyObject_RichCompareBool(obj, limit.get(), Py_LT));
+}
+
+inline bool above(PyObject* obj, long v) {
+    orv::Ref limit = orv::own(PyLong_FromLong(v));
+    return orv::truth(PyObject_RichCompareBool(obj, limit.get(), Py_GT));
+}
+
+inline bool any_below_zero(PyObject* array) {
+    // an object array is compared on a private copy: an element's comparison may resize the
+    // array NumPy is reading
+    const orv::Ref held = orv::hold_objects(orv::Ref::borrow(array));
+    orv::Ref zero = orv::own(PyLong_FromLong(0));
+    orv::Ref cmp = orv::own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
+    orv::Ref any = orv::own(PyObject_CallMethod(orv::numpy().get(), "any", "O", cmp.get()));
+    return orv::truth(PyObject_IsTrue(any.get()));
+}
+
+inline orv::View<double> filled(int64_t n, double v) {
+    orv::View<double> out = orv::result<double>({n});
+    double* d = out.data();
+    for (int64_t j = 0; j < n; ++j) d[j] = v;
+    return out;
+}
+
+inline orv::View<double> per_gene(PyObject* obj, int Lind, double none, Range range,
+                                  const VectorTexts& t) {
+    if (obj == Py_None) return filled(Lind, none);
+    if (orv::is_number(obj)) {
+        if (below(obj, 0) || (range == Range::unit && above(obj, 1))) orv::fail(t.value);
+        orv::Ref f = orv::own(PyNumber_Float(obj));
+        return filled(Lind, PyFloat_AS_DOUBLE(f.get()));
+    }
+    if (!PyArray_Check(obj)) orv::fail(t.type);
+    auto* a = reinterpret_cast<PyArrayObject*>(obj);
+    if (PyArray_NDIM(a) != 1) orv::fail(t.vector);
+    if (PyArray_DIM(a, 0) != Lind) orv::fail(t.length);
+    orv::View<double> v = orv::take<double>(obj, {Lind}, t.length);
+    const int out = range == Range::unit ? checkP::_checkP(v.data(), v.dim(0))
+                                         : checkD::_checkD(v.data(), v.dim(0));
+    if (out) orv::fail(t.elements);
+    return v;
+}
+
+inline orv::View<double> pm_rule(PyObject* Pm, int Lind, const VectorTexts& t) {
+    if (Pm == Py_None && Lind == 0)
+        orv::fail_as(PyExc_ZeroDivisionError, "float division by zero");
+    return per_gene(Pm, Lind, Lind == 0 ? 0.0 : 1.0 / Lind, Range::unit, t);
+}
+
+inline orv::View<double> working(PyObject* OldChrom) {
+    if (!PyArray_Check(OldChrom)) orv::fail_as(PyExc_TypeError, "OldChrom must be a numpy.ndarray");
+    return orv::take<double>(OldChrom);
+}
+
+[[noreturn]] inline void unpack_error(int ndim) {
+    if (ndim > 2) orv::fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+    PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", ndim);
+    orv::throw_py();
+}
+
+}  // namespace mutation

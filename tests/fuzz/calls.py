@@ -160,3 +160,23 @@ module("orderjolt", "Encoding, OldChrom, FieldDR, Pm, MutN, Parallel, params6, p
 module("bitjolt", "Encoding, OldChrom, params2, Pm, Parallel, params5, params6, params7",
        "'BG', CHROM(5), None, 0.3, PAR", "'BG', CHROM(5), None, JOLT_PM(12), PAR",
        "'BG', CHROM(5), None, None, PAR")
+# Real-valued mutation
+module("flatjolt", "Encoding, OldChrom, FieldDR, Pm, Alpha, Middle, FixType, Parallel",
+       "'RI', XR(5), FDR(), None, False, False, 1, PAR",
+       "'RI', XR(5), FDR(), 1.0, True, True, 4, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), 0.5, False, 2, PAR",
+       "'RI', XR(5), FDR(), 0.7, RJ_SPREAD(), True, 3, PAR")
+module("breedjolt", "Encoding, OldChrom, FieldDR, Pm, MutShrink, Gradient, FixType, Parallel",
+       "'RI', XR(5), FDR(), None, None, None, 1, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), RJ_SHRINK(), RJ_GRAD(), 4, PAR",
+       "'RI', XR(5), FDR(), 0.0, 0.5, 20, 2, PAR")
+module("belljolt", "Encoding, OldChrom, FieldDR, Pm, Sigma3, Middle, FixType, Parallel",
+       "'RI', XR(5), FDR(), None, False, False, 1, PAR",
+       "'RI', XR(5), FDR(), 1.0, True, 1, 4, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), 1.5, True, 2, PAR",
+       "'RI', XR(5), FDR(), 0.7, RJ_SPREAD(), None, 3, PAR")
+module("curvejolt", "Encoding, OldChrom, FieldDR, Pm, DisI, FixType, Parallel, params7",
+       "'RI', XR(5), FDR(), None, None, 1, PAR",
+       "'RI', XR(5), FDR(), RJ_PM(), RJ_SPREAD(), 4, PAR, None",
+       "'RI', XR(1), FDR(), 1.0, 0.0, 2, PAR",
+       "'RI', XR(5), FDR(), 0.5, 20, 3, PAR")

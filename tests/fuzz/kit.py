@@ -675,3 +675,23 @@ def PERM(n=6, L=5):
 def JOLT_PM(L=12):
     """L per-gene flip probabilities in [0, 1], the ends among them."""
     return np.linspace(0.0, 1.0, L)
+# ------------------------------------------------------------------ real-valued mutation
+
+def RJ_PM(L=3):
+    """L per-gene mutation probabilities, 0 and 1 among them."""
+    return np.array([0.0, 1.0, 0.5, 0.25][:L])
+
+
+def RJ_SPREAD(L=3):
+    """L non-negative per-gene radii, deviations or distribution indices, 0 among them."""
+    return np.array([0.0, 2.5, 0.4, 7.0][:L])
+
+
+def RJ_SHRINK(L=3):
+    """L per-gene shrink factors in [0, 1], 0 among them."""
+    return np.array([0.5, 0.0, 1.0, 0.25][:L])
+
+
+def RJ_GRAD(L=3):
+    """L per-gene term counts, at least 1, as int64."""
+    return np.array([1, 20, 3, 7][:L])

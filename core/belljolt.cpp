@@ -1,0 +1,214 @@
+// belljolt: Gaussian mutation of real/integer populations.
+#include "support/orvalin.hpp"
+#include "front/mutation.hpp"
+#include "_belljolt.hpp"
+
+#include <cstdint>
+
+using namespace orv;
+
+static const char* const msg_Encoding = ORV_MSG(belljolt, ORV_TEXT_ENCODING_RI);
+static const char* const msg_Parallel = ORV_MSG(belljolt, ORV_TEXT_PARALLEL);
+static const char* const msg_FixType = ORV_MSG(belljolt, ORV_TEXT_FIXTYPE);
+static const char* const msg_FieldDR =
+    "error in belljolt: FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)";
+static const char* const msg_OldChrom = ORV_MSG(belljolt, ORV_TEXT_OLDCHROM_2D);
+static const char* const msg_FieldDR_rows =
+    "error in belljolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+static const char* const msg_FieldDR_cols =
+    "error in belljolt: FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)";
+static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(belljolt);
+static const char* const msg_Sigma3_value =
+    "error in belljolt: Sigma3 must not be smaller than 0 when it is a scalar. "
+    "(当输入参数Sigma3是个标量时，它必须不小于0。)";
+static const char* const msg_Sigma3 =
+    "error in belljolt: Sigma3 illegal. (输入参数Sigma3不合法，详见belljolt帮助文档。)";
+static const char* const msg_Sigma3_elements =
+    "error in belljolt: All elements of Sigma3 must not be smaller than 0 when it is a array. "
+    "(当输入参数Sigma3是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)";
+
+namespace {
+
+// Middle * 1 as a C int: an int as it is, anything else through its integer conversion (a
+// float truncated toward zero); none, or one beyond a C int, is the host's error.
+int32_t middle(PyObject* Middle) {
+    Ref one = own(PyLong_FromLong(1));
+    Ref m = own(PyNumber_Multiply(Middle, one.get()));
+    if (!PyLong_Check(m.get())) {
+        PyNumberMethods* nb = Py_TYPE(m.get())->tp_as_number;
+        if (!nb || !nb->nb_int) fail_as(PyExc_TypeError, "an integer is required");
+        m = own(nb->nb_int(m.get()));
+        if (!PyLong_Check(m.get())) {
+            PyErr_Format(PyExc_TypeError, "__int__ returned non-int (type %.200s)",
+                         Py_TYPE(m.get())->tp_name);
+            throw_py();
+        }
+    }
+    return as_int(m.get());
+}
+
+}  // namespace
+
+static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
+    PyObject *Encoding, *OldChromArg, *FieldDR, *PmArg = Py_None, *Sigma3Arg = Py_False,
+                                                 *MiddleArg = Py_False, *FixTypeArg = Py_None,
+                                                 *ParallelArg = Py_False;
+    static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "Pm", "Sigma3",
+                                        "Middle",   "FixType",  "Parallel", nullptr};
+    parse(args, kwargs, "OOO|OOOOO:belljolt", names, &Encoding, &OldChromArg, &FieldDR, &PmArg,
+          &Sigma3Arg, &MiddleArg, &FixTypeArg, &ParallelArg);
+
+    // 1-4: the encoding, Parallel, FixType, the decoding matrix's type
+    if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
+    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+    if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
+
+    // 5-7: the population's shape (a matrix), then the decoding matrix's
+    const Shape2 shape = mutation::population(OldChromArg, msg_OldChrom);
+    const int Lind = static_cast<int>(shape.cols);
+    const Shape2 field = shape2(FieldDR);
+    if (field.rows != 3) fail(msg_FieldDR_rows);
+    if (field.cols != Lind) fail(msg_FieldDR_cols);
+
+    // 8: the per-gene probabilities; 9: Middle, not checked
+    View<double> pm = mutation::pm_rule(PmArg, Lind, msgs_Pm);
+    if (MiddleArg == Py_None) MiddleArg = Py_False;
+
+    // 10: the form of Sigma3 (0 bool, 1 scalar, 2 array)
+    if (Sigma3Arg == Py_None) Sigma3Arg = Py_False;
+    int Type;
+    if (PyBool_Check(Sigma3Arg)) {
+        Type = 0;
+    } else if (is_number(Sigma3Arg)) {
+        if (mutation::below(Sigma3Arg, 0)) fail(msg_Sigma3_value);
+        Type = 1;
+    } else if (PyArray_Check(Sigma3Arg)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(Sigma3Arg);
+        if (PyArray_NDIM(a) != 1 || PyArray_DIM(a, 0) != Lind) fail(msg_Sigma3);
+        if (mutation::any_below_zero(Sigma3Arg)) fail(msg_Sigma3_elements);
+        Type = 2;
+    } else {
+        fail(msg_Sigma3);
+    }
+
+    // 11: the working population; 13: the seed; 14: private copies of the bounds and kinds
+    View<double> OldChrom = mutation::working(OldChromArg);
+    const uint32_t randDelta = draw_randDelta();
+    View<double> lbs = mutation::field_row<double>(FieldDR, 0);
+    View<double> ubs = mutation::field_row<double>(FieldDR, 1);
+    View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+
+    // 15: Middle as a C int (after the seed), Sigma3 as the kernel takes it: a double at full
+    // precision, or a private copy the kernel turns into deviations
+    const int32_t Middle = middle(MiddleArg);
+    double sigma3 = 0.0;
+    View<double> sigmas;
+    if (Type == 1) sigma3 = as_double(Sigma3Arg);
+    if (Type == 2) sigmas = take_copy<double>(Sigma3Arg);
+
+    // No Python code runs from here on: the agreements again, on the buffers as they are now.
+    if (OldChrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
+    if (!pm.has({L})) fail(msgs_Pm.length);
+    if (Type == 2 && !sigmas.has({L})) fail(msg_Sigma3);
+
+    // 12, 15: the result and the kernel
+    View<double> NewChrom = result<double>({N, L});
+    Status status;
+    if (Type == 0)
+        belljolt_k::_belljolt_bool(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+                                   NewChrom.data(), pm.data(), Sigma3Arg == Py_True, Middle,
+                                   FixType, randDelta, mode, status);
+    else if (Type == 1)
+        belljolt_k::_belljolt_scalar(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+                                     varTypes.data(), NewChrom.data(), pm.data(), sigma3, Middle,
+                                     FixType, randDelta, mode, status);
+    else
+        belljolt_k::_belljolt_array(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+                                    varTypes.data(), NewChrom.data(), pm.data(), sigmas.data(),
+                                    Middle, FixType, randDelta, mode, status);
+    raise_if_failed(status);
+
+    // 16: an int32 copy when no variable is real
+    return integer_switch(std::move(NewChrom), varTypes);
+}
+
+PyDoc_STRVAR(
+    belljolt_doc,
+    "belljolt : function - 高斯变异算子(Gaussian mutation)\n"
+    "\n"
+    "描述:\n"
+    "    实整数编码('RI')种群的高斯变异算子。每个基因按各自的变异概率独立地决定是否变异；\n"
+    "    变异的基因变为 中心 + σ * z，z为标准正态分布随机数。\n"
+    "    σ由Sigma3决定:\n"
+    "    - Sigma3为数或数组时，σ = Sigma3 / 3(离散变量为(Sigma3 + 0.499999) / 3)，\n"
+    "      即Sigma3为3倍标准差；\n"
+    "    - Sigma3为True时，σ为基因原来的值到较近边界的距离的1/3；\n"
+    "    - Sigma3为False时，σ为变量范围宽度的1/6。\n"
+    "    然后所有基因(无论是否变异)都按FixType把超出范围的值修复回范围内，离散变量的基因\n"
+    "    再四舍五入取整(离散变量的边界先向两侧各放宽0.499999)。上下界相等的连续变量的基因\n"
+    "    直接取其下界。\n"
+    "\n"
+    "语法:\n"
+    "    NewChrom = belljolt(Encoding, OldChrom, FieldDR)\n"
+    "    NewChrom = belljolt(Encoding, OldChrom, FieldDR, Pm)\n"
+    "    NewChrom = belljolt(Encoding, OldChrom, FieldDR, Pm, Sigma3)\n"
+    "    NewChrom = belljolt(Encoding, OldChrom, FieldDR, Pm, Sigma3, Middle)\n"
+    "    NewChrom = belljolt(Encoding, OldChrom, FieldDR, Pm, Sigma3, Middle, FixType)\n"
+    "    NewChrom = belljolt(Encoding, OldChrom, FieldDR, Pm, Sigma3, Middle, FixType, Parallel)\n"
+    "\n"
+    "输入参数:\n"
+    "    Encoding : str   - 染色体编码方式，\n"
+    "                       'BG':二进制/格雷编码；\n"
+    "                       'RI':实整数编码，即实数和整数的混合编码；\n"
+    "                       'P':排列编码。\n"
+    "                       该函数只允许'RI'。\n"
+    "\n"
+    "    OldChrom : array - 种群染色体矩阵(二维Numpy ndarray)，每一行对应一个个体。\n"
+    "\n"
+    "    FieldDR  : array - 实值编码的译码矩阵，共3行:\n"
+    "                       [lb;        各变量的下界\n"
+    "                        ub;        各变量的上界\n"
+    "                        varTypes]  变量类型(0:continued | 1:discrete)\n"
+    "                       上下界都包含在范围内，列数必须等于OldChrom的列数。\n"
+    "\n"
+    "    Pm       : float - (可选参数)每个基因的变异概率，在[0, 1]之间；\n"
+    "               array - 或者为长度等于染色体长度的一维数组，分别给出各基因的变异概率。\n"
+    "                       缺省或为None时为1/Lind(Lind为染色体长度)。\n"
+    "\n"
+    "    Sigma3   : bool  - (可选参数)True或False，含义见上文；\n"
+    "               float - 或者为不小于0的数，所有基因共用；\n"
+    "               array - 或者为长度等于染色体长度、元素不小于0的一维数组，分别给出各基因的\n"
+    "                       Sigma3。\n"
+    "                       缺省或为None时为False。\n"
+    "\n"
+    "    Middle   : bool  - (可选参数)正态分布的中心:\n"
+    "                       False: 基因原来的值；\n"
+    "                       True: 0.5 * (ub - lb)，即从0量起的半个范围宽度，并非范围的中点。\n"
+    "                       该参数乘以1再转换为整数，等于1时为True；缺省或为None时为False。\n"
+    "\n"
+    "    FixType  : int   - (可选参数)越界修复方式，1:截断修复，2:循环修复，3:往复修复，\n"
+    "                       4:随机修复；缺省或为None时为1。\n"
+    "\n"
+    "    Parallel : bool  - (可选参数)是否并行计算，缺省或为None时为False。\n"
+    "\n"
+    "输出参数:\n"
+    "    NewChrom : array - 变异后的种群染色体矩阵。所有变量都是离散变量时为int32类型，\n"
+    "                       否则为float64类型。\n"
+    "\n"
+    "注意:\n"
+    "    1.该函数不检查上下界是否有序，也不检查OldChrom是否在范围内(超出范围的基因会被修复)，\n"
+    "      建议用spawnfield生成FieldDR。\n"
+    "    2.串行时以一个随机种子依次处理各个体，正态随机数的状态在个体之间延续；并行时第i个\n"
+    "      个体使用自己的随机种子和正态随机数状态，因此并行结果与串行结果一般不同，但与线程数\n"
+    "      无关。\n"
+    "\n"
+    "参考文献:\n"
+    "    [1] Bäck T, Schwefel H P. An Overview of Evolutionary Algorithms for Parameter\n"
+    "        Optimization. Evolutionary Computation, 1993, 1(1): 1-23.\n"
+    "\n"
+    "Core version: 2.7");
+
+ORV_SINGLE_MODULE(belljolt, belljolt_doc, exec_numpy)
