@@ -7,17 +7,13 @@
 // than rand() * 2^-31.
 #pragma once
 #include "support/kernel.hpp"
+#include "_checkP.hpp"
 
 #include <cstdint>
 
 namespace bitjolt_k {
 
-// 1 when one of the first Lind entries of Pm lies below 0 or above 1 (NaN passes), else 0.
-inline int _checkP(const double* Pm, int64_t Lind) noexcept {
-    for (int64_t j = 0; j < Lind; ++j)
-        if (Pm[j] < 0 || Pm[j] > 1) return 1;
-    return 0;
-}
+using checkP::_checkP;
 
 inline void _bitjolt(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t* NewChrom,
                      const double* pm, uint32_t randDelta, orv::Mode mode) noexcept {

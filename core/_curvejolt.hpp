@@ -52,7 +52,7 @@ inline double gene(const Plan& p, int64_t j, double x, G& gen) noexcept {
             }
         }
     }
-    return p.varTypes[j] == 1 ? spawnri::round_half_away(v) : v;
+    return p.varTypes[j] == 1 ? orv::round_half_away(v) : v;
 }
 
 // The per-variable preparation of both kernels, then body(plan); nothing runs when the

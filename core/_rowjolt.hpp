@@ -29,7 +29,7 @@ inline double fixValue(double ChromValue, const double* Ub_Lb, const double* lbs
         v = lbs[j];
     else if (v > ubs[j] || v < lbs[j])
         v = lbs[j] + static_cast<double>(gen()) * Ub_Lb[j] * orv::kRandScale;
-    return varTypes[j] == 1 ? spawnri::round_half_away(v) : v;
+    return varTypes[j] == 1 ? orv::round_half_away(v) : v;
 }
 
 // "BG" and "P": genes are only moved.

@@ -21,7 +21,7 @@ static const rearrange::LengthMessages msgs_InvertLen = {
     "integer that bigger than 1. (当InvertLen是个list列表时，它必须只包含一个元素且该元素是个大于1"
     "的整数。)",
     "error in flipjolt: InvertLen illegal. (输入参数InvertLen不合法，详见help(flipjolt)帮助文档。)"};
-static const char* const msg_Pm_type = ORV_MSG(flipjolt, ORV_TEXT_PM_TYPE);
+static const char* const msg_Pm_type = ORV_MSG(flipjolt, ORV_TEXT_PM_NUMBER);
 static const char* const msg_Pm_range = ORV_MSG(flipjolt, ORV_TEXT_PM_RANGE);
 
 static PyObject* flipjolt(PyObject* args, PyObject* kwargs) {

@@ -21,7 +21,7 @@ static const char* const msg_Lind =
     "(编码长度Lind必须小于Ub - Lb + 1，详见help。)";
 static const char* const msg_Chromosome =
     "error in orderjolt: Chromosome error. (染色体不满足排列编码规则。)";
-static const char* const msg_Pm_type = ORV_MSG(orderjolt, ORV_TEXT_PM_TYPE);
+static const char* const msg_Pm_type = ORV_MSG(orderjolt, ORV_TEXT_PM_NUMBER);
 static const char* const msg_Pm_range = ORV_MSG(orderjolt, ORV_TEXT_PM_RANGE);
 
 namespace {

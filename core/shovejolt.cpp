@@ -21,7 +21,7 @@ static const rearrange::LengthMessages msgs_MoveLen = {
     "integer that bigger than 0. (当MoveLen是个list列表时，它必须只包含一个元素且该元素是个大于0"
     "的整数。)",
     "error in shovejolt: MoveLen illegal. (输入参数MoveLen不合法，详见help(shovejolt)帮助文档。)"};
-static const char* const msg_Pm_type = ORV_MSG(shovejolt, ORV_TEXT_PM_TYPE);
+static const char* const msg_Pm_type = ORV_MSG(shovejolt, ORV_TEXT_PM_NUMBER);
 static const char* const msg_Pm_range = ORV_MSG(shovejolt, ORV_TEXT_PM_RANGE);
 static const char* const msg_Pr_type =
     "error in shovejolt: The type of Pr must be int or float. (逆转概率Pr必须是float或int类型。)";

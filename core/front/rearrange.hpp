@@ -26,7 +26,7 @@
 #define ORV_TEXT_FIELDDR_ROWS "FieldDR must be a matrix with 3 rows. (译码矩阵必须有3行。)"
 #define ORV_TEXT_FIELDDR_COLS \
     "FieldDR and OldChrom disagree. (译码矩阵的列数必须等于种群的列数。)"
-#define ORV_TEXT_PM_TYPE "The type of Pm must be int or float. (变异概率Pm必须是float或int类型。)"
+#define ORV_TEXT_PM_NUMBER "The type of Pm must be int or float. (变异概率Pm必须是float或int类型。)"
 #define ORV_TEXT_PM_RANGE "Pm must be in [0, 1]. (变异概率Pm必须在[0, 1]之间。)"
 
 namespace rearrange {
