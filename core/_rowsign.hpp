@@ -21,3 +21,13 @@ inline void m_mul_row_int(const double* a, const int32_t* b, double* r, int64_t 
 }
 
 }  // namespace rowsign
+
+// Defines the C symbol m_mul_row_int(a, b, r, Nind, Lind, Parallel), visible from the module's
+// shared library: Parallel 1 parallel, 0 serial, any other value does nothing.
+#define ROWSIGN_EXPORT_M_MUL_ROW_INT                                                           \
+    extern "C" __attribute__((visibility("default"))) void m_mul_row_int(                     \
+        const double* a, const int32_t* b, double* r, int Nind, int Lind, int Parallel) {     \
+        if (Parallel == 0 || Parallel == 1)                                                    \
+            rowsign::m_mul_row_int(a, b, r, Nind, Lind,                                        \
+                                   Parallel ? orv::Mode::parallel : orv::Mode::serial);        \
+    }

@@ -33,6 +33,13 @@ View<double> front_numbers(PyObject* levels, const View<double>& X) {
     return L;
 }
 
+// obj.astype(float): a float64 copy.
+Ref as_float(PyObject* obj) {
+    const Ref held = hold_objects(Ref::borrow(obj));
+    return own(PyObject_CallMethod(held.get(), "astype", "O",
+                                   reinterpret_cast<PyObject*>(&PyFloat_Type)));
+}
+
 }  // namespace
 
 static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
@@ -45,12 +52,11 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
     const Py_ssize_t len = PyObject_Length(levelsArg);
     if (len < 0) throw_py();
     if (Nind != len) fail(msg_disagree);
-    const Ref levels =
-        own(PyObject_CallMethod(levelsArg, "astype", "O", reinterpret_cast<PyObject*>(&PyFloat_Type)));
+    // NumPy calls on the caller's arrays read object arrays from private copies
+    const Ref levels = as_float(levelsArg);
 
     if (truth(PyObject_RichCompareBool(enhanceFlag, Py_False, Py_EQ))) {
-        const Ref work =
-            own(PyObject_CallMethod(ObjV, "astype", "O", reinterpret_cast<PyObject*>(&PyFloat_Type)));
+        const Ref work = as_float(ObjV);
         const View<double> X = take<double>(work.get());
         if (X.ndim() != 2) wrong_ndim(2, X.ndim());
         const View<double> L = front_numbers(levels.get(), X);
@@ -65,7 +71,8 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
     // the distinct rows as the caller gave them, each by its first occurrence, in row order
     Ref np = numpy();
     Ref unique = own(PyObject_GetAttrString(np.get(), "unique"));
-    Ref uargs = own(PyTuple_Pack(1, ObjV));
+    const Ref held = hold_objects(Ref::borrow(ObjV));
+    Ref uargs = own(PyTuple_Pack(1, held.get()));
     Ref ukw = own(Py_BuildValue("{s:O,s:i}", "return_index", Py_True, "axis", 0));
     Ref found = own(PyObject_Call(unique.get(), uargs.get(), ukw.get()));
     Ref first = own(PySequence_GetItem(found.get(), 1));

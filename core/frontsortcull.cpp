@@ -73,5 +73,6 @@ PyDoc_STRVAR(
     "Core version: 2.7");
 
 PUNISH_EXPORT_MODIFYOBJV
+ROWSIGN_EXPORT_M_MUL_ROW_INT
 
 ORV_SINGLE_MODULE(frontsortcull, frontsortcull_doc, exec_numpy)

@@ -43,8 +43,10 @@ using orv::Ref;
 using orv::View;
 
 // obj made C-contiguous as the host would (`numpy.ascontiguousarray` when its flags say it is
-// not) and then of `type` (`obj.astype(type)` when its dtype differs).
+// not) and then of `type` (`obj.astype(type)` when its dtype differs). An object array is
+// read from a private copy, so that an element's conversion cannot free what NumPy reads.
 inline Ref contiguous_as(Ref obj, PyObject* type) {
+    obj = orv::hold_objects(std::move(obj));
     Ref flags = orv::own(PyObject_GetAttrString(obj.get(), "flags"));
     Ref c = orv::own(PyObject_GetItem(flags.get(), orv::own(PyUnicode_FromString("C_CONTIGUOUS")).get()));
     if (!orv::truth(PyObject_IsTrue(c.get()))) {
@@ -108,7 +110,10 @@ inline void penalized(PyObject* CV, const Ref& ObjV, View<double>& work, const c
     }
     Ref cv = contiguous_float(CV);
     const View<double> C = orv::take<double>(cv.get(), {orv::kAny, orv::kAny}, msg_dim);
-    fitness::penalize(work, C, msg_rows);
+    if (!C.has({work.dim(0), orv::kAny})) orv::fail(msg_rows);
+    orv::Status status;
+    punish::modifyObjV(work.data(), C.data(), work.dim(0), work.dim(1), C.dim(1), status);
+    orv::raise_if_failed(status);
 }
 
 // needNum or needLevel as a 32-bit int: a host int as it is, anything else through its own

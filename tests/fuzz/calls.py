@@ -70,3 +70,17 @@ module("poolchoose", "SEL_F, FitnVs, NSel, MSel, Separate",
        "'tour', [FIT(5), FIT(3), FIT(4)], 8, 1, True",
        "'rankclone', [FIT(5), FIT(3)], 0.5, 0.2, False",
        "'pairsurvive', [FIT(4), FIT(4)], 4, 1, True")
+
+# Non-dominated sorting and crowding
+module("frontsorttree", "ObjV, needNum, needLevel, CV, maxormins",
+       "OBJM(6), None, None, CV(6, 2), MMS(3)", "OBJM(6)", "OBJM(7, 2), 4, 2",
+       "OBJM(5, 4), 2.5, None, None, MMS(4)")
+module("frontsortseq", "ObjV, needNum, needLevel, CV, maxormins",
+       "OBJM(6), None, None, CV(6, 2), MMS(3)", "OBJM(6)", "OBJM(7, 2), 4, 2",
+       "OBJM(5, 4), 2.5, None, None, MMS(4)")
+module("frontsortcull", "ObjV, needNum, needLevel, CV, maxormins",
+       "OBJM(6), None, None, CV(6, 2), MMS(3)", "OBJM(6)", "OBJM(7, 2), 4, 2",
+       "OBJM(5, 4), 2.5, None, None, MMS(4)")
+module("elbowroom", "ObjV, levels, enhanceFlag, Parallel",
+       "OBJM(6), LEVELS(6), False, PAR", "OBJM(8, 2), LEVELS(8), True, PAR",
+       "OBJM(5), LEVELS(5), None, PAR")

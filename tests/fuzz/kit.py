@@ -599,3 +599,26 @@ def touch(result):
     """Reads every byte of a result's arrays (a malformed one faults here)."""
     for a in arrays_in(result):
         np.ndarray.view(a, np.ndarray).tobytes()
+
+
+# ------------------------------------------------------------------ non-dominated sorting
+
+def OBJM(n=6, m=3):
+    """n rows of m objectives on a small grid: several fronts, a duplicate row."""
+    a = (np.arange(n * m, dtype=float).reshape(n, m) * 7 % 5)
+    if n > 2:
+        a[-1] = a[0]
+    return a
+
+
+def MMS(m=3):
+    """maxormins of m objectives, alternately minimised and maximised."""
+    return np.array([1 if j % 2 == 0 else -1 for j in range(m)])
+
+
+def LEVELS(n=6):
+    """front numbers of n individuals, the last one unsorted."""
+    v = np.array([1.0, 2.0, 1.0, 3.0, 2.0, 1.0, 2.0, 1.0][:n])
+    if n > 1:
+        v[-1] = np.inf
+    return np.resize(v, n) if n > 8 else v
