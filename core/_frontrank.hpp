@@ -8,13 +8,14 @@
 // comparison with NaN fails). That relation is transitive, so the front of a row is one more
 // than the largest front among the rows that dominate it, and "front f holds a row dominating
 // i" holds for every front below one for which it holds. The rows are therefore ranked one
-// at a time, in order, each by a binary search over the fronts built so far, asking each
-// front probed whether it holds a dominating row; a front only ever holds rows before the one
-// asked about, as when the fronts are built one pass at a time. The answer comes from a
-// structure per front: its rows newest first, its tree of objective orders, or, with two
-// objectives, its smallest value.
+// at a time, in order, each by a search over the fronts built so far, asking each front
+// probed whether it holds a dominating row; a front only ever holds rows before the one asked
+// about, exactly as when the fronts are built one pass at a time, so the fronts are those of
+// the pass-by-pass sorts. The answer comes from a structure per front: its smallest value
+// (two objectives), a staircase (three), or its undominated rows in blocks (more).
 //
-// Sizes and offsets are 64-bit; scratch comes from orv::Buffer (failures go to the Status).
+// Sizes and offsets are 64-bit; scratch comes from orv::Buffer or checked malloc (failures go
+// to the Status).
 #pragma once
 #include "support/kernel.hpp"
 
@@ -104,41 +105,9 @@ inline bool distinct_rows(const double* X, int64_t N, int64_t M, Distinct& d,
     return true;
 }
 
-// ---- dominance -------------------------------------------------------------------------------
-
-// Row j (before i) dominates row i: i >= j in every column from 1 on; NaN fails.
-inline bool covers(const double* j, const double* i, int64_t M) noexcept {
-    for (int64_t m = 1; m < M; ++m)
-        if (!(i[m] >= j[m])) return false;
-    return true;
-}
-
 // ---- fronts ----------------------------------------------------------------------------------
 // Each kind answers dominated(f, i) (front f, not empty, holds a row dominating row i) and
 // takes row i into front f by add(f, i) (open(f, i) for a new front).
-
-// The rows of each front, newest first: a chain through `prev`.
-struct Lists {
-    const double* rows;
-    int64_t M;
-    int64_t* newest;  // per front (index f), the row admitted last
-    int64_t* prev;    // per row, the row admitted before it to its front; -1 for the first
-
-    bool dominated(int64_t f, int64_t i) const noexcept {
-        const double* r = rows + i * M;
-        for (int64_t j = newest[f]; j >= 0; j = prev[j])
-            if (covers(rows + j * M, r, M)) return true;
-        return false;
-    }
-    void open(int64_t f, int64_t i) noexcept {
-        newest[f] = i;
-        prev[i] = -1;
-    }
-    void add(int64_t f, int64_t i) noexcept {
-        prev[i] = newest[f];
-        newest[f] = i;
-    }
-};
 
 // Two objectives: a front holds a row dominating i when its smallest value in column 1 (rows
 // with NaN there dominate nobody and count for nothing) is not greater than i's.
@@ -236,102 +205,127 @@ struct Stairs {
     }
 };
 
-// The tree of each front: every node orders the columns from 1 on by its own values, largest
-// first (NaN last), and keeps one child slot per position of that order. A row hung into slot
-// k of node q is >= q in the columns of positions 0..k-1 and not >= in that of position k. A
-// search that finds the candidate failing at position m of q skips q's children in slots
-// beyond m and everything below them: each is >= q where the candidate is not. Every node a
-// search reads its `pruning` entry from was visited by that same search (the fathers on the
-// way down, the slots up to the entry on the way to the place a row is hung), so the entries
-// are never reset.
-struct Trees {
-    const double* rows;
-    int64_t M, M1;           // M1 = M - 1 slots; also the mark for "no slot"
-    const int64_t* orank;    // K x M1: the column of each position, per row
-    int64_t* children;       // K x M1: the row in each slot, -1 when empty
-    int64_t* left;           // the smallest occupied slot, M1 when none
-    int64_t* brother;        // the father's next occupied slot after this row's, M1 for the last
-    int64_t* father;         // -1 for a root
-    int64_t* pruning;        // the position at which the current candidate failed at this node
-    int64_t* root;           // per front
-
-    bool dominated(int64_t f, int64_t i) noexcept {
-        const double* c = rows + i * M;
-        int64_t q = root[f];
-        for (;;) {
-            const double* v = rows + q * M;
-            const int64_t* o = orank + q * M1;
-            int64_t m = 0;
-            while (m < M1 && c[o[m]] >= v[o[m]]) ++m;
-            if (m == M1) return true;
-            pruning[q] = m;
-            if (left[q] <= m) {
-                q = children[q * M1 + left[q]];
-                continue;
-            }
-            while (father[q] >= 0 && brother[q] > pruning[father[q]]) q = father[q];
-            if (father[q] < 0) return false;
-            q = children[father[q] * M1 + brother[q]];
-        }
-    }
-    void open(int64_t f, int64_t i) noexcept { root[f] = i; }
-    // after a search of front f that found no dominating row
-    void add(int64_t f, int64_t i) noexcept {
-        int64_t q = root[f];
-        while (children[q * M1 + pruning[q]] >= 0) q = children[q * M1 + pruning[q]];
-        const int64_t k = pruning[q];
-        children[q * M1 + k] = i;
-        father[i] = q;
-        if (left[q] > k) {
-            brother[i] = left[q];
-            left[q] = k;
-        } else {
-            int64_t c = children[q * M1 + left[q]];
-            while (brother[c] < k) c = children[q * M1 + brother[c]];
-            brother[i] = brother[c];
-            brother[c] = k;
-        }
-    }
+// Four or more objectives: of each front only the rows that no later row of the front is at
+// or below in every column from 1 on (a candidate such a row dominates, the later row
+// dominates too; rows with NaN there dominate nobody and are not kept), column by column and
+// ascending in column 1. A candidate can only be dominated by the rows up to its own column-1
+// value; those are compared in the other columns eight at a time, without a branch per row.
+// D = M - 1 is a compile-time constant for the usual counts (0: any, read from M).
+struct BlockRun {
+    double* p;  // cap values of column 1, then cap of column 2, ...
+    int64_t n, cap;
 };
 
-// Scratch of the trees of K rows (M >= 2 columns).
-struct TreeScratch {
-    orv::Buffer<int64_t> orank, children, left, brother, father, pruning, root;
+template <int D>
+struct Blocks {
+    using Run = BlockRun;
+    const double* rows;
+    int64_t M;
+    Run* runs;  // per front
+    int64_t opened = 0;
+    orv::Status* status;
 
-    bool make(const double* rows, int64_t K, int64_t M, orv::Status& status) noexcept {
-        const int64_t M1 = M - 1;
-        const size_t slots = static_cast<size_t>(K * M1), n = static_cast<size_t>(K);
-        orank = orv::Buffer<int64_t>(slots, status, "the objective orders");
-        children = orv::Buffer<int64_t>(slots, status, "the child slots");
-        left = orv::Buffer<int64_t>(n, status, "the first children");
-        brother = orv::Buffer<int64_t>(n, status, "the next children");
-        father = orv::Buffer<int64_t>(n, status, "the fathers");
-        pruning = orv::Buffer<int64_t>(n, status, "the pruning marks");
-        root = orv::Buffer<int64_t>(n + 2, status, "the roots");
-        if (!orank || !children || !left || !brother || !father || !pruning || !root) return false;
-        for (int64_t r = 0; r < K; ++r) {
-            const double* v = rows + r * M;
-            int64_t* o = orank.get() + r * M1;
-            // columns 1..M-1, largest value first, NaN last (insertion sort: M is small)
-            for (int64_t m = 1; m < M; ++m) {
-                int64_t p = m - 1;
-                while (p > 0 && before(-v[m], -v[o[p - 1]])) {
-                    o[p] = o[p - 1];
-                    --p;
-                }
-                o[p] = m;
-            }
-        }
-        std::fill(children.get(), children.get() + slots, int64_t{-1});
-        std::fill(left.get(), left.get() + n, M1);
-        std::fill(brother.get(), brother.get() + n, M1);
-        std::fill(father.get(), father.get() + n, int64_t{-1});
-        std::fill(pruning.get(), pruning.get() + n, int64_t{0});
-        return true;
+    Blocks(const double* rows_, int64_t M_, Run* runs_, orv::Status& s) noexcept
+        : rows(rows_), M(M_), runs(runs_), status(&s) {}
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() {
+        for (int64_t f = 1; f <= opened; ++f) std::free(runs[f].p);
     }
-    Trees trees(const double* rows, int64_t M) noexcept {
-        return {rows,         M,          M - 1,         orank.get(),   children.get(),
-                left.get(),   brother.get(), father.get(), pruning.get(), root.get()};
+
+    int64_t width() const noexcept { return D > 0 ? D : M - 1; }
+
+    // the first row of the run whose column 1 is above y (or not at or below it: NaN)
+    static int64_t upper(const Run& r, double y) noexcept {
+        int64_t lo = 0, hi = r.n;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (r.p[mid] <= y)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    bool dominated(int64_t f, int64_t i) const noexcept {
+        const Run& r = runs[f];
+        const double* c = rows + i * M + 1;
+        const int64_t d = width();
+        int64_t hi = upper(r, c[0]);
+        for (; hi >= 8; hi -= 8) {
+            // a bit per row of the block at or below the candidate in every column so far
+            unsigned all = 0xFF;
+            for (int64_t m = 1; m < d && all; ++m) {
+                const double* x = r.p + m * r.cap + hi - 8;
+                const double cm = c[m];
+                unsigned bits = 0;
+                for (int j = 0; j < 8; ++j) bits |= static_cast<unsigned>(cm >= x[j]) << j;
+                all &= bits;
+            }
+            if (all) return true;
+        }
+        for (int64_t j = 0; j < hi; ++j) {
+            bool all = true;
+            for (int64_t m = 1; m < d && all; ++m) all = c[m] >= r.p[m * r.cap + j];
+            if (all) return true;
+        }
+        return false;
+    }
+    void open(int64_t f, int64_t i) noexcept {
+        runs[f] = {nullptr, 0, 0};
+        opened = f;
+        add(f, i);
+    }
+    void add(int64_t f, int64_t i) noexcept {
+        Run& r = runs[f];
+        const int64_t d = width();
+        const double* v = rows + i * M + 1;
+        for (int64_t m = 0; m < d; ++m)
+            if (v[m] != v[m]) return;
+        // the rows it is at or below lie from its column-1 value on: drop them
+        int64_t at = 0;
+        {
+            int64_t lo = 0, hi = r.n;
+            while (lo < hi) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                if (r.p[mid] < v[0])
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            at = lo;
+        }
+        int64_t kept = at;
+        for (int64_t j = at; j < r.n; ++j) {
+            bool beaten = true;
+            for (int64_t m = 1; m < d && beaten; ++m) beaten = r.p[m * r.cap + j] >= v[m];
+            if (beaten) continue;
+            if (kept != j)
+                for (int64_t m = 0; m < d; ++m) r.p[m * r.cap + kept] = r.p[m * r.cap + j];
+            ++kept;
+        }
+        r.n = kept;
+        if (r.n == r.cap) {
+            const int64_t cap = r.cap ? 2 * r.cap : 16;
+            const size_t bytes = static_cast<size_t>(cap) * static_cast<size_t>(d) * sizeof(double);
+            auto* p = static_cast<double*>(std::malloc(bytes));
+            if (!p) {
+                status->out_of_memory("the rows of a front", bytes);
+                return;
+            }
+            for (int64_t m = 0; m < d; ++m)
+                std::copy(r.p + m * r.cap, r.p + m * r.cap + r.n, p + m * cap);
+            std::free(r.p);
+            r.p = p;
+            r.cap = cap;
+        }
+        for (int64_t m = 0; m < d; ++m) {
+            double* col = r.p + m * r.cap;
+            std::memmove(col + at + 1, col + at, static_cast<size_t>(r.n - at) * sizeof(double));
+            col[at] = v[m];
+        }
+        ++r.n;
     }
 };
 
@@ -341,7 +335,7 @@ template <class Fronts>
 inline int64_t rank(int64_t K, Fronts& fronts, int32_t* level) noexcept {
     int64_t F = 0;
     for (int64_t i = 0; i < K; ++i) {
-        int64_t lo = 1, hi = F + 1;
+        int64_t lo = 1, hi = F + 1;  // fronts below lo dominate i, front hi does not
         while (lo < hi) {
             const int64_t mid = lo + (hi - lo) / 2;
             if (fronts.dominated(mid, i))
@@ -379,15 +373,31 @@ inline int64_t rank_in_turn(int64_t K, Fronts& fronts, int32_t* level) noexcept 
     return F;
 }
 
-// How rows of four or more objectives are ranked: through the trees of the fronts, or through
-// their rows newest first.
-enum class Many { trees, lists };
+template <int D>
+inline int64_t rank_blocks_as(const double* uni, int64_t K, int64_t M, int32_t* level,
+                              BlockRun* runs, orv::Status& status) noexcept {
+    Blocks<D> blocks(uni, M, runs, status);
+    return rank(K, blocks, level);
+}
+
+// Blocks with the column count fixed at compile time where it is a usual one.
+inline int64_t rank_blocks(const double* uni, int64_t K, int64_t M, int32_t* level,
+                           BlockRun* runs, orv::Status& status) noexcept {
+    switch (M - 1) {
+        case 3: return rank_blocks_as<3>(uni, K, M, level, runs, status);
+        case 4: return rank_blocks_as<4>(uni, K, M, level, runs, status);
+        case 5: return rank_blocks_as<5>(uni, K, M, level, runs, status);
+        case 6: return rank_blocks_as<6>(uni, K, M, level, runs, status);
+        case 7: return rank_blocks_as<7>(uni, K, M, level, runs, status);
+        default: return rank_blocks_as<0>(uni, K, M, level, runs, status);
+    }
+}
 
 // The front of each of the K distinct rows (M columns, ascending): staircases for three
 // objectives, trees or rows newest first for more, the smallest value for two, and for one
 // (or none) a front per distinct row. Returns the number of fronts; -1 when scratch could not
 // be had (reported to `status`).
-inline int64_t rank_rows(const double* uni, int64_t K, int64_t M, int32_t* level, Many many,
+inline int64_t rank_rows(const double* uni, int64_t K, int64_t M, int32_t* level,
                          orv::Status& status) noexcept {
     const size_t fronts = static_cast<size_t>(K + 2);
     int64_t F = 0;
@@ -396,17 +406,10 @@ inline int64_t rank_rows(const double* uni, int64_t K, int64_t M, int32_t* level
         if (!runs) return -1;
         Stairs stairs(uni, runs.get(), status);
         F = rank(K, stairs, level);
-    } else if (M >= 4 && many == Many::trees) {
-        TreeScratch scratch;
-        if (!scratch.make(uni, K, M, status)) return -1;
-        Trees trees = scratch.trees(uni, M);
-        F = rank(K, trees, level);
     } else if (M >= 4) {
-        orv::Buffer<int64_t> newest(fronts, status, "the newest rows");
-        orv::Buffer<int64_t> prev(static_cast<size_t>(K), status, "the front chains");
-        if (!newest || !prev) return -1;
-        Lists lists{uni, M, newest.get(), prev.get()};
-        F = rank(K, lists, level);
+        orv::Buffer<BlockRun> runs(fronts, status, "the fronts");
+        if (!runs) return -1;
+        F = rank_blocks(uni, K, M, level, runs.get(), status);
     } else if (M == 2) {
         orv::Buffer<double> least(fronts, status, "the front minima");
         if (!least) return -1;

@@ -61,7 +61,7 @@ inline int64_t by_distinct_rows(const double* ObjV, int64_t N, int64_t M, int64_
     orv::Buffer<int32_t> lv(static_cast<size_t>(K), status, "the levels of the distinct rows");
     if (!lv) return 1;
     const double* uni = d.rows.get();
-    const int64_t F = frontrank::rank_rows(uni, K, M, lv.get(), frontrank::Many::trees, status);
+    const int64_t F = frontrank::rank_rows(uni, K, M, lv.get(), status);
     if (F < 0) return 1;
     orv::Buffer<int64_t> sizes;
     if (!frontrank::front_sizes(lv.get(), d.count.get(), K, F, sizes, status)) return 1;

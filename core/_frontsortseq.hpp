@@ -45,7 +45,7 @@ inline void frontsort(const double* uni, int64_t K, int64_t M, int64_t nums, int
         for (int64_t i = 0; i < K; ++i) nan = nan || uni[2 * i + 1] != uni[2 * i + 1];
         F = nan ? frontrank::rank_in_turn(K, fronts, levels) : frontrank::rank(K, fronts, levels);
     } else {
-        F = frontrank::rank_rows(uni, K, M, levels, frontrank::Many::lists, status);
+        F = frontrank::rank_rows(uni, K, M, levels, status);
         if (F < 0) return;
     }
     orv::Buffer<int64_t> sizes;

@@ -22,7 +22,7 @@ inline void frontsort(const double* uni, int64_t K, int64_t M, int64_t nums, int
         *criLevel = 1;
         return;
     }
-    const int64_t F = frontrank::rank_rows(uni, K, M, levels, frontrank::Many::trees, status);
+    const int64_t F = frontrank::rank_rows(uni, K, M, levels, status);
     if (F < 0) return;
     orv::Buffer<int64_t> sizes;
     if (!frontrank::front_sizes(levels, repCount, K, F, sizes, status)) return;

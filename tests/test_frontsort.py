@@ -57,9 +57,9 @@ def test_sorts_equal_brute_force_peeling(name, seed):
 
 @pytest.mark.parametrize("seed", range(3))
 @pytest.mark.parametrize("name", SORTS)
-@pytest.mark.parametrize("M", [2, 3, 4, 6])
+@pytest.mark.parametrize("M", [2, 3, 4, 5, 6, 9])
 def test_large_random_sorts_equal_brute_force(name, M, seed):
-    # every kind of front the sorts keep: minima, staircases, trees and lists of rows
+    # every kind of front the sorts keep: minima, staircases, blocks of rows
     rng = np.random.default_rng(seed)
     X = np.round(rng.random((400, M)), 2)
     X[rng.integers(0, 400, 40)] = X[rng.integers(0, 400, 40)]  # duplicates
@@ -186,6 +186,39 @@ def test_nan_rules(X, tree, seq, cull, criLevels):
         levels, criLevel = sort(X)
         np.testing.assert_array_equal(levels, expected, err_msg=sort.__name__)
         assert criLevel == c, sort.__name__
+
+
+def passes(X, newest_only):
+    """The pass-by-pass sort of the distinct rows: a row joins front f when no earlier member
+    (only the newest, with newest_only) is at or below it in every objective from the second
+    on; a comparison with NaN fails."""
+    u, loc = np.unique(X, axis=0, return_inverse=True)
+    K, M = u.shape
+    lv, f = np.zeros(K), 0
+    while (lv == 0).any():
+        f += 1
+        for i in range(K):
+            if lv[i]:
+                continue
+            members = [j for j in range(i - 1, -1, -1) if lv[j] == f][:1 if newest_only else K]
+            if not any((u[i, 1:] >= u[j, 1:]).all() for j in members):
+                lv[i] = f
+    return lv[loc.ravel()], f
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_nan_rules_equal_the_passes(seed):
+    # at most 16 rows: NumPy orders identical rows holding NaN stably there
+    rng = np.random.default_rng(seed)
+    for _ in range(40):
+        N, M = rng.integers(1, 17), rng.integers(1, 6)
+        X = rng.integers(0, 3, (N, M)).astype(float)
+        X[rng.random(X.shape) < 0.15] = NAN
+        for sort, newest_only in ((TREE, False), (SEQ, M == 2)):
+            levels, criLevel = sort(X)
+            expected, fronts = passes(X, newest_only)
+            np.testing.assert_array_equal(levels, expected, err_msg=f"{sort.__name__} {X}")
+            assert criLevel == fronts
 
 
 def test_nan_cycle_ends_at_needLevel():
