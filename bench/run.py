@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import suite  # noqa: E402
 
 # The topics, in the order they run: each is a module of bench/ with a function cases().
-TOPICS = ["creation", "decoding", "fitness", "selection", "overhead"]
+TOPICS = ["creation", "decoding", "fitness", "selection", "overhead", "sorting"]
 
 if __name__ == "__main__":
     sys.exit(suite.main(TOPICS))

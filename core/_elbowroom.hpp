@@ -31,62 +31,97 @@ inline bool before(double a, double b) noexcept {
     return a < b || (b != b && a == a);
 }
 
+// Scratch of one front of L members and M objectives: rank, sorted, sums and back M x L,
+// total L.
+struct FrontScratch {
+    int64_t* rank;
+    double *sorted, *sums, *back, *total;
+};
+
+// The distances of the L members of one front (member[j]: the individual; its row is
+// rows[member[j]], or member[j] itself without rows), written to dis at the members.
+inline void front_distances(const double* ObjV, int64_t M, const int64_t* rows,
+                            const int64_t* member, int64_t L, double* dis,
+                            const FrontScratch& w) noexcept {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int64_t m = 0; m < M; ++m) {
+        auto value = [&](int64_t j) noexcept {
+            const int64_t k = member[j];
+            return ObjV[(rows ? rows[k] : k) * M + m];
+        };
+        int64_t* r = w.rank + m * L;
+        for (int64_t j = 0; j < L; ++j) r[j] = j;
+        std::stable_sort(r, r + L, [&](int64_t a, int64_t b) noexcept {
+            return before(value(a), value(b));
+        });
+        double* v = w.sorted + m * L;
+        for (int64_t j = 0; j < L; ++j) v[j] = value(r[j]);
+        // the ends; the interior comes from calSums
+        w.sums[m * L] = inf;
+        w.sums[m * L + L - 1] = inf;
+    }
+    calSums(w.sorted, M, L, w.sums, orv::Mode::serial);
+    // each gap back to its member, then the sum over the objectives in order
+    for (int64_t m = 0; m < M; ++m)
+        for (int64_t j = 0; j < L; ++j) w.back[m * L + w.rank[m * L + j]] = w.sums[m * L + j];
+    matcore::m_sum_axis(w.back, M, L, 0, w.total, orv::Mode::serial);
+    for (int64_t j = 0; j < L; ++j) dis[member[j]] = w.total[j];
+}
+
+// The scratch of a front of L members, from malloc; false when it could not be had.
+struct OwnScratch {
+    orv::Buffer<int64_t> rank;
+    orv::Buffer<double> sorted, sums, back, total;
+
+    bool make(int64_t M, int64_t L, orv::Status& status) noexcept {
+        const size_t cells = static_cast<size_t>(L) * static_cast<size_t>(M > 0 ? M : 1);
+        rank = orv::Buffer<int64_t>(cells, status, "the objective orders");
+        sorted = orv::Buffer<double>(cells, status, "the sorted objectives");
+        sums = orv::Buffer<double>(cells, status, "the gaps");
+        back = orv::Buffer<double>(cells, status, "the gaps by member");
+        total = orv::Buffer<double>(static_cast<size_t>(L), status, "the distances of a front");
+        return rank && sorted && sums && back && total;
+    }
+    FrontScratch view() const noexcept {
+        return {rank.get(), sorted.get(), sums.get(), back.get(), total.get()};
+    }
+};
+
 // The crowding distances of n individuals: individual k has the row rows[k] of ObjV (N x M
 // row-major; rows == nullptr: row k) and the front number levels[k]. Fronts are the groups of
 // equal numbers, the largest dropped when it is infinite (its members get 0); within a front
 // members keep the order of k, and each objective's order is stable. dis: n doubles written.
+// In parallel the fronts are split over the team; every value is computed as serially.
 inline void crowd(const double* ObjV, int64_t M, const int64_t* rows, const double* levels,
                   int64_t n, double* dis, orv::Mode mode, orv::Status& status) noexcept {
     std::fill(dis, dis + n, 0.0);
     if (n == 0) return;
     orv::Buffer<int64_t> order(static_cast<size_t>(n), status, "the front order");
-    const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(M > 0 ? M : 1);
-    orv::Buffer<int64_t> rank(cells, status, "the objective orders");
-    orv::Buffer<double> sorted(cells, status, "the sorted objectives");
-    orv::Buffer<double> sums(cells, status, "the gaps");
-    orv::Buffer<double> back(cells, status, "the gaps by member");
-    orv::Buffer<double> total(static_cast<size_t>(n), status, "the distances of a front");
-    if (!order || !rank || !sorted || !sums || !back || !total) return;
+    orv::Buffer<int64_t> starts(static_cast<size_t>(n) + 1, status, "the fronts");
+    if (!order || !starts) return;
     for (int64_t k = 0; k < n; ++k) order[k] = k;
     std::stable_sort(order.get(), order.get() + n, [&](int64_t a, int64_t b) noexcept {
         return before(levels[a], levels[b]);
     });
-    int64_t end = n;
-    {
-        int64_t s = n - 1;
-        while (s > 0 && levels[order[s - 1]] == levels[order[n - 1]]) --s;
-        if (std::isinf(levels[order[n - 1]])) end = s;
+    int64_t fronts = 0;
+    for (int64_t s = 0; s < n; ++s)
+        if (s == 0 || !(levels[order[s]] == levels[order[s - 1]])) starts[fronts++] = s;
+    starts[fronts] = n;
+    if (std::isinf(levels[order[n - 1]])) --fronts;  // the largest number, infinite: no front
+    if (mode == orv::Mode::serial) {
+        OwnScratch w;
+        if (!w.make(M, n, status)) return;
+        for (int64_t f = 0; f < fronts; ++f)
+            front_distances(ObjV, M, rows, order.get() + starts[f], starts[f + 1] - starts[f],
+                            dis, w.view());
+        return;
     }
-    const double inf = std::numeric_limits<double>::infinity();
-    for (int64_t s = 0; s < end;) {
-        int64_t e = s + 1;
-        while (e < end && levels[order[e]] == levels[order[s]]) ++e;
-        const int64_t L = e - s;
-        const int64_t* member = order.get() + s;
-        for (int64_t m = 0; m < M; ++m) {
-            auto value = [&](int64_t j) noexcept {
-                const int64_t k = member[j];
-                return ObjV[(rows ? rows[k] : k) * M + m];
-            };
-            int64_t* r = rank.get() + m * L;
-            for (int64_t j = 0; j < L; ++j) r[j] = j;
-            std::stable_sort(r, r + L, [&](int64_t a, int64_t b) noexcept {
-                return before(value(a), value(b));
-            });
-            double* v = sorted.get() + m * L;
-            for (int64_t j = 0; j < L; ++j) v[j] = value(r[j]);
-            // the ends; the interior comes from calSums
-            sums[m * L] = inf;
-            sums[m * L + L - 1] = inf;
-        }
-        calSums(sorted.get(), M, L, sums.get(), mode);
-        // each gap back to its member
-        for (int64_t m = 0; m < M; ++m)
-            for (int64_t j = 0; j < L; ++j) back[m * L + rank[m * L + j]] = sums[m * L + j];
-        matcore::m_sum_axis(back.get(), M, L, 0, total.get(), mode);
-        for (int64_t j = 0; j < L; ++j) dis[member[j]] = total[j];
-        s = e;
-    }
+    orv::for_rows(fronts, mode, [&](int64_t f) noexcept {
+        const int64_t L = starts[f + 1] - starts[f];
+        OwnScratch w;
+        if (w.make(M, L, status))
+            front_distances(ObjV, M, rows, order.get() + starts[f], L, dis, w.view());
+    });
 }
 
 // The enhanced mode: uniIdx (K indices, the first occurrence of each distinct row, in the
