@@ -235,20 +235,19 @@ def test_cull_with_nan_equals_elimination_by_hand(seed):
     X = rng.integers(0, 3, (30, 3)).astype(float)
     X[rng.random(X.shape) < 0.1] = NAN
     levels, f, rest = np.full(30, INF), 0, list(range(30))
-    while rest and f < 30:
-        f += 1
+    while rest:
         R = X[rest]
         with np.errstate(invalid="ignore"):
             beaten = (~(R[:, None] > R[None]).any(2) & (R[:, None] < R[None]).any(2)).any(0)
-        if beaten.all():
+        if beaten.all():  # a cycle: no pass sorts anybody again, up to needLevel (30)
             f = 30
             break
-        for k in np.flatnonzero(~beaten):
-            levels[rest[k]] = f
+        f += 1
+        levels[[r for k, r in enumerate(rest) if not beaten[k]]] = f
         rest = [r for k, r in enumerate(rest) if beaten[k]]
     got, criLevel = CULL(X)
     np.testing.assert_array_equal(got, levels)
-    assert criLevel == (f if rest else f)
+    assert criLevel == f
 
 
 # ---------------------------------------------------------------- the working matrix
