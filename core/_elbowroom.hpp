@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace elbowroom_k {
@@ -31,9 +32,29 @@ inline bool before(double a, double b) noexcept {
     return a < b || (b != b && a == a);
 }
 
-// Scratch of one front of L members and M objectives: rank, sorted, sums and back M x L,
-// total L.
+// NumPy's ascending order as an unsigned key: NaN last (all NaNs level), -0.0 level with 0.0.
+inline uint64_t order_key(double x) noexcept {
+    if (x != x) return UINT64_MAX;
+    if (x == 0.0) x = 0.0;
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return (b >> 63) ? ~b : (b | (uint64_t{1} << 63));
+}
+
+// A key and the position it belongs to: sorted by key, then position, they give the stable
+// ascending order.
+struct Keyed {
+    uint64_t key;
+    int64_t at;
+    bool operator<(const Keyed& o) const noexcept {
+        return key != o.key ? key < o.key : at < o.at;
+    }
+};
+
+// Scratch of one front of L members and M objectives: keyed L, rank, sorted, sums and back
+// M x L, total L.
 struct FrontScratch {
+    Keyed* keyed;
     int64_t* rank;
     double *sorted, *sums, *back, *total;
 };
@@ -45,17 +66,19 @@ inline void front_distances(const double* ObjV, int64_t M, const int64_t* rows,
                             const FrontScratch& w) noexcept {
     const double inf = std::numeric_limits<double>::infinity();
     for (int64_t m = 0; m < M; ++m) {
-        auto value = [&](int64_t j) noexcept {
+        double* value = w.back + m * L;  // the objective of each member, until the gaps come
+        for (int64_t j = 0; j < L; ++j) {
             const int64_t k = member[j];
-            return ObjV[(rows ? rows[k] : k) * M + m];
-        };
+            value[j] = ObjV[(rows ? rows[k] : k) * M + m];
+            w.keyed[j] = {order_key(value[j]), j};
+        }
+        std::sort(w.keyed, w.keyed + L);
         int64_t* r = w.rank + m * L;
-        for (int64_t j = 0; j < L; ++j) r[j] = j;
-        std::stable_sort(r, r + L, [&](int64_t a, int64_t b) noexcept {
-            return before(value(a), value(b));
-        });
         double* v = w.sorted + m * L;
-        for (int64_t j = 0; j < L; ++j) v[j] = value(r[j]);
+        for (int64_t j = 0; j < L; ++j) {
+            r[j] = w.keyed[j].at;
+            v[j] = value[r[j]];
+        }
         // the ends; the interior comes from calSums
         w.sums[m * L] = inf;
         w.sums[m * L + L - 1] = inf;
@@ -70,20 +93,22 @@ inline void front_distances(const double* ObjV, int64_t M, const int64_t* rows,
 
 // The scratch of a front of L members, from malloc; false when it could not be had.
 struct OwnScratch {
+    orv::Buffer<Keyed> keyed;
     orv::Buffer<int64_t> rank;
     orv::Buffer<double> sorted, sums, back, total;
 
     bool make(int64_t M, int64_t L, orv::Status& status) noexcept {
         const size_t cells = static_cast<size_t>(L) * static_cast<size_t>(M > 0 ? M : 1);
+        keyed = orv::Buffer<Keyed>(static_cast<size_t>(L), status, "the sort keys");
         rank = orv::Buffer<int64_t>(cells, status, "the objective orders");
         sorted = orv::Buffer<double>(cells, status, "the sorted objectives");
         sums = orv::Buffer<double>(cells, status, "the gaps");
         back = orv::Buffer<double>(cells, status, "the gaps by member");
         total = orv::Buffer<double>(static_cast<size_t>(L), status, "the distances of a front");
-        return rank && sorted && sums && back && total;
+        return keyed && rank && sorted && sums && back && total;
     }
     FrontScratch view() const noexcept {
-        return {rank.get(), sorted.get(), sums.get(), back.get(), total.get()};
+        return {keyed.get(), rank.get(), sorted.get(), sums.get(), back.get(), total.get()};
     }
 };
 

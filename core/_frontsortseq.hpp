@@ -1,5 +1,9 @@
-// Sequential-search non-dominated sort of the distinct rows of an objective matrix: a row joins
-// a front when no row already in that front dominates it, the front's rows asked newest first.
+// The sequential-search sort: the distinct rows of an objective matrix sorted into fronts, a row
+// joining a front when no row already there dominates it (an earlier row at or below it in
+// every objective from the second on; a comparison with NaN fails), with two objectives when
+// the newest row there does not. The fronts are found row by row (_frontrank.hpp), as the
+// passes over the rows find them. The sort ends when the placed individuals reach nums, or
+// before a front beyond needLevel.
 #pragma once
 #include "_frontrank.hpp"
 

@@ -1,4 +1,4 @@
-// frontsortseq: non-dominated sort by sequential search of the fronts.
+// frontsortseq: non-dominated sort of the distinct rows by sequential search of the fronts.
 #include "support/orvalin.hpp"
 #include "front/sorting.hpp"
 #include "_frontsortseq.hpp"

@@ -1,4 +1,4 @@
-// frontsorttree: non-dominated sort by a tree of objective orders per front.
+// frontsorttree: non-dominated sort of the distinct rows, the fronts of a tree search per front.
 #include "support/orvalin.hpp"
 #include "front/sorting.hpp"
 #include "_frontsorttree.hpp"

@@ -11,7 +11,8 @@ from orvalin.core import elbowroom, frontsortcull, frontsortseq, frontsorttree
 from conftest import error_message, raises_message
 
 INF, NAN = np.inf, np.nan
-TREE, SEQ, CULL = frontsorttree.frontsorttree, frontsortseq.frontsortseq, frontsortcull.frontsortcull
+TREE, SEQ = frontsorttree.frontsorttree, frontsortseq.frontsortseq
+CULL = frontsortcull.frontsortcull
 SORTS = {"frontsorttree": TREE, "frontsortseq": SEQ, "frontsortcull": CULL}
 crowd = elbowroom.elbowroom
 

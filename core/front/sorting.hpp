@@ -48,7 +48,8 @@ using orv::View;
 inline Ref contiguous_as(Ref obj, PyObject* type) {
     obj = orv::hold_objects(std::move(obj));
     Ref flags = orv::own(PyObject_GetAttrString(obj.get(), "flags"));
-    Ref c = orv::own(PyObject_GetItem(flags.get(), orv::own(PyUnicode_FromString("C_CONTIGUOUS")).get()));
+    const Ref key = orv::own(PyUnicode_FromString("C_CONTIGUOUS"));
+    const Ref c = orv::own(PyObject_GetItem(flags.get(), key.get()));
     if (!orv::truth(PyObject_IsTrue(c.get()))) {
         Ref np = orv::numpy();
         obj = orv::own(PyObject_CallMethod(np.get(), "ascontiguousarray", "O", obj.get()));
@@ -93,7 +94,8 @@ inline View<double> scaled(PyObject* maxormins, const Ref& ObjV, const char* msg
     const View<double> X = matrix(ObjV.get());
     const View<int32_t> b = orv::take<int32_t>(mm.get(), {X.dim(1)}, msg);
     View<double> work = orv::result<double>({X.dim(0), X.dim(1)});
-    rowsign::m_mul_row_int(X.data(), b.data(), work.data(), X.dim(0), X.dim(1), orv::Mode::serial);
+    rowsign::m_mul_row_int(X.data(), b.data(), work.data(), X.dim(0), X.dim(1),
+                           orv::Mode::serial);
     return work;
 }
 
@@ -104,7 +106,7 @@ inline void penalized(PyObject* CV, const Ref& ObjV, View<double>& work, const c
                       const char* msg_rows) {
     fitness::check_CV(CV, orv::shape_at(ObjV.get(), 0), msg_dim, msg_rows);
     if (!work) {
-        orv::shape_at(ObjV.get(), 1);  // a matrix without columns fails here, as the rule reads them
+        orv::shape_at(ObjV.get(), 1);  // a one-dimensional ObjV fails where its columns are read
         work = orv::take_copy<double>(ObjV.get());
         if (work.ndim() != 2) matrix(work.get());
     }
