@@ -77,7 +77,7 @@ def test_large_random_sorts_equal_brute_force(name, M, seed):
     (rows([1, 5], [2, 3], [3, 4], [4, 1]), [1, 1, 2, 1], 2),
     (rows([2, 1], [1, 1]), [2, 1], 2),
     (rows([1, 5], [2, 2], [3, 1], [3, 3], [4, 4], [2, 2]), [1, 1, 1, 2, 3, 1], 3),
-    # the worked tree: r2 sits beyond the pruning mark of r0 and is never compared with r5
+    # three objectives: (4, 5, 5) alone in front 2, dominated by (0, 3, 3)
     (rows([0, 3, 3], [1, 1, 4], [2, 4, 0], [3, 2, 2], [4, 5, 5], [5, 0, 6]),
      [1, 1, 1, 1, 2, 1], 2),
     (rows([7, 7]), [1], 1),
@@ -273,6 +273,7 @@ def test_constraint_violations(name):
     CV = np.array([[0], [2], [0], [5]])
     levels, criLevel = SORTS[name](X, None, None, CV)
     np.testing.assert_array_equal(levels, [1, 2, 1, 3])
+    assert criLevel == 3
     # several columns: only positive entries count, and equal sums share a front
     CV = np.array([[-1, 0], [2, -3], [1, 1], [0, 0.5]])
     np.testing.assert_array_equal(SORTS[name](X, None, None, CV)[0], [1, 3, 3, 2])
@@ -308,10 +309,6 @@ def test_any_layout_and_dtype(name):
 
 # ---------------------------------------------------------------- messages and their order
 
-def sort_message(name, text):
-    return error_message(name, text)
-
-
 @pytest.mark.parametrize("name", SORTS)
 @pytest.mark.parametrize("kwargs, text", [
     ({"maxormins": [1, 1]}, MAXORMINS),
@@ -324,7 +321,7 @@ def sort_message(name, text):
 ])
 def test_messages(name, kwargs, text):
     X = rows([1, 2], [2, 1], [0, 3])
-    raises_message(SORTS[name], X, message=sort_message(name, text), **kwargs)
+    raises_message(SORTS[name], X, message=error_message(name, text), **kwargs)
 
 
 @pytest.mark.parametrize("name", SORTS)
@@ -332,12 +329,12 @@ def test_cv_checked_before_needNum_only_by_cull(name):
     # frontsortcull runs the CV step before it converts needNum; the other two after
     X, CV = rows([1, 2], [2, 1]), np.zeros(2)
     if name == "frontsortcull":
-        raises_message(CULL, X, NAN, None, CV, message=sort_message(name, CV_DIM))
+        raises_message(CULL, X, NAN, None, CV, message=error_message(name, CV_DIM))
     else:
         with pytest.raises(ValueError):
             SORTS[name](X, NAN, None, CV)
     # needLevel is converted last by all three
-    raises_message(SORTS[name], X, None, "x", CV, message=sort_message(name, CV_DIM))
+    raises_message(SORTS[name], X, None, "x", CV, message=error_message(name, CV_DIM))
 
 
 @pytest.mark.parametrize("name", SORTS)
@@ -346,7 +343,8 @@ def test_host_errors(name):
         SORTS[name]([[1.0, 2.0]])
     with pytest.raises(IndexError):
         SORTS[name](np.ones(3), None, None, None, np.array([1]))
-    with pytest.raises((ValueError, IndexError)):
+    # a one-dimensional working matrix: the host's buffer error; M read first by elimination
+    with pytest.raises(IndexError if name == "frontsortcull" else ValueError):
         SORTS[name](np.ones(3))
     with pytest.raises(AttributeError):
         SORTS[name](FIVE, None, None, [[0]] * 5)
@@ -355,8 +353,9 @@ def test_host_errors(name):
 # the row scaling each sort exports: m_mul_row_int(a, b, r, Nind, Lind, Parallel)
 @pytest.mark.parametrize("name", SORTS)
 def test_exported_row_scaling(name):
-    fn = ctypes.CDLL(getattr({"frontsorttree": frontsorttree, "frontsortseq": frontsortseq,
-                              "frontsortcull": frontsortcull}[name], "__file__")).m_mul_row_int
+    module = {"frontsorttree": frontsorttree, "frontsortseq": frontsortseq,
+              "frontsortcull": frontsortcull}[name]
+    fn = ctypes.CDLL(module.__file__).m_mul_row_int
     fn.restype = None
     D, I = ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_int32)
     fn.argtypes = [D, I, D, ctypes.c_int, ctypes.c_int, ctypes.c_int]
