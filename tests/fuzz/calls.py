@@ -180,3 +180,16 @@ module("curvejolt", "Encoding, OldChrom, FieldDR, Pm, DisI, FixType, Parallel, p
        "'RI', XR(5), FDR(), RJ_PM(), RJ_SPREAD(), 4, PAR, None",
        "'RI', XR(1), FDR(), 1.0, 0.0, 2, PAR",
        "'RI', XR(5), FDR(), 0.5, 20, 3, PAR")
+# Non-dominated sorting and crowding
+module("frontsorttree", "ObjV, needNum, needLevel, CV, maxormins",
+       "OBJM(6), None, None, CV(6, 2), MMS(3)", "OBJM(6)", "OBJM(7, 2), 4, 2",
+       "OBJM(5, 4), 2.5, None, None, MMS(4)")
+module("frontsortseq", "ObjV, needNum, needLevel, CV, maxormins",
+       "OBJM(6), None, None, CV(6, 2), MMS(3)", "OBJM(6)", "OBJM(7, 2), 4, 2",
+       "OBJM(5, 4), 2.5, None, None, MMS(4)")
+module("frontsortcull", "ObjV, needNum, needLevel, CV, maxormins",
+       "OBJM(6), None, None, CV(6, 2), MMS(3)", "OBJM(6)", "OBJM(7, 2), 4, 2",
+       "OBJM(5, 4), 2.5, None, None, MMS(4)")
+module("elbowroom", "ObjV, levels, enhanceFlag, Parallel",
+       "OBJM(6), LEVELS(6), False, PAR", "OBJM(8, 2), LEVELS(8), True, PAR",
+       "OBJM(5), LEVELS(5), None, PAR")

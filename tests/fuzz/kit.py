@@ -695,3 +695,24 @@ def RJ_SHRINK(L=3):
 def RJ_GRAD(L=3):
     """L per-gene term counts, at least 1, as int64."""
     return np.array([1, 20, 3, 7][:L])
+# ------------------------------------------------------------------ non-dominated sorting
+
+def OBJM(n=6, m=3):
+    """n rows of m objectives on a small grid: several fronts, a duplicate row."""
+    a = (np.arange(n * m, dtype=float).reshape(n, m) * 7 % 5)
+    if n > 2:
+        a[-1] = a[0]
+    return a
+
+
+def MMS(m=3):
+    """maxormins of m objectives, alternately minimised and maximised."""
+    return np.array([1 if j % 2 == 0 else -1 for j in range(m)])
+
+
+def LEVELS(n=6):
+    """front numbers of n individuals, the last one unsorted."""
+    v = np.array([1.0, 2.0, 1.0, 3.0, 2.0, 1.0, 2.0, 1.0][:n])
+    if n > 1:
+        v[-1] = np.inf
+    return np.resize(v, n) if n > 8 else v

@@ -1,0 +1,68 @@
+// The sequential-search sort: the distinct rows of an objective matrix sorted into fronts, a row
+// joining a front when no row already there dominates it (an earlier row at or below it in
+// every objective from the second on; a comparison with NaN fails), with two objectives when
+// the newest row there does not. The fronts are found row by row (_frontrank.hpp), as the
+// passes over the rows find them. The sort ends when the placed individuals reach nums, or
+// before a front beyond needLevel.
+#pragma once
+#include "_frontrank.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace frontsortseq_k {
+
+// With two objectives a row is compared with the newest row of a front alone: it is dominated
+// when its second objective is >= that row's (a newest row holding NaN there dominates
+// nobody). Without NaN the newest row holds the front's smallest value and the fronts' newest
+// values rise with the front number; with NaN they need not.
+struct Newest {
+    const double* rows;
+    int64_t* newest;  // per front
+
+    bool dominated(int64_t f, int64_t i) const noexcept {
+        return rows[2 * i + 1] >= rows[2 * newest[f] + 1];
+    }
+    void open(int64_t f, int64_t i) noexcept { newest[f] = i; }
+    void add(int64_t f, int64_t i) noexcept { newest[f] = i; }
+};
+
+// uni: the K distinct rows (M columns) in ascending order; repCount their multiplicities.
+// levels: K zeros on entry; receives the front of every row placed, 0 for the rest. criLevel:
+// 0 when nums <= 0; else the front with which the count of placed individuals first reached
+// nums, or needLevel + 1 (1 when needLevel is negative) when the level limit came first.
+inline void frontsort(const double* uni, int64_t K, int64_t M, int64_t nums, int64_t needLevel,
+                      int32_t* levels, int64_t* criLevel, const int64_t* repCount,
+                      orv::Status& status) noexcept {
+    *criLevel = 0;
+    if (nums <= 0) return;
+    if (needLevel < 1) {
+        *criLevel = 1;
+        return;
+    }
+    int64_t F = 0;
+    if (M == 2) {
+        orv::Buffer<int64_t> newest(static_cast<size_t>(K + 2), status, "the newest rows");
+        if (!newest) return;
+        Newest fronts{uni, newest.get()};
+        bool nan = false;
+        for (int64_t i = 0; i < K; ++i) nan = nan || uni[2 * i + 1] != uni[2 * i + 1];
+        F = nan ? frontrank::rank_in_turn(K, fronts, levels) : frontrank::rank(K, fronts, levels);
+    } else {
+        F = frontrank::rank_rows(uni, K, M, levels, status);
+        if (F < 0) return;
+    }
+    orv::Buffer<int64_t> sizes;
+    if (!frontrank::front_sizes(levels, repCount, K, F, sizes, status)) return;
+    *criLevel = frontrank::end_by_count(levels, K, sizes.get(), F, nums, needLevel);
+}
+
+// ObjV: N x M row-major; levels: N doubles written (the front, +inf when unplaced).
+inline void _frontsortseq(const double* ObjV, int64_t N, int64_t M, int64_t needNum,
+                           int64_t needLevel, double* levels, int64_t* criLevel,
+                           orv::Status& status) noexcept {
+    frontrank::sort_distinct(ObjV, N, M, needNum, needLevel, levels, criLevel, status,
+                             frontsort);
+}
+
+}  // namespace frontsortseq_k

@@ -1,0 +1,144 @@
+// Front-end steps the three front sorts share: the host's conversions of ObjV, maxormins and
+// CV, the working matrix (maxormins applied by the row scaling, the feasibility rule applied
+// when CV is given), the integer conversion of needNum and needLevel, and the result pair.
+// Each sort's file calls them in its own order.
+//
+// The working matrix is a private array the steps fill (and the rule rewrites) as soon as it
+// is made; only when neither maxormins nor CV is given is it the caller's converted ObjV
+// itself, whose view is taken last, after every step that can run Python code.
+#pragma once
+#include "support/orvalin.hpp"
+#include "front/fitness.hpp"
+#include "_rowsign.hpp"
+
+#include <cstdint>
+
+// The parameter and output paragraphs of the three sorts' usage texts.
+#define ORV_DOC_FRONTSORT_PARAMS                                                                 \
+    "    ObjV      : array - 目标函数值矩阵(Nind行M列的Numpy ndarray)，每行对应一个个体，\n"      \
+    "                每列对应一个目标。\n"                                                        \
+    "\n"                                                                                         \
+    "    needNum   : int   - (可选参数)需要划分层级的个体数目，缺省或为None时为种群规模，\n"      \
+    "                大于种群规模时按种群规模处理。达到该数目的那一层仍完整划分。\n"            \
+    "\n"                                                                                         \
+    "    needLevel : int   - (可选参数)需要划分的最大层级，缺省或为None时为种群规模，\n"          \
+    "                即划分所有层级。\n"                                                          \
+    "\n"                                                                                         \
+    "    CV        : array - (可选参数)违反约束程度矩阵(Nind行C列的Numpy ndarray)，\n"            \
+    "                元素大于0表示违反了该约束。给出CV时按约束支配原则排序，即违反约束的个体\n"  \
+    "                排在所有可行个体之后，违反约束程度之和越小越靠前。缺省或为None时不处理约束。\n" \
+    "\n"                                                                                         \
+    "    maxormins : array - (可选参数)一维Numpy ndarray，元素个数等于目标数，1表示最小化该目标，\n" \
+    "                -1表示最大化该目标(元素先被转换为int32)。缺省或为None时表示全部最小化。\n"
+
+#define ORV_DOC_FRONTSORT_OUTPUTS                                                                \
+    "    levels    : array - 一维Numpy ndarray(float64)，每个个体所在的层级，\n"                  \
+    "                未被划分层级的个体的层级为Inf。\n"                                          \
+    "\n"                                                                                         \
+    "    criLevel  : int   - 临界层级，即已划分的个体数首次达到needNum的那一层，从1开始计数。\n"
+
+namespace sorting {
+
+using orv::Ref;
+using orv::View;
+
+// obj made C-contiguous as the host would (`numpy.ascontiguousarray` when its flags say it is
+// not) and then of `type` (`obj.astype(type)` when its dtype differs). An object array is
+// read from a private copy, so that an element's conversion cannot free what NumPy reads.
+inline Ref contiguous_as(Ref obj, PyObject* type) {
+    obj = orv::hold_objects(std::move(obj));
+    Ref flags = orv::own(PyObject_GetAttrString(obj.get(), "flags"));
+    const Ref key = orv::own(PyUnicode_FromString("C_CONTIGUOUS"));
+    const Ref c = orv::own(PyObject_GetItem(flags.get(), key.get()));
+    if (!orv::truth(PyObject_IsTrue(c.get()))) {
+        Ref np = orv::numpy();
+        obj = orv::own(PyObject_CallMethod(np.get(), "ascontiguousarray", "O", obj.get()));
+    }
+    Ref dtype = orv::own(PyObject_GetAttrString(obj.get(), "dtype"));
+    if (orv::truth(PyObject_RichCompareBool(dtype.get(), type, Py_NE)))
+        obj = orv::own(PyObject_CallMethod(obj.get(), "astype", "O", type));
+    return obj;
+}
+
+inline Ref contiguous_float(PyObject* obj) {
+    return contiguous_as(Ref::borrow(obj), reinterpret_cast<PyObject*>(&PyFloat_Type));
+}
+
+// The buffer of a matrix the sort reads: a C-contiguous float64 view of exactly two
+// dimensions, else the host's buffer error.
+inline View<double> matrix(PyObject* obj) {
+    View<double> v = orv::take<double>(obj);
+    if (v.ndim() != 2) {
+        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 2, got %d)",
+                     v.ndim());
+        orv::throw_py();
+    }
+    return v;
+}
+
+// maxormins must be a NumPy array of one dimension with one entry per column of ObjV (`msg`
+// otherwise); it is made C-contiguous int32 (NumPy's cast truncates toward zero) and the
+// working matrix is a new array of ObjV's values times the entries of their columns.
+inline View<double> scaled(PyObject* maxormins, const Ref& ObjV, const char* msg) {
+    if (!PyArray_Check(maxormins)) orv::fail(msg);
+    Ref nd = orv::own(PyObject_GetAttrString(maxormins, "ndim"));
+    Ref one = orv::own(PyLong_FromLong(1));
+    if (orv::truth(PyObject_RichCompareBool(nd.get(), one.get(), Py_NE))) orv::fail(msg);
+    const Py_ssize_t len = PyObject_Length(maxormins);
+    if (len < 0) orv::throw_py();
+    if (len != orv::shape_at(ObjV.get(), 1)) orv::fail(msg);
+    Ref np = orv::numpy();
+    Ref int32 = orv::own(PyObject_GetAttrString(np.get(), "int32"));
+    Ref mm = contiguous_as(Ref::borrow(maxormins), int32.get());
+    // no Python code from here on
+    const View<double> X = matrix(ObjV.get());
+    const View<int32_t> b = orv::take<int32_t>(mm.get(), {X.dim(1)}, msg);
+    View<double> work = orv::result<double>({X.dim(0), X.dim(1)});
+    rowsign::m_mul_row_int(X.data(), b.data(), work.data(), X.dim(0), X.dim(1),
+                           orv::Mode::serial);
+    return work;
+}
+
+// The CV step: CV.ndim must be 2 and its rows those of ObjV; the working matrix (a private
+// copy of ObjV when there is none yet) then takes the feasibility rule with CV made
+// C-contiguous float64.
+inline void penalized(PyObject* CV, const Ref& ObjV, View<double>& work, const char* msg_dim,
+                      const char* msg_rows) {
+    fitness::check_CV(CV, orv::shape_at(ObjV.get(), 0), msg_dim, msg_rows);
+    if (!work) {
+        orv::shape_at(ObjV.get(), 1);  // a one-dimensional ObjV fails where its columns are read
+        work = orv::take_copy<double>(ObjV.get());
+        if (work.ndim() != 2) matrix(work.get());
+    }
+    Ref cv = contiguous_float(CV);
+    const View<double> C = orv::take<double>(cv.get(), {orv::kAny, orv::kAny}, msg_dim);
+    if (!C.has({work.dim(0), orv::kAny})) orv::fail(msg_rows);
+    orv::Status status;
+    punish::modifyObjV(work.data(), C.data(), work.dim(0), work.dim(1), C.dim(1), status);
+    orv::raise_if_failed(status);
+}
+
+// needNum or needLevel as a 32-bit int: a host int as it is, anything else through its own
+// integer conversion (a float truncates toward zero; NaN and infinities raise what float
+// raises); the host's "value too large to convert to int" outside the range.
+inline int64_t to_int(PyObject* o) {
+    if (PyLong_Check(o)) return orv::as_int(o);
+    PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
+    unaryfunc conv = nb ? (nb->nb_int ? nb->nb_int : nb->nb_index) : nullptr;
+    if (!conv) orv::fail_as(PyExc_TypeError, "an integer is required");
+    Ref v = orv::own(conv(o));
+    if (!PyLong_Check(v.get())) {
+        PyErr_Format(PyExc_TypeError, "__int__ returned non-int (type %.200s)",
+                     Py_TYPE(v.get())->tp_name);
+        orv::throw_py();
+    }
+    return orv::as_int(v.get());
+}
+
+// The pair (levels, criLevel).
+inline PyObject* pair(View<double> levels, int64_t criLevel) {
+    Ref level = orv::own(PyLong_FromLongLong(criLevel));
+    return orv::own(PyTuple_Pack(2, levels.get(), level.get())).release();
+}
+
+}  // namespace sorting
