@@ -2,24 +2,15 @@
 // the default ideal point. Python-free.
 #pragma once
 #include "support/kernel.hpp"
+#include "_rowsign.hpp"
 
 #include <cmath>
 #include <cstdint>
 
 namespace weighcore {
 
-// The row scaling by maxormins: r[i][j] = b[j] * a[i][j], b[j] widened to double, one
-// multiplication per element. a, r: Nind x Lind row-major doubles (r distinct from a, every
-// element written); b: Lind int32. Nothing is written when Nind or Lind is below 1.
-inline void m_mul_row_int(const double* a, const int32_t* b, double* r, int64_t Nind, int64_t Lind,
-                          orv::Mode mode) noexcept {
-    if (Nind < 1 || Lind < 1) return;
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
-        const double* x = a + i * Lind;
-        double* y = r + i * Lind;
-        for (int64_t j = 0; j < Lind; ++j) y[j] = static_cast<double>(b[j]) * x[j];
-    });
-}
+// The row scaling by maxormins.
+using rowsign::m_mul_row_int;
 
 // The minimum of each column of an Nind x Lind row-major matrix (Nind >= 1) into z (Lind
 // entries), rows reduced in order as NumPy's minimum does: a NaN anywhere in a column makes
