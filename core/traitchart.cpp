@@ -160,7 +160,10 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         labels = own(PyNumber_Add(text.get(), str(" generation").get()));
     }
 
-    // drawing, by the number of variables
+    // drawing, by the number of variables. An object array is read from a private copy: an
+    // element whose conversion resizes the caller's array then frees nothing being drawn.
+    Ref held = hold_objects(Ref::borrow(Vars));
+    Vars = held.get();
     if (nvar_is(Vars, 1, Py_EQ)) {
         Ref xl = axis_label(xyzLabel, 0, "Variable Number");
         Ref yl = axis_label(xyzLabel, 1, "Value");

@@ -137,3 +137,12 @@ module("mapcross", "OldChrom, XOVR, Half_N, Method, Parallel",
        "PERM(6), 0.7, 4, 1, PAR", "PERM(6), None, 3, 2, PAR")
 module("ordercross", "OldChrom, XOVR, Half_N, Parallel, params4",
        "PERM(6), 0.7, False, PAR, None", "PERM(5), 0.5, True, PAR", "PERM(6), 0.7, 4, PAR")
+# Migration and plotting (in the fuzz children pyplot's pause is bounded: see CHART_VARS)
+module("migrate", "PopSizes, MIGR, Structure, Select, Replacement, FitnVs, Separate",
+       "[6, 4, 5], 0.5, 0, 0, 0, None, True",
+       "[6, 4, 5], 0.5, 1, 1, 2, [MIG_COL(6), MIG_COL(4), MIG_COL(5)], False",
+       "[6, 4, 5], 0.3, 2, 0, 1", sizes=["PopSizes"])
+module("traitchart",
+       "Vars, Label, saveFlag, ax, gen, interval, title, save_path, xyzLabel, gridFlag",
+       "CHART_VARS(), 'pop', False, 'static', 3, 0.01, 'title', 'out_', None, True",
+       "CHART_VARS(5, 3), '', None, None", "CHART_VARS(4, 5), 'set', True")
