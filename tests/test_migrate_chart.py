@@ -114,6 +114,11 @@ def test_migrate_matches_the_model(Structure, Select, Replacement):
                 assert all(type(i) is int for entry in Indices for i in entry)
 
 
+class Rate:
+    def __float__(self):
+        return 0.7
+
+
 @pytest.mark.parametrize("n, MIGR, count", [
     (10, 0.7, 7),            # a double product of the single-precision rate gives 6
     (100, 0.29, 29),         # ... and 28
@@ -125,6 +130,7 @@ def test_migrate_matches_the_model(Structure, Select, Replacement):
     (5, True, 5),
     (1, 0.2, 1),
     (10, np.float32(0.7), 7),
+    (10, Rate(), 7),         # through the object's float conversion
 ])
 def test_emigrant_count_in_single_precision(n, MIGR, count):
     Aborigines, Foreigners, _ = migrate([n, n], MIGR, 2)
@@ -499,3 +505,13 @@ def test_later_frame_without_columns_keeps_the_axes(chart):
 def test_chart_module_names():
     assert chart_module.np is np and chart_module.matplotlib is matplotlib
     assert chart_module.plt is plt and chart_module.Axes3D.name == "3d"
+
+
+@pytest.mark.parametrize("name, text", [
+    ("matplotlib", "'NoneType' object has no attribute 'rcParams'"),
+    ("plt", "'NoneType' object has no attribute 'figure'"),
+    ("np", "'NoneType' object has no attribute 'ones'"),
+])
+def test_chart_names_read_at_each_use(chart, monkeypatch, name, text):
+    monkeypatch.setattr(chart_module, name, None)
+    raises_message(traitchart, np.ones((2, 1)), kind=AttributeError, message=text)
