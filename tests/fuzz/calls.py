@@ -193,3 +193,12 @@ module("frontsortcull", "ObjV, needNum, needLevel, CV, maxormins",
 module("elbowroom", "ObjV, levels, enhanceFlag, Parallel",
        "OBJM(6), LEVELS(6), False, PAR", "OBJM(8, 2), LEVELS(8), True, PAR",
        "OBJM(5), LEVELS(5), None, PAR")
+# Migration and plotting (in the fuzz children pyplot's pause is bounded: see CHART_VARS)
+module("migrate", "PopSizes, MIGR, Structure, Select, Replacement, FitnVs, Separate",
+       "[6, 4, 5], 0.5, 0, 0, 0, None, True",
+       "[6, 4, 5], 0.5, 1, 1, 2, [MIG_COL(6), MIG_COL(4), MIG_COL(5)], False",
+       "[6, 4, 5], 0.3, 2, 0, 1", sizes=["PopSizes"])
+module("traitchart",
+       "Vars, Label, saveFlag, ax, gen, interval, title, save_path, xyzLabel, gridFlag",
+       "CHART_VARS(), 'pop', False, 'static', 3, 0.01, 'title', 'out_', None, True",
+       "CHART_VARS(5, 3), '', None, None", "CHART_VARS(4, 5), 'set', True")

@@ -716,3 +716,48 @@ def LEVELS(n=6):
     if n > 1:
         v[-1] = np.inf
     return np.resize(v, n) if n > 8 else v
+# ------------------------------------------------------------------ migration and plotting
+
+def MIG_COL(n=6):
+    """The fitness column of a sub-population of n, with ties."""
+    return (np.arange(n, dtype=float) * 5 % 3).reshape(-1, 1)
+
+
+def CHART_VARS(n=6, m=2):
+    """n x m decision variables to draw. In a child that runs cases (child.py, or a
+    reproducer's `python -c`), drawing goes to the Agg backend, pyplot's pause is bounded,
+    and the working folder becomes a temporary one, removed at exit, where any picture a case
+    saves lands; the parent, which builds the value only to learn its kind, is left as it
+    is."""
+    import os
+    import sys
+    if sys.argv[0] == "-c" or sys.argv[0].endswith("child.py"):
+        _chart_folder(os)
+    return (np.arange(n * m, dtype=float).reshape(n, m) * 7) % 11
+
+
+_CHART_FOLDER = []
+
+
+def _chart_folder(os):
+    if not _CHART_FOLDER:
+        import atexit
+        import shutil
+        import tempfile
+        import matplotlib.pyplot as plt
+        plt.switch_backend("Agg")
+        pause = plt.pause
+
+        def bounded_pause(interval):
+            # matplotlib waits for ever on a pause of 0, a negative or an infinite one (and
+            # for hours on a huge one): numbers outside (0, 0.05] pause 0.05 s, anything else
+            # reaches pyplot's own pause as it is
+            if isinstance(interval, (int, float, np.number)) and not 0 < interval <= 0.05:
+                interval = 0.05
+            return pause(interval)
+
+        plt.pause = bounded_pause
+        folder = tempfile.mkdtemp(prefix="orvalin-chart-")
+        atexit.register(shutil.rmtree, folder, True)
+        os.chdir(folder)
+        _CHART_FOLDER.append(folder)
