@@ -49,6 +49,7 @@ CALLS = {
     "blindpick": ((F, 2), False),
     "selecting": (("tour", F, 2), False),
     "poolchoose": (("tour", [F, F], 2), False),
+    "mutate": (("bitjolt", "BG", Chrom), False),
 }
 
 

@@ -113,6 +113,20 @@ inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
     return orv::own(PyObject_GetAttr(mod.get(), SEL_F));
 }
 
+// `Nind, Lind = obj.shape`: the shape read and unpacked into exactly two items, with the
+// host's errors (AttributeError without a shape; ValueError for another number of items).
+// The items themselves are not examined.
+inline void unpack2(PyObject* obj) {
+    orv::Ref shape = orv::shape_of(obj);
+    orv::Ref items = orv::own(PySequence_Tuple(shape.get()));
+    const Py_ssize_t n = PyTuple_GET_SIZE(items.get());
+    if (n < 2) {
+        PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)", n);
+        orv::throw_py();
+    }
+    if (n > 2) orv::fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+}
+
 // int(np.ceil(x)). A host int within 2^53 or a finite host float is rounded up here (NumPy's
 // ceil of such a number is exact in float64); anything else goes through NumPy.
 inline orv::Ref int_ceil(PyObject* x) {
