@@ -18,6 +18,26 @@
 #define ORV_TEXT_FIXTYPE \
     "FixType must be an integer that is 1, 2, 3 or 4. (传入参数FixType必须是1,2,3或4。)"
 
+// The usage paragraphs of Encoding ("RI" only), OldChrom, FieldDR and a per-gene Pm.
+#define ORV_DOC_MUT_RI_ARGS \
+    "    Encoding : str   - 染色体编码方式，\n" \
+    "                       'BG':二进制/格雷编码；\n" \
+    "                       'RI':实整数编码，即实数和整数的混合编码；\n" \
+    "                       'P':排列编码。\n" \
+    "                       该函数只允许'RI'。\n" \
+    "\n" \
+    "    OldChrom : array - 种群染色体矩阵(二维Numpy ndarray)，每一行对应一个个体。\n" \
+    "\n" \
+    "    FieldDR  : array - 实值编码的译码矩阵，共3行:\n" \
+    "                       [lb;        各变量的下界\n" \
+    "                        ub;        各变量的上界\n" \
+    "                        varTypes]  变量类型(0:continued | 1:discrete)\n" \
+    "                       上下界都包含在范围内，列数必须等于OldChrom的列数。\n" \
+    "\n" \
+    "    Pm       : float - (可选参数)每个基因的变异概率，在[0, 1]之间；\n" \
+    "               array - 或者为长度等于染色体长度的一维数组，分别给出各基因的变异概率。\n" \
+    "                       缺省或为None时为1/Lind(Lind为染色体长度)。\n"
+
 namespace mutation {
 
 inline bool differs(PyObject* obj, const char* s) {
