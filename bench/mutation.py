@@ -14,7 +14,11 @@ mutation of an N x L real population on [-5, 5], each gene with probability 1/L,
 repair. Peers: pymoo's PM (its _do on the matrix, the same per-gene probability and index);
 DEAP's mutPolynomialBounded and mutGaussian over the rows as lists (they change their
 argument in place: no copies); a vectorised NumPy Gaussian mutation and clip with one reused
-Generator. Run alone: python bench/mutation.py
+Generator.
+
+flatjolt and breedjolt: uniform and breeder mutation, same population and probability. Peer:
+a vectorised NumPy mutation that resets each hit gene uniformly within its bounds (the
+cheapest per-gene mutation NumPy can do). Run alone: python bench/mutation.py
 """
 import sys
 import types
@@ -24,7 +28,7 @@ import numpy as np
 
 import suite
 from peers import deap_tools, pymoo
-from orvalin.core import belljolt, curvejolt, diffjolt
+from orvalin.core import belljolt, breedjolt, curvejolt, diffjolt, flatjolt
 
 SIZES = [(1000, 30), (10000, 30)]
 
@@ -111,6 +115,12 @@ def numpy_gauss(rng, X, lb, ub, pm, sigma):
     return np.clip(V, lb, ub, out=V)
 
 
+def numpy_reset(rng, X, lb, ub, pm):
+    """Each gene with probability pm drawn anew, uniformly within its bounds."""
+    hit = rng.random(X.shape) < pm
+    return np.where(hit, rng.uniform(lb, ub, X.shape), X)
+
+
 def real_cases():
     rng = np.random.default_rng(4)
     if pymoo:
@@ -142,6 +152,14 @@ def real_cases():
             deap_rows, X.tolist(), deap_tools.mutGaussian, 0.0, sigma, pm)))
     yield suite.Case("belljolt", size, partial(belljolt.belljolt, "RI", X, FieldDR),
                      partial(belljolt.belljolt, "RI", X, FieldDR, None, False, False, 1, True),
+                     peers, draws)
+
+    peers = [suite.Peer("NumPy uniform reset", partial(numpy_reset, rng, X, lb, ub, pm))]
+    yield suite.Case("flatjolt", size, partial(flatjolt.flatjolt, "RI", X, FieldDR),
+                     partial(flatjolt.flatjolt, "RI", X, FieldDR, None, False, False, 1, True),
+                     peers, draws)
+    yield suite.Case("breedjolt", size, partial(breedjolt.breedjolt, "RI", X, FieldDR),
+                     partial(breedjolt.breedjolt, "RI", X, FieldDR, None, None, None, 1, True),
                      peers, draws)
 
 
