@@ -4,7 +4,6 @@
 #include "support/orvalin.hpp"
 #include "front/reference.hpp"
 #include "_matcore.hpp"
-#include "_matrix_normalize.hpp"
 #include "_nichechoose.hpp"
 
 using namespace orv;
@@ -20,28 +19,6 @@ static const char* const msg_cosines =
     "reference point. (cos_simularity返回的矩阵必须每个候选个体一行、每个参考点一列。)";
 
 namespace {
-
-// The float64 C-contiguous form of a cosine helper's argument (the object itself when it
-// already is one); only its first two extents count.
-View<double> helper_argument(PyObject* A) {
-    View<double> v = reference::as_float64(A, "dtype");
-    reference::extent(v, 1);
-    if (v.ndim() != 2) reference::wrong_dimensions(2, v.ndim());
-    return v;
-}
-
-// The unit rows of A as a new array.
-View<double> unit_rows(const View<double>& A, Mode mode) {
-    View<double> unit = result<double>({A.dim(0), A.dim(1)});
-    matrix_normalize::_matrix_normalize(A.data(), unit.data(), A.dim(0), A.dim(1), mode);
-    return unit;
-}
-
-// a @ b.T by NumPy.
-Ref product_with_transpose(const View<double>& a, const View<double>& b) {
-    Ref bt = own(PyArray_Transpose(b.arr(), nullptr));
-    return own(PyNumber_MatrixMultiply(a.get(), bt.get()));
-}
 
 // levels <op> criLevel as a bool vector of Npop entries.
 View<bool> level_mask(PyObject* levels, PyObject* criLevel, int op, npy_intp Npop,
@@ -191,12 +168,12 @@ static PyObject* cos_simularity(PyObject* args, PyObject* kwargs) {
     PyObject *A, *B, *Parallel;
     static const char* const names[] = {"A", "B", "Parallel", nullptr};
     parse(args, kwargs, "OOO:cos_simularity", names, &A, &B, &Parallel);
-    const View<double> a = helper_argument(A);
-    const View<double> b = helper_argument(B);
+    const View<double> a = reference::helper_argument(A);
+    const View<double> b = reference::helper_argument(B);
     const Mode mode = reference::helper_mode(Parallel);
-    const View<double> A_unit = unit_rows(a, mode);
-    const View<double> B_unit = unit_rows(b, mode);
-    return product_with_transpose(A_unit, B_unit).release();
+    const View<double> A_unit = reference::unit_rows(a, mode);
+    const View<double> B_unit = reference::unit_rows(b, mode);
+    return reference::product_with_transpose(A_unit, B_unit).release();
 }
 
 static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -209,7 +186,7 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (Parallel == Py_None) Parallel = Py_False;
-    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins);
+    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins, true);
 
     // no more individuals than wanted: all of them, as indices
     Ref Npop = own(PyLong_FromSsize_t(X.dim(0)));

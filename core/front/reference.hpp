@@ -15,9 +15,13 @@
 //                                    when it already is one (a non-array without `attr` fails
 //                                    with the host's AttributeError).
 //   minimisation_form(...)           ObjV converted, times maxormins (int32) when given.
+//   helper_argument(A)               a cosine helper's matrix as C-contiguous float64.
+//   unit_rows(A, mode)               the rows of A scaled to unit length, a new array.
+//   product_with_transpose(a, b)     a @ b.T by NumPy.
 #pragma once
 #include "support/orvalin.hpp"
 #include "_weighcore.hpp"
+#include "_matrix_normalize.hpp"
 
 #include <initializer_list>
 
@@ -155,11 +159,12 @@ inline npy_intp extent(const View<double>& v, int i) {
 // The objective matrix the selection works on: ObjV made C-contiguous float64; with maxormins
 // (a 1-D array of ObjV.shape[1] entries, else msg_maxormins) a new matrix of
 // int32(maxormins)[j] * ObjV[i][j]; the result must be a matrix (the host's buffer error).
+// With matrix_now the matrix test is made here, else by the caller when it binds the result.
 inline View<double> minimisation_form(PyObject* ObjV, PyObject* maxormins, orv::Mode mode,
-                                      const char* msg_maxormins) {
+                                      const char* msg_maxormins, bool matrix_now) {
     View<double> X = as_float64(ObjV, "flags");
     if (maxormins == Py_None) {
-        if (X.ndim() != 2) wrong_dimensions(2, X.ndim());
+        if (matrix_now && X.ndim() != 2) wrong_dimensions(2, X.ndim());
         return X;
     }
     if (!PyArray_Check(maxormins) || PyArray_NDIM(as_array(maxormins)) != 1) fail(msg_maxormins);
@@ -171,6 +176,29 @@ inline View<double> minimisation_form(PyObject* ObjV, PyObject* maxormins, orv::
     View<double> out = orv::result<double>({N, M});
     weighcore::m_mul_row_int(X.data(), mm.data(), out.data(), N, M, mode);
     return out;
+}
+
+// The float64 C-contiguous form of a cosine helper's argument (the object itself when it
+// already is one). A vector fails where its second extent is read (IndexError), a matrix of
+// more dimensions with the host's buffer error.
+inline View<double> helper_argument(PyObject* A) {
+    View<double> v = as_float64(A, "dtype");
+    extent(v, 1);
+    if (v.ndim() != 2) wrong_dimensions(2, v.ndim());
+    return v;
+}
+
+// The unit rows of A as a new array.
+inline View<double> unit_rows(const View<double>& A, orv::Mode mode) {
+    View<double> unit = orv::result<double>({A.dim(0), A.dim(1)});
+    matrix_normalize::_matrix_normalize(A.data(), unit.data(), A.dim(0), A.dim(1), mode);
+    return unit;
+}
+
+// a @ b.T by NumPy.
+inline Ref product_with_transpose(const View<double>& a, const View<double>& b) {
+    Ref bt = orv::own(PyArray_Transpose(b.arr(), nullptr));
+    return orv::own(PyNumber_MatrixMultiply(a.get(), bt.get()));
 }
 
 }  // namespace reference
