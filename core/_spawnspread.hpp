@@ -66,6 +66,37 @@ inline bool exact_step(int64_t h, int64_t Dim) noexcept {
     return p != 0 && (h == 0 || p <= kExact / static_cast<uint64_t>(h));
 }
 
+// About how many points the layer of h divisions holds: C(h + Dim - 1, Dim - 1).
+inline double layer_points(int64_t h, int64_t Dim) noexcept {
+    long double p = 1.0L;
+    for (int64_t i = 1; i < Dim; ++i)
+        p = p * static_cast<long double>(h + i) / static_cast<long double>(i);
+    return static_cast<double>(p);
+}
+
+// A number of divisions the size search surely gets past: the largest h <= 2^40 whose
+// (h + Dim - 1)! / h!, raised by 2^-10 of itself, is still within the bound (every rounded
+// step of the search moves its value by less than that, relative, this far); H0 - 1 when there
+// is none. Long double holds the product of up to 170 factors below 2^62 without overflow.
+inline int64_t surely_passed(double bound, int64_t H0, int64_t Dim) noexcept {
+    auto within = [&](int64_t h) noexcept {
+        long double p = 1.0L;
+        for (int64_t i = 1; i < Dim; ++i) p *= static_cast<long double>(h + i);
+        return p * (1.0L + 1.0L / 1024.0L) <= static_cast<long double>(bound);
+    };
+    if (!within(H0)) return H0 - 1;
+    int64_t lo = H0, hi = int64_t{1} << 40;
+    if (within(hi)) return hi;
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (within(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // The size search from H0 with LHS = (H0 + Dim - 1)! / H0! (as a double, rounded once):
 //   while LHS <= bound: H += 1; LHS = LHS * (H + Dim - 1); LHS = LHS / H   (each rounded)
 // and the result H - 1. `bound` is the largest double not above the exact integer the sides

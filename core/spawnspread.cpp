@@ -3,6 +3,9 @@
 #include "support/orvalin.hpp"
 #include "_spawnspread.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -30,8 +33,14 @@ static const char* const msg_none =
 
 namespace {
 
-// No machine can hold more bytes of points than this (the x86-64 user address space).
-constexpr double kMaxBytes = 140737488355328.0;  // 2^47
+// No machine can hold more bytes of points than this (the x86-64 user address space), nor
+// more than its memory.
+double max_bytes() {
+    double limit = 140737488355328.0;  // 2^47
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) limit = std::min(limit, static_cast<double>(pages) * size);
+    return limit;
+}
 
 Ref py_int(long long v) {
     return own(PyLong_FromLongLong(v));
@@ -126,10 +135,16 @@ int64_t size_search(PyObject* Dim, int64_t H0, PyObject* budget) {
     Ref RHS = own(PyNumber_Multiply(budget, f.get()));
     const double bound = floor_double(RHS.get());
     const double fact = quotient(f.get());
-    const double max_LHS = kMaxBytes / (8.0 * static_cast<double>(dim)) * fact;
+    // a search that would end on a layer larger than memory is cut short
+    const double limit = max_bytes() / (8.0 * static_cast<double>(dim));
+    const int64_t passed = spawnspread_k::surely_passed(bound, H0, dim);
+    if (passed >= H0) {
+        const double points = spawnspread_k::layer_points(passed, dim);
+        if (points > limit) too_many_points(points, dim);
+    }
     bool too_big = false;
-    const int64_t H = spawnspread_k::size_search(LHS, bound, H0, dim, max_LHS, too_big);
-    if (too_big) too_many_points(kMaxBytes, dim);
+    const int64_t H = spawnspread_k::size_search(LHS, bound, H0, dim, limit * fact, too_big);
+    if (too_big) too_many_points(limit, dim);
     return H;
 }
 
@@ -145,7 +160,7 @@ int64_t layer_rows(int64_t H, int64_t Dim) {
         PyErr_Clear();
         too_many_points(HUGE_VAL, Dim);
     }
-    if (rows * static_cast<double>(Dim) * 8.0 > kMaxBytes) too_many_points(rows, Dim);
+    if (rows * static_cast<double>(Dim) * 8.0 > max_bytes()) too_many_points(rows, Dim);
     return PyLong_AsLongLong(c.get());
 }
 
