@@ -193,8 +193,7 @@ static PyObject* cos_gapmatrix(PyObject* args, PyObject* kwargs) {
     guidechoose_k::_matrix_normalize_and_get_norm(a.data(), A_unit.data(), A_norm.data(), row_a,
                                                   col_a, mode);
     const View<double> B_unit = reference::unit_rows(b, mode);
-    Ref product = reference::product_with_transpose(A_unit, B_unit);
-    View<double> C = writable_matrix(product.get(), "C");
+    View<double> C = reference::product_with_transpose(A_unit, B_unit, mode);
     matcore::m_num_sub(1.0, C.data(), C.data(), C.dim(0), C.dim(1), mode);
     return Py_BuildValue("(NN)", C.release(), A_norm.release());
 }
@@ -208,9 +207,8 @@ static PyObject* cos_simularity_self_and_modify_the_eye_elements(PyObject* args,
     const View<double> a = reference::helper_argument(A);
     const Mode mode = reference::helper_mode(Parallel);
     const View<double> A_unit = reference::unit_rows(a, mode);
-    Ref product = reference::product_with_transpose(A_unit, A_unit);
-    View<double> C = writable_matrix(product.get(), "C");
-    if (C.dim(0) == C.dim(1)) guidechoose_k::modify_the_eye_elements(C.data(), C.dim(0), mode);
+    View<double> C = reference::product_with_transpose(A_unit, A_unit, mode);
+    guidechoose_k::modify_the_eye_elements(C.data(), C.dim(0), mode);
     return C.release();
 }
 

@@ -84,13 +84,16 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
             }
         }
     }
-    // pi and d take the kept candidates first, then the critical front, each in order
+    // the place of each candidate in pi and d: the kept candidates first, then the critical
+    // front, each in population order
     Buffer<int64_t> order = table<int64_t>(static_cast<size_t>(N), "the candidate order");
     {
         int64_t a = 0, b = N1, r = 0;
         for (npy_intp i = 0; i < Npop; ++i) {
-            if (lt[i]) order[a++] = r++;
-            else if (eq[i]) order[b++] = r++;
+            if (lt[i])
+                order[r++] = a++;
+            else if (eq[i])
+                order[r++] = b++;
         }
     }
 
@@ -173,7 +176,7 @@ static PyObject* cos_simularity(PyObject* args, PyObject* kwargs) {
     const Mode mode = reference::helper_mode(Parallel);
     const View<double> A_unit = reference::unit_rows(a, mode);
     const View<double> B_unit = reference::unit_rows(b, mode);
-    return reference::product_with_transpose(A_unit, B_unit).release();
+    return reference::product_with_transpose(A_unit, B_unit, mode).release();
 }
 
 static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs) {

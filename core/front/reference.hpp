@@ -17,11 +17,12 @@
 //   minimisation_form(...)           ObjV converted, times maxormins (int32) when given.
 //   helper_argument(A)               a cosine helper's matrix as C-contiguous float64.
 //   unit_rows(A, mode)               the rows of A scaled to unit length, a new array.
-//   product_with_transpose(a, b)     a @ b.T by NumPy.
+//   product_with_transpose(a, b, mode)  a @ b.T, each entry summed in index order.
 #pragma once
 #include "support/orvalin.hpp"
 #include "_weighcore.hpp"
 #include "_matrix_normalize.hpp"
+#include "_cosines.hpp"
 
 #include <initializer_list>
 
@@ -195,10 +196,21 @@ inline View<double> unit_rows(const View<double>& A, orv::Mode mode) {
     return unit;
 }
 
-// a @ b.T by NumPy.
-inline Ref product_with_transpose(const View<double>& a, const View<double>& b) {
-    Ref bt = orv::own(PyArray_Transpose(b.arr(), nullptr));
-    return orv::own(PyNumber_MatrixMultiply(a.get(), bt.get()));
+// a @ b.T for two matrices of unit rows: the cosines, summed in index order (NumPy's error
+// when the column counts differ).
+inline View<double> product_with_transpose(const View<double>& a, const View<double>& b,
+                                           orv::Mode mode) {
+    const npy_intp k = a.dim(1);
+    if (b.dim(1) != k) {
+        PyErr_Format(PyExc_ValueError,
+                     "matmul: Input operand 1 has a mismatch in its core dimension 0, with gufunc "
+                     "signature (n?,k),(k,m?)->(n?,m?) (size %zd is different from %zd)",
+                     static_cast<Py_ssize_t>(b.dim(1)), static_cast<Py_ssize_t>(k));
+        orv::throw_py();
+    }
+    View<double> C = orv::result<double>({a.dim(0), b.dim(0)});
+    cosines::row_products(a.data(), b.data(), C.data(), a.dim(0), b.dim(0), k, mode);
+    return C;
 }
 
 }  // namespace reference
