@@ -67,15 +67,19 @@ Ref np_function(const char* name) {
     return own(PyObject_GetAttrString(np.get(), name));
 }
 
-// The caller's CV with its negative entries set to 0 in place, then its row sums.
+// The caller's CV with its negative entries set to 0 in place, then its row sums. An object
+// array's elements compare and add from private copies, so that one resizing CV frees nothing
+// being read.
 Ref violations(PyObject* CV) {
     Ref zero = own(PyLong_FromLong(0));
-    Ref negative = own(PyObject_RichCompare(CV, zero.get(), Py_LT));
+    Ref held = hold_objects(Ref::borrow(CV));
+    Ref negative = own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
     Ref where = np_function("where");
     Ref at = own(PyObject_CallFunctionObjArgs(where.get(), negative.get(), nullptr));
     check_status(PyObject_SetItem(CV, at.get(), zero.get()));
     Ref sum = np_function("sum");
-    Ref args = own(PyTuple_Pack(1, CV));
+    held = hold_objects(Ref::borrow(CV));
+    Ref args = own(PyTuple_Pack(1, held.get()));
     Ref kwargs = own(Py_BuildValue("{s:i}", "axis", 1));
     return own(PyObject_Call(sum.get(), args.get(), kwargs.get()));
 }
@@ -223,7 +227,10 @@ static PyObject* guidechoose(PyObject* module, PyObject* args, PyObject* kwargs)
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (Parallel == Py_None) Parallel = Py_False;
     const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins, false);
-    Ref converted = own(PyObject_CallMethod(refPoint, "astype", "O", &PyFloat_Type));
+    // an object array converts from a private copy: an element resizing the array frees
+    // nothing being read
+    const Ref held = hold_objects(Ref::borrow(refPoint));
+    Ref converted = own(PyObject_CallMethod(held.get(), "astype", "O", &PyFloat_Type));
     Ref theta = own(PyNumber_Float(P_theta));
     const float P = penaltyweigh_k::to_single(PyFloat_AS_DOUBLE(theta.get()));
     return select(module, X, converted.get(), P, CV, Gamma, Parallel);

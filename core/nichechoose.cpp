@@ -20,19 +20,19 @@ static const char* const msg_cosines =
 
 namespace {
 
-// levels <op> criLevel as a bool vector of Npop entries.
-View<bool> level_mask(PyObject* levels, PyObject* criLevel, int op, npy_intp Npop,
-                      const View<double>& X) {
+// levels <op> criLevel as a bool vector.
+View<bool> level_mask(PyObject* levels, PyObject* criLevel, int op) {
     Ref cmp = own(PyObject_RichCompare(levels, criLevel, op));
     View<bool> mask = take<bool>(cmp.get());
     if (mask.ndim() != 1) reference::wrong_dimensions(1, mask.ndim());
-    if (mask.dim(0) != Npop) {
-        // NumPy's own boolean-index error
-        Ref base = own(PyArray_View(X.arr(), nullptr, &PyArray_Type));
-        Ref taken = own(PyObject_GetItem(base.get(), cmp.get()));
-        fail_as(PyExc_IndexError, "boolean index did not match indexed array");
-    }
     return mask;
+}
+
+// NumPy's own error for a boolean index of another length than X's rows.
+[[noreturn]] void index_mismatch(const View<double>& X, const View<bool>& mask) {
+    Ref base = own(PyArray_View(X.arr(), nullptr, &PyArray_Type));
+    Ref taken = own(PyObject_GetItem(base.get(), mask.get()));
+    fail_as(PyExc_IndexError, "boolean index did not match indexed array");
 }
 
 // The selection behind nichechoose, on the objective matrix in minimisation form.
@@ -44,11 +44,16 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     if (!Z || Z.dim(0) < 1) fail(msg_rows);
     const uint32_t randDelta = draw_randDelta();
 
-    const npy_intp Npop = X.dim(0), M = X.dim(1);
     Ref level = own(PyLong_FromLong(criLevel));
-    View<bool> before = level_mask(levels, level.get(), Py_LT, Npop, X);
-    View<bool> at = level_mask(levels, level.get(), Py_EQ, Npop, X);
-    // nothing above can run Python code on these views any more
+    // an object array's elements compare from a private copy, so that one resizing the array
+    // frees nothing being read
+    const Ref held = hold_objects(Ref::borrow(levels));
+    View<bool> before = level_mask(held.get(), level.get(), Py_LT);
+    View<bool> at = level_mask(held.get(), level.get(), Py_EQ);
+    // no Python code runs from here until the candidates are copied: the sizes hold
+    const npy_intp Npop = X.dim(0), M = X.dim(1);
+    if (before.dim(0) != Npop) index_mismatch(X, before);
+    if (at.dim(0) != Npop) index_mismatch(X, at);
     const bool* lt = before.data();
     const bool* eq = at.data();
     int64_t N1 = 0, N2 = 0;

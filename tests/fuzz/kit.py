@@ -668,3 +668,28 @@ def PERM(n=6, L=5):
     """n permutation rows of L distinct values each, the rows over different value sets
     (0 .. L+1), as int64."""
     return ((np.arange(L) * 3 + np.arange(n).reshape(-1, 1)) % (L + 2)).astype(np.int64)
+
+
+# ------------------------------------------------------------------ reference points
+
+def REF_OBJ(n=12, m=3):
+    """n rows of m objectives with ties, a duplicate row and a row at the ideal point."""
+    v = (np.arange(n * m, dtype=float).reshape(n, m) * 5 % 7) / 2.0
+    if n > 2:
+        v[2] = v[1]
+        v[-1] = v.min(axis=0)
+    return v
+
+
+def REF_LEVELS(n=12):
+    """Front numbers 1..3 of n rows, one unsorted row."""
+    v = (np.arange(n) % 3 + 1).astype(float)
+    v[-2 % max(n, 1)] = inf
+    return v
+
+
+def REF_POINTS(m=3, div=3):
+    """Reference points of m coordinates: the lattice of div divisions of the simplex."""
+    import itertools
+    rows = [c for c in itertools.product(range(div + 1), repeat=m) if sum(c) == div]
+    return np.maximum(np.array(rows, dtype=float) / div, 1e-6)
