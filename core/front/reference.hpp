@@ -209,7 +209,9 @@ inline View<double> product_with_transpose(const View<double>& a, const View<dou
         orv::throw_py();
     }
     View<double> C = orv::result<double>({a.dim(0), b.dim(0)});
-    cosines::row_products(a.data(), b.data(), C.data(), a.dim(0), b.dim(0), k, mode);
+    orv::Status status;
+    cosines::row_products(a.data(), b.data(), C.data(), a.dim(0), b.dim(0), k, mode, status);
+    orv::raise_if_failed(status);
     return C;
 }
 
