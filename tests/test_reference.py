@@ -1001,3 +1001,51 @@ print(b"".join(np.ascontiguousarray(a).tobytes() for a in out).hex())
 def test_same_results_for_any_thread_count(run_threads):
     outputs = {n: run_threads(THREAD_CODE, n) for n in (1, 2, 3, 8)}
     assert len(set(outputs.values())) == 1
+
+
+# ---------------------------------------------------------------- helpers beside the operators
+
+HELPER_FUZZ = r"""
+import sys
+sys.path.insert(0, {tests!r})
+from fuzz.kit import *
+from orvalin.core.nichechoose import cos_simularity
+from orvalin.core.guidechoose import cos_gapmatrix, cos_simularity_self_and_modify_the_eye_elements
+from orvalin.core.spawnspread import comb
+
+def spoiled(x):
+    out = [ndim(x, k) for k in (0, 1, 3)] + [norows(x), nocols(x), x.T, fortran(x), strided(x),
+           reversed_(x), byteswapped(x), unaligned(x), guard_front(x), x.tolist(), None, 'abc',
+           2.5, Shifty(x), resizing_self(x, 0), resizing_self(x, 300)]
+    out += [fill(x, s) for s in ('nan', 'inf', '0', '1e308')]
+    out += [as_dtype(x, d) for d in ('int8', 'float16', 'bool', 'complex128', 'object', 'str')]
+    out += [liar(x, k) for k in LIARS]
+    return out
+
+A, B = REF_OBJ(), REF_POINTS()
+calls = []
+for a in spoiled(A):
+    calls += [(cos_simularity, (a, B, True)), (cos_gapmatrix, (a, B, False)),
+              (cos_simularity_self_and_modify_the_eye_elements, (a, True)),
+              (cos_simularity, (B, a, False)), (cos_gapmatrix, (B, a, True))]
+for p in (None, 0, 1, 2, -1, 2.5, 'x', [1], np.bool_(True), np.array([1, 0]), 2**70, nan):
+    calls += [(cos_simularity, (A, B, p)), (cos_gapmatrix, (A, B, p)),
+              (cos_simularity_self_and_modify_the_eye_elements, (B, p))]
+for n, k in [(5, 2), (-1, 2), (2**63, 3), (10**6, 10**6 - 2), (nan, 1), ('5', 2), (None, 1),
+             (2.0, 1), (Index(7), 3), (2**200, 2**199)]:
+    calls.append((comb, (n, k)))
+for fn, args in calls:
+    try:
+        touch(fn(*args))
+    except Exception:
+        pass
+print("done", len(calls))
+"""
+
+
+def test_helpers_survive_malformed_arguments():
+    import pathlib
+    from conftest import run_child
+    tests = str(pathlib.Path(__file__).resolve().parent)
+    code, out, err = run_child(HELPER_FUZZ.format(tests=tests), timeout=300)
+    assert code == 0 and out.startswith("done"), err[-2000:]
