@@ -42,6 +42,8 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     View<double> Z;
     if (refPoint != Py_None) Z = reference::typed(refPoint, 2, "refPoint", false);
     if (!Z || Z.dim(0) < 1) fail(msg_rows);
+    // the reference points as they are now: the cosines must come back with a column for each
+    const int64_t NZ = Z.dim(0);
     const uint32_t randDelta = draw_randDelta();
 
     Ref level = own(PyLong_FromLong(criLevel));
@@ -61,7 +63,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
         N1 += lt[i] ? 1 : 0;
         N2 += eq[i] ? 1 : 0;
     }
-    const int64_t N = N1 + N2, NZ = Z.dim(0);
+    const int64_t N = N1 + N2;
     const int64_t NUM = static_cast<int64_t>(needNum) - N1;
     if (N < needNum) fail(msg_count);
 

@@ -123,13 +123,12 @@ int64_t size_search(PyObject* Dim, int64_t H0, PyObject* budget) {
     int overflow = 0;
     const long long dim = PyLong_AsLongLongAndOverflow(Dim, &overflow);
     if (dim == -1 && PyErr_Occurred()) throw_py();
-    if (overflow < 0) negative_factorial();
+    if (overflow < 0 || dim < 1 - H0) negative_factorial();
     // (H0 + Dim - 1)! beyond 170! exceeds the double range
     if (overflow > 0 || dim - 1 + H0 > 170) quotient_overflow();
-    if (dim - 1 + H0 < 0) negative_factorial();
     Ref top = py_int(dim - 1 + H0);
     const double LHS = quotient(factorial(top.get()).get());
-    if (dim - 1 < 0) negative_factorial();
+    if (dim < 1) negative_factorial();
     Ref below = py_int(dim - 1);
     Ref f = factorial(below.get());
     Ref RHS = own(PyNumber_Multiply(budget, f.get()));
