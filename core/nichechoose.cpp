@@ -76,15 +76,15 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     }
 
     // the candidates: the rows before and in the critical front, in population order
-    View<int32_t> Last = result<int32_t>({N2});
+    Buffer<int64_t> Last = table<int64_t>(static_cast<size_t>(N2), "the critical front");
     View<double> Cand = result<double>({N, M});
     {
         const double* x = X.data();
         double* c = Cand.data();
-        int32_t* last = Last.data();
+        int64_t* last = Last.get();
         int64_t r = 0, q = 0;
         for (npy_intp i = 0; i < Npop; ++i) {
-            if (eq[i]) last[q++] = static_cast<int32_t>(i);
+            if (eq[i]) last[q++] = i;
             if (lt[i] || eq[i]) {
                 for (npy_intp j = 0; j < M; ++j) c[r * M + j] = x[i * M + j];
                 ++r;
@@ -165,7 +165,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
                                  status);
     raise_if_failed(status);
     const int32_t* chosen = criChoose.data();
-    const int32_t* last = Last.data();
+    const int64_t* last = Last.get();
     next = Next.data();
     for (int64_t k = 0; k < N2; ++k)
         if (chosen[k] == 1) next[last[k]] = true;
