@@ -190,6 +190,8 @@ static PyObject* cos_gapmatrix(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO:cos_gapmatrix", names, &A, &B, &Parallel);
     const View<double> a = reference::helper_argument(A);
     const View<double> b = reference::helper_argument(B);
+    reference::matrix(a);
+    reference::matrix(b);
     const Mode mode = reference::helper_mode(Parallel);
     const npy_intp row_a = a.dim(0), col_a = a.dim(1);
     View<double> A_unit = result<double>({row_a, col_a});
@@ -209,6 +211,7 @@ static PyObject* cos_simularity_self_and_modify_the_eye_elements(PyObject* args,
     parse(args, kwargs, "OO:cos_simularity_self_and_modify_the_eye_elements", names, &A,
           &Parallel);
     const View<double> a = reference::helper_argument(A);
+    reference::matrix(a);
     const Mode mode = reference::helper_mode(Parallel);
     const View<double> A_unit = reference::unit_rows(a, mode);
     View<double> C = reference::product_with_transpose(A_unit, A_unit, mode);

@@ -180,6 +180,8 @@ static PyObject* cos_simularity(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO:cos_simularity", names, &A, &B, &Parallel);
     const View<double> a = reference::helper_argument(A);
     const View<double> b = reference::helper_argument(B);
+    reference::matrix(a);
+    reference::matrix(b);
     const Mode mode = reference::helper_mode(Parallel);
     const View<double> A_unit = reference::unit_rows(a, mode);
     const View<double> B_unit = reference::unit_rows(b, mode);

@@ -306,6 +306,9 @@ def test_cosine_zero_rows_and_empty_shapes():
     (lambda: cos_simularity([[1, 2]], m([1, 2]), False), AttributeError),
     (lambda: cos_gap(m([1, 2]), [[1, 2]], False), AttributeError),
     (lambda: cos_simularity(np.ones(3), m([1, 2]), False), IndexError),
+    # both converted before either is measured
+    (lambda: cos_simularity(np.ones(3), [[1, 2]], False), AttributeError),
+    (lambda: cos_gap(np.ones(3), [[1, 2]], False), AttributeError),
     (lambda: cos_self(np.ones(3), False), IndexError),
     (lambda: cos_simularity(np.ones((2, 2, 2)), m([1, 2]), False), ValueError),
     (lambda: cos_simularity(m([1, 2]), m([1, 2, 3]), False), ValueError),

@@ -15,7 +15,8 @@
 //                                    when it already is one (a non-array without `attr` fails
 //                                    with the host's AttributeError).
 //   minimisation_form(...)           ObjV converted, times maxormins (int32) when given.
-//   helper_argument(A)               a cosine helper's matrix as C-contiguous float64.
+//   helper_argument(A), matrix(v)    a cosine helper's matrix as C-contiguous float64, and the
+//                                    test that it is a matrix.
 //   unit_rows(A, mode)               the rows of A scaled to unit length, a new array.
 //   product_with_transpose(a, b, mode)  a @ b.T, each entry summed in index order.
 #pragma once
@@ -179,14 +180,17 @@ inline View<double> minimisation_form(PyObject* ObjV, PyObject* maxormins, orv::
     return out;
 }
 
-// The float64 C-contiguous form of a cosine helper's argument (the object itself when it
-// already is one). A vector fails where its second extent is read (IndexError), a matrix of
-// more dimensions with the host's buffer error.
+// A cosine helper's matrix as C-contiguous float64 (the object itself when it already is one):
+// converted first, its extents checked by matrix() once every argument is converted. A vector
+// fails where its second extent is read (IndexError), a matrix of more dimensions with the
+// host's buffer error.
 inline View<double> helper_argument(PyObject* A) {
-    View<double> v = as_float64(A, "dtype");
+    return as_float64(A, "dtype");
+}
+
+inline void matrix(const View<double>& v) {
     extent(v, 1);
     if (v.ndim() != 2) wrong_dimensions(2, v.ndim());
-    return v;
 }
 
 // The unit rows of A as a new array.
