@@ -355,6 +355,11 @@ def root(x):
     return math.sqrt(x) if x >= 0 else NAN
 
 
+def arccos(x):
+    """acos as the C library takes it: NaN outside [-1, 1]."""
+    return math.acos(x) if -1 <= x <= 1 else NAN
+
+
 def crichoose_reference(NUM, N1, N2, NZ, pi, d):
     """The niching of the critical front, scanning as stated (quadratic)."""
     rho = [0] * NZ
@@ -723,7 +728,7 @@ def guide_reference(ObjV, refPoint, P_theta, CV=None, Gamma=None, maxormins=None
         cos = cosines(R, R)
         np.fill_diagonal(cos, 0.0)
         cos[cos == 1] = 0.0
-        Gamma = np.array([math.acos(scan_max(list(row))) for row in cos])
+        Gamma = np.array([arccos(scan_max(list(row))) for row in cos])
     N = len(X)
     cv = np.zeros(N) if CV is None else np.where(CV < 0, 0, CV).sum(axis=1)
     Xt = X - np.array([scan_min(list(X[:, j])) for j in range(X.shape[1])])
@@ -736,7 +741,7 @@ def guide_reference(ObjV, refPoint, P_theta, CV=None, Gamma=None, maxormins=None
         members = [j for j in range(N) if assoc[j] == r]
         feasible = [j for j in members if cv[j] <= 1e-12]
         if feasible:
-            apd = [(P / Gamma[r] * math.acos(1 - dist[j, r]) + 1) * norms[j] for j in feasible]
+            apd = [(P / Gamma[r] * arccos(1 - dist[j, r]) + 1) * norms[j] for j in feasible]
             chosen[feasible[scan_argmin(apd)]] = True
         else:
             chosen[members[scan_argmin([cv[j] for j in members])]] = True
@@ -816,6 +821,20 @@ def test_guide_warns_once_for_coinciding_references():
         with pytest.raises(RuntimeWarning):
             guide(ObjV, refPoint, 1.0, CV)
     same(CV, m([-1], [2], [-3]))
+
+
+def test_guide_cosines_above_one_stay():
+    # twice (1, 1, 1): a cosine of 1 + 2^-52 by rounding, not cleared and no warning; the
+    # Gamma of both rows NaN, so their first feasible member survives whatever its APD
+    refPoint = m([1, 1, 1], [1, 1, 1], [1, 0, 0])
+    ObjV = m([3, 2, 2.5], [1, 1, 1.2], [2, 2, 2], [5, 0.5, 0.5], [4, 0.6, 0.4])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        got, G = guide(ObjV, refPoint, 1.0)
+    assert np.isnan(G[:2]).all() and G[2] == math.acos(cosines(refPoint, refPoint)[2, 0])
+    expected, gamma = guide_reference(ObjV, refPoint, 1.0)
+    same(G, gamma)
+    same(got, expected)
 
 
 def test_guide_feasibility_rules():
