@@ -206,3 +206,16 @@ module("traitchart",
 module("mutate", "MUT_F, Encoding, OldChrom, params2, params3, params4, params5, params6, params7",
        "'bitjolt', 'BG', CHROM(5), None, 0.3, PAR", "'tradejolt', 'RI', XR(5), FDR(), 0.7, PAR",
        "'orderjolt', 'P', PERM(6), FDP(5, 6), 0.8, 2, PAR")
+# Reference points and reference-guided selection
+module("spawnspread", "Dim, NUM, Div", "3, 9", "3, None, 4", "1, 4", "5, 100, None")
+module("nichechoose", "ObjV, levels, criLevel, needNum, refPoint, maxormins, Parallel",
+       "REF_OBJ(), REF_LEVELS(), 2, 7, REF_POINTS(), None, PAR",
+       "REF_OBJ(), REF_LEVELS(), 2, 7, REF_POINTS(), SIGNS(), PAR",
+       "REF_OBJ(), REF_LEVELS(), 1, 0, REF_POINTS(), None, PAR",
+       "REF_OBJ(6), REF_LEVELS(6), 1, 9, REF_POINTS(), None, PAR")
+# (a given Gamma comes back as the result's second entry, the caller's own object: the calls
+# leave it None, and CV too, which the call clears of negative entries in place)
+module("guidechoose", "ObjV, refPoint, P_theta, CV, Gamma, maxormins, Parallel",
+       "REF_OBJ(), REF_POINTS(), 0.5, None, None, None, PAR",
+       "REF_OBJ(), REF_POINTS(), 2.0, None, None, SIGNS(), PAR",
+       "REF_OBJ(12, 2), REF_POINTS(2, 4), 0, None, None, None, PAR")

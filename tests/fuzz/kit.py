@@ -761,3 +761,26 @@ def _chart_folder(os):
         atexit.register(shutil.rmtree, folder, True)
         os.chdir(folder)
         _CHART_FOLDER.append(folder)
+# ------------------------------------------------------------------ reference points
+
+def REF_OBJ(n=12, m=3):
+    """n rows of m objectives with ties, a duplicate row and a row at the ideal point."""
+    v = (np.arange(n * m, dtype=float).reshape(n, m) * 5 % 7) / 2.0
+    if n > 2:
+        v[2] = v[1]
+        v[-1] = v.min(axis=0)
+    return v
+
+
+def REF_LEVELS(n=12):
+    """Front numbers 1..3 of n rows, one unsorted row."""
+    v = (np.arange(n) % 3 + 1).astype(float)
+    v[-2 % max(n, 1)] = inf
+    return v
+
+
+def REF_POINTS(m=3, div=3):
+    """Reference points of m coordinates: the lattice of div divisions of the simplex."""
+    import itertools
+    rows = [c for c in itertools.product(range(div + 1), repeat=m) if sum(c) == div]
+    return np.maximum(np.array(rows, dtype=float) / div, 1e-6)
