@@ -50,11 +50,6 @@ bool compare(PyObject* a, PyObject* b, int op) {
     return truth(PyObject_RichCompareBool(a, b, op));
 }
 
-bool compare_int(PyObject* a, long long b, int op) {
-    Ref rhs = py_int(b);
-    return compare(a, rhs.get(), op);
-}
-
 Ref add(PyObject* a, long long b) {
     Ref rhs = py_int(b);
     return own(PyNumber_Add(a, rhs.get()));
@@ -81,6 +76,10 @@ Ref comb_exact(PyObject* n_obj, PyObject* m_obj) {
     if (compare_int(n.get(), 0, Py_LT) || compare_int(m.get(), 0, Py_LT)) negative_factorial();
     Ref rest = own(PyNumber_Subtract(n.get(), m.get()));
     if (compare_int(rest.get(), 0, Py_LT)) negative_factorial();
+    // with k = min(m, n - m), C(n, m) >= 2^k: from k = 1025 on it lies beyond the double range,
+    // where the true division overflows; the exact value, slow to reach, is not needed
+    PyObject* k = compare(m.get(), rest.get(), Py_LT) ? m.get() : rest.get();
+    if (compare_int(k, 1025, Py_GE)) quotient_overflow();
     Ref math = module_named("math");
     return own(PyObject_CallMethod(math.get(), "comb", "OO", n.get(), m.get()));
 }
@@ -213,7 +212,7 @@ static PyObject* spawnspread(PyObject* args, PyObject* kwargs) {
         D = own(PyNumber_Index(Dim));
         dim = as_int64(D.get());
         // a layer that fits in memory has fewer divisions than points
-        H1 = compare_int(Div, static_cast<long long>(INT64_MAX / 2), Py_GT) ? INT64_MAX / 2
+        H1 = compare_int(Div, INT64_MAX / 2, Py_GT) ? INT64_MAX / 2
                                                                          : as_int64(Div);
     } else if (NUM != Py_None) {
         if (!is_positive_int(NUM)) fail(msg_NUM);

@@ -33,7 +33,7 @@ import pytest
 
 from conftest import SANITIZER, run_child
 from fuzz import calls  # noqa: F401 - fills the table
-from fuzz.cases import MODULES, cases_of
+from fuzz.cases import MODULES, cases_of, split_name
 from fuzz.runner import run_cases
 
 PRELUDE = '''
@@ -342,13 +342,18 @@ def test_fuzz_table_covers_every_function():
     import orvalin.core
 
     built = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__))
-    assert sorted(MODULES) == built, "every module of orvalin.core has valid calls in the table"
+    tabled = {}
+    for entry in MODULES:
+        module, function = split_name(entry)
+        tabled.setdefault(module, set()).add(function)
+    assert sorted(tabled) == built, "every module of orvalin.core has valid calls in the table"
     for name in built:
         mod = __import__(f"orvalin.core.{name}", fromlist=[name])
         # its own functions (the dispatchers also hold the operators they call)
-        functions = [n for n in dir(mod) if not n.startswith("_") and callable(getattr(mod, n))
-                     and getattr(getattr(mod, n), "__self__", None) is mod]
-        assert functions == [name], f"{name}: functions beside {name} are not in the table"
+        functions = {n for n in dir(mod) if callable(getattr(mod, n))
+                     and getattr(getattr(mod, n), "__self__", None) is mod}
+        assert name in functions and functions == tabled[name], \
+            f"{name}: functions not in the table: {sorted(functions - tabled[name])}"
 
 
 def test_fuzz_known_faults_name_cases():

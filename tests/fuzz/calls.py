@@ -2,7 +2,7 @@
 
 A new module joins with one `module(...)` line: its parameter names (as in its usage text),
 then one or more valid argument lists written over tests/fuzz/kit.py (`PAR` where Parallel
-goes). `sizes` names the parameters whose entries are sizes, so that huge entries there run
+goes); a function published beside a module's own joins as "module.function". `sizes` names the parameters whose entries are sizes, so that huge entries there run
 only under the address-space limit.
 """
 from .cases import module
@@ -219,3 +219,8 @@ module("guidechoose", "ObjV, refPoint, P_theta, CV, Gamma, maxormins, Parallel",
        "REF_OBJ(), REF_POINTS(), 0.5, None, None, None, PAR",
        "REF_OBJ(), REF_POINTS(), 2.0, None, None, SIGNS(), PAR",
        "REF_OBJ(12, 2), REF_POINTS(2, 4), 0, None, None, None, PAR")
+module("spawnspread.comb", "n, m", "5, 2", "0, 0")
+module("nichechoose.cos_simularity", "A, B, Parallel", "REF_OBJ(), REF_POINTS(), PAR")
+module("guidechoose.cos_gapmatrix", "a, b, Parallel", "REF_OBJ(), REF_POINTS(), PAR")
+module("guidechoose.cos_simularity_self_and_modify_the_eye_elements", "a, Parallel",
+       "REF_POINTS(), PAR")

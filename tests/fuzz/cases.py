@@ -49,8 +49,8 @@ class Case:
 
     def source(self):
         """The call as one line of Python over fuzz.kit."""
-        name = self.module
-        lines = ["from fuzz.kit import *", f"from orvalin.core.{name} import {name}"]
+        module, name = split_name(self.module)
+        lines = ["from fuzz.kit import *", f"from orvalin.core.{module} import {name}"]
         if self.huge:
             lines.append("limit_as()")
         lines.append(f"A = [{', '.join(self.args)}]")
@@ -211,8 +211,15 @@ class Module:
 MODULES = {}
 
 
+def split_name(name):
+    """(module, function) of a table entry: "m" is the function m of module m, "m.f" the
+    function f beside it."""
+    module, _, function = name.partition(".")
+    return module, function or module
+
+
 def module(name, params, *calls, sizes=()):
-    """Adds a module's valid calls to the table (see the module docstring)."""
+    """Adds a function's valid calls to the table (see the module docstring)."""
     params = [p.strip() for p in params.split(",")]
     parsed = []
     for text in calls:
