@@ -1,0 +1,289 @@
+// Kernels of the quality indicators: Spacing's Manhattan matrix with an infinite diagonal, HV's
+// normalisation against a reference front, its Monte Carlo estimate, and the exact dimension
+// sweep over plain arrays (the same steps and single-precision roundings as the classes).
+// Python-free.
+#pragma once
+#include "support/kernel.hpp"
+#include "_gapmatrix.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace indicator_k {
+
+using orv::Mode;
+
+// The nearest single-precision value; beyond the float range the rounding gives an infinity
+// (a plain cast would be undefined there).
+inline float f32(double x) noexcept {
+    // halfway between FLT_MAX and 2^128: from there on the rounding is an infinity
+    constexpr double limit = 0x1.ffffffp127;
+    if (x >= limit) return INFINITY;
+    if (x <= -limit) return -INFINITY;
+    return static_cast<float>(x);
+}
+
+// C = Manhattan distances between the rows of A (row_a x dim), +inf on the diagonal; the
+// owner of row i writes (i, i) and, for j > i, (i, j) and (j, i).
+inline void _gapmatrix_ci_self_and_set_eye_to_inf(const double* A, double* C, int64_t row_a,
+                                                  int64_t dim, Mode mode) noexcept {
+    orv::for_rows(row_a, mode, [&](int64_t i) noexcept {
+        C[i * row_a + i] = INFINITY;
+        const double* a = A + i * dim;
+        for (int64_t j = i + 1; j < row_a; ++j) {
+            const double s = gapmatrix_k::ci_dist(a, A + j * dim, dim);
+            C[i * row_a + j] = s;
+            C[j * row_a + i] = s;
+        }
+    });
+}
+
+// ObjV (N x M, in place) normalised by fmins = min(0, column minimum of ObjV) and
+// fmaxs = 1.1 x column maximum of PF (PF_N >= 1); a row is dropped (flags[i] = 0) at its first
+// value above 1, its later values left as they were. fmins and fmaxs are M doubles of scratch.
+inline void _standard_ObjV(double* ObjV, int64_t N, int64_t M, const double* PF, int64_t PF_N,
+                           int32_t* flags, double* fmins, double* fmaxs, Mode mode) noexcept {
+    if (N < 1 || M < 1) return;
+    orv::for_rows(M, mode, [&](int64_t j) noexcept {
+        double v = ObjV[j];
+        if (v > 0) v = 0;
+        for (int64_t i = 1; i < N; ++i)
+            if (ObjV[i * M + j] < v) v = ObjV[i * M + j];
+        fmins[j] = v;
+    });
+    orv::for_rows(M, mode, [&](int64_t j) noexcept {
+        double v = PF[j];
+        for (int64_t i = 1; i < PF_N; ++i)
+            if (PF[i * M + j] > v) v = PF[i * M + j];
+        fmaxs[j] = v * 1.1;
+    });
+    orv::for_rows(N, mode, [&](int64_t i) noexcept {
+        double* row = ObjV + i * M;
+        for (int64_t j = 0; j < M; ++j) {
+            const double v = (row[j] - fmins[j]) / (fmaxs[j] - fmins[j]);
+            row[j] = v;
+            if (v > 1) {
+                flags[i] = 0;
+                break;
+            }
+        }
+    });
+}
+
+// Scratch of the Monte Carlo estimate.
+struct MonteScratch {
+    double* Samples;   // SampleNum x M
+    double* fmins;     // M
+    int32_t* restIdx;  // SampleNum
+    int32_t* domi;     // SampleNum
+};
+
+// The share of SampleNum uniform samples of the box [column minima, MaxValue) dominated by
+// some row of ObjV (N >= 1 rows, M columns), times the box volume. Serial: srand(randDelta),
+// then the draws sample by sample, objective by objective. Parallel: the owner of objective j
+// seeds the process-wide generator with randDelta + j before its minimum, and the samples are
+// drawn from that one generator by whichever thread owns them.
+inline double _cal_hv_monte(const double* ObjV, int64_t N, int64_t M, int64_t SampleNum,
+                            double MaxValue, uint32_t randDelta, Mode mode,
+                            const MonteScratch& w) noexcept {
+    double* Samples = w.Samples;
+    double* fmins = w.fmins;
+    int32_t* restIdx = w.restIdx;
+    int32_t* domi = w.domi;
+    orv::for_rows(SampleNum, mode,
+                  [&](int64_t s) noexcept { restIdx[s] = static_cast<int32_t>(s); });
+    auto column_min = [&](int64_t j) noexcept {
+        double v = ObjV[j];
+        for (int64_t i = 1; i < N; ++i)
+            if (ObjV[i * M + j] < v) v = ObjV[i * M + j];
+        fmins[j] = v;
+    };
+    auto sample = [&](int64_t s, auto& gen) noexcept {
+        for (int64_t j = 0; j < M; ++j) {
+            const double r = static_cast<double>(gen());
+            Samples[s * M + j] = fmins[j] + (r * (MaxValue - fmins[j])) / orv::kRandRange;
+        }
+    };
+    if (mode == Mode::parallel) {
+        orv::for_rows(M, mode, [&](int64_t j) noexcept {
+            std::srand(randDelta + static_cast<uint32_t>(j));
+            column_min(j);
+        });
+        orv::CRand gen;
+        orv::for_rows(SampleNum, mode, [&](int64_t s) noexcept { sample(s, gen); });
+    } else {
+        for (int64_t j = 0; j < M; ++j) column_min(j);
+        orv::serial_stream(randDelta, [&](auto& gen) noexcept {
+            for (int64_t s = 0; s < SampleNum; ++s) sample(s, gen);
+        });
+    }
+    int64_t restNum = SampleNum;
+    for (int64_t p = 0; p < N; ++p) {
+        const double* point = ObjV + p * M;
+        for (int64_t k = 0; k < restNum; ++k) domi[k] = -1;
+        orv::for_rows(restNum, mode, [&](int64_t k) noexcept {
+            const double* x = Samples + static_cast<int64_t>(restIdx[k]) * M;
+            for (int64_t j = 0; j < M; ++j)
+                if (!(x[j] >= point[j])) {
+                    domi[k] = 0;
+                    return;
+                }
+        });
+        int64_t kept = 0;
+        for (int64_t k = 0; k < restNum; ++k)
+            if (domi[k] == 0) restIdx[kept++] = restIdx[k];
+        restNum = kept;
+    }
+    double V = 1.0;
+    for (int64_t j = 0; j < M; ++j) V *= MaxValue - fmins[j];
+    return (1.0 - static_cast<double>(restNum) / static_cast<double>(SampleNum)) * V;
+}
+
+// The exact dimension sweep over K shifted points (cargo = row - 1) threaded through M
+// circular lists closed by the sentinel (index K), each list sorted by its coordinate, ties by
+// the lower coordinates downward and then by row: the lists, working fields, bounds and
+// single-precision roundings of the class-level sweep, on arrays.
+struct Sweep {
+    int64_t K, M;
+    const double* cargo;  // K x M
+    int64_t* next;        // (K + 1) x M
+    int64_t* prev;        // (K + 1) x M
+    int64_t* ignore;      // K + 1
+    double* area;         // (K + 1) x M
+    double* volume;       // (K + 1) x M
+    double* bounds;       // M
+    int64_t* order;       // K
+
+    int64_t S() const noexcept { return K; }
+    double c(int64_t n, int64_t d) const noexcept { return cargo[n * M + d]; }
+    int64_t& nx(int64_t n, int64_t d) const noexcept { return next[n * M + d]; }
+    int64_t& pv(int64_t n, int64_t d) const noexcept { return prev[n * M + d]; }
+    double& ar(int64_t n, int64_t d) const noexcept { return area[n * M + d]; }
+    double& vo(int64_t n, int64_t d) const noexcept { return volume[n * M + d]; }
+
+    void build() noexcept {
+        const int64_t s = S();
+        for (int64_t n = 0; n <= K; ++n) {
+            ignore[n] = 0;
+            for (int64_t d = 0; d < M; ++d) {
+                ar(n, d) = 0.0;
+                vo(n, d) = 0.0;
+                nx(n, d) = s;
+                pv(n, d) = s;
+            }
+        }
+        for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
+        for (int64_t m = 0; m < M; ++m) {
+            for (int64_t n = 0; n < K; ++n) order[n] = n;
+            // the stable sorts by coordinates 0, 1, ..., m in turn, as one ordering
+            std::sort(order, order + K, [&](int64_t a, int64_t b) noexcept {
+                for (int64_t d = m; d >= 0; --d) {
+                    if (c(a, d) < c(b, d)) return true;
+                    if (c(b, d) < c(a, d)) return false;
+                }
+                return a < b;
+            });
+            for (int64_t k = 0; k < K; ++k) {
+                const int64_t node = order[k], last = pv(s, m);
+                nx(node, m) = s;
+                pv(node, m) = last;
+                pv(s, m) = node;
+                nx(last, m) = node;
+            }
+        }
+    }
+
+    void lower(int64_t node, int64_t i) noexcept {
+        const double v = f32(c(node, i));
+        if (bounds[i] > v) bounds[i] = v;
+    }
+    void remove(int64_t node, int64_t index) noexcept {
+        for (int64_t i = 0; i < index; ++i) {
+            const int64_t p = pv(node, i), q = nx(node, i);
+            nx(p, i) = q;
+            pv(q, i) = p;
+            lower(node, i);
+        }
+    }
+    void reinsert(int64_t node, int64_t index) noexcept {
+        for (int64_t i = 0; i < index; ++i) {
+            nx(pv(node, i), i) = node;
+            pv(nx(node, i), i) = node;
+            lower(node, i);
+        }
+    }
+
+    double rec(int64_t d, int64_t length) noexcept {
+        const int64_t s = S();
+        if (length == 0) return 0.0;
+        if (d == 0) return -c(nx(s, 0), 0);
+        if (d == 1) {
+            int64_t q = nx(s, 1);
+            float h = f32(c(q, 0));
+            int64_t p = nx(q, 1);
+            float qc1 = f32(c(q, 1));
+            float hvol = 0.0f;
+            while (p != s) {
+                const float pc0 = f32(c(p, 0)), pc1 = f32(c(p, 1));
+                hvol = hvol + h * (qc1 - pc1);
+                if (pc0 < h) h = pc0;
+                q = p;
+                p = nx(q, 1);
+                qc1 = f32(c(q, 1));
+            }
+            hvol = hvol + h * qc1;
+            return static_cast<double>(hvol);
+        }
+        double hvol = 0.0;
+        int64_t p = s;
+        for (int64_t n = pv(s, d); n != s; n = pv(n, d))
+            if (ignore[n] < d) ignore[n] = 0;
+        int64_t q = pv(s, d);
+        const double bound = f32(bounds[d]);
+        while (length > 1 && (c(q, d) > bound || c(pv(q, d), d) >= bound)) {
+            p = q;
+            remove(p, d);
+            q = pv(p, d);
+            --length;
+        }
+        const int64_t qp = pv(q, d);
+        if (length > 1) {
+            hvol = f32(vo(qp, d) + ar(qp, d) * (c(q, d) - c(qp, d)));
+        } else {
+            ar(q, 0) = 1.0;
+            for (int64_t k = d - 1; k >= 1; --k) ar(q, k + 1) = ar(q, k) * -c(q, k);
+            ar(q, 1) = ar(q, 0) * -c(q, 0);
+            hvol = 0.0;
+        }
+        vo(q, d) = hvol;
+        if (ignore[q] >= d) {
+            ar(q, d) = ar(qp, d);
+        } else {
+            ar(q, d) = rec(d - 1, length);
+            if (ar(q, d) <= ar(qp, d)) ignore[q] = d;
+        }
+        while (p != s) {
+            const double pc = f32(c(p, d));
+            hvol = f32(hvol + ar(q, d) * (pc - c(q, d)));
+            bounds[d] = pc;
+            reinsert(p, d);
+            ++length;
+            q = p;
+            p = nx(q, d);
+            vo(q, d) = hvol;
+            if (ignore[q] >= d) {
+                ar(q, d) = ar(pv(q, d), d);
+            } else {
+                ar(q, d) = rec(d - 1, length);
+                if (ar(q, d) <= ar(pv(q, d), d)) ignore[q] = d;
+            }
+        }
+        hvol = f32(hvol - ar(q, d) * c(q, d));
+        return hvol;
+    }
+};
+
+}  // namespace indicator_k
