@@ -849,8 +849,9 @@ static PyObject* HV(PyObject* module, PyObject* args, PyObject* kwargs) {
         throw_py();
     }
     const View<double> P = quality::in_place(PF, "PF", msg_HV_PF_matrix);
-    if (P.dim(0) < 1) fail(msg_HV_PF_rows);
     const int64_t N = X.dim(0), M = X.dim(1);
+    if (N == 0) return PyFloat_FromDouble(0.0);  // nothing to measure, whatever PF holds
+    if (P.dim(0) < 1) fail(msg_HV_PF_rows);
     if (P.dim(1) != M) fail(msg_HV_PF);
     c_int(N);
     c_int(M);
