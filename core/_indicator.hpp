@@ -156,11 +156,13 @@ struct Sweep {
     double* volume;       // (K + 1) x M
     double* bounds;       // M
     int64_t* order;       // K
+    float* plane;         // K x 2: coordinates 0 and 1 in single precision, for the plane sweep
 
+    // links are stored list by list, so that a walk along one list reads one array
     int64_t S() const noexcept { return K; }
     double c(int64_t n, int64_t d) const noexcept { return cargo[n * M + d]; }
-    int64_t& nx(int64_t n, int64_t d) const noexcept { return next[n * M + d]; }
-    int64_t& pv(int64_t n, int64_t d) const noexcept { return prev[n * M + d]; }
+    int64_t& nx(int64_t n, int64_t d) const noexcept { return next[d * (K + 1) + n]; }
+    int64_t& pv(int64_t n, int64_t d) const noexcept { return prev[d * (K + 1) + n]; }
     double& ar(int64_t n, int64_t d) const noexcept { return area[n * M + d]; }
     double& vo(int64_t n, int64_t d) const noexcept { return volume[n * M + d]; }
 
@@ -176,6 +178,11 @@ struct Sweep {
             }
         }
         for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
+        if (M >= 2)
+            for (int64_t n = 0; n < K; ++n) {
+                plane[2 * n] = f32(c(n, 0));
+                plane[2 * n + 1] = f32(c(n, 1));
+            }
         for (int64_t m = 0; m < M; ++m) {
             for (int64_t n = 0; n < K; ++n) order[n] = n;
             // the stable sorts by coordinates 0, 1, ..., m in turn, as one ordering
@@ -221,18 +228,18 @@ struct Sweep {
         if (length == 0) return 0.0;
         if (d == 0) return -c(nx(s, 0), 0);
         if (d == 1) {
-            int64_t q = nx(s, 1);
-            float h = f32(c(q, 0));
-            int64_t p = nx(q, 1);
-            float qc1 = f32(c(q, 1));
+            const int64_t* link = next + (K + 1);
+            int64_t q = link[s];
+            float h = plane[2 * q];
+            int64_t p = link[q];
+            float qc1 = plane[2 * q + 1];
             float hvol = 0.0f;
             while (p != s) {
-                const float pc0 = f32(c(p, 0)), pc1 = f32(c(p, 1));
+                const float pc0 = plane[2 * p], pc1 = plane[2 * p + 1];
                 hvol = hvol + h * (qc1 - pc1);
                 if (pc0 < h) h = pc0;
-                q = p;
-                p = nx(q, 1);
-                qc1 = f32(c(q, 1));
+                qc1 = pc1;
+                p = link[p];
             }
             hvol = hvol + h * qc1;
             return static_cast<double>(hvol);

@@ -806,10 +806,12 @@ double native_sweep(const View<double>& front) {
     Buffer<double> volume = table<double>(cells, "the hypervolume sweep");
     Buffer<double> bounds = table<double>(static_cast<size_t>(M), "the hypervolume sweep");
     Buffer<int64_t> order = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
+    Buffer<float> plane = table<float>(static_cast<size_t>(2 * K), "the hypervolume sweep");
     const double* x = front.data();
     for (int64_t k = 0; k < K * M; ++k) cargo[k] = x[k] - 1;
     indicator_k::Sweep s{K,          M,         cargo.get(),  next.get(),  prev.get(),
-                         ignore.get(), area.get(), volume.get(), bounds.get(), order.get()};
+                         ignore.get(), area.get(), volume.get(), bounds.get(), order.get(),
+                         plane.get()};
     s.build();
     return s.rec(M - 1, K);
 }
