@@ -137,3 +137,12 @@ module("mapcross", "OldChrom, XOVR, Half_N, Method, Parallel",
        "PERM(6), 0.7, 4, 1, PAR", "PERM(6), None, 3, 2, PAR")
 module("ordercross", "OldChrom, XOVR, Half_N, Parallel, params4",
        "PERM(6), 0.7, False, PAR, None", "PERM(5), 0.5, True, PAR", "PERM(6), 0.7, 4, PAR")
+# Quality indicators and distances
+module("gapmatrix", "A, B, metric, Parallel",
+       "QI_PTS(5), QI_PTS(4), 'euclidean', PAR", "QI_PTS(5), QI_PTS(4), 'cityblock', PAR",
+       "QI_PTS(5), QI_PTS(4), 'cosine', PAR", "QI_PTS(3), QI_PTS(6), 'cosine_similarity', PAR")
+module("indicator.GD", "ObjV, PF, params2, Parallel", "QI_PTS(5), QI_PTS(7), None, PAR")
+module("indicator.IGD", "ObjV, PF, Parallel", "QI_PTS(5), QI_PTS(7), PAR")
+module("indicator.Spacing", "ObjV, params1, Parallel", "QI_PTS(6), None, PAR")
+module("indicator.HV", "ObjV, PF, Parallel", "QI_PTS(6, 2), QI_PTS(3, 2), PAR",
+       "QI_PTS(6), None, PAR", "QI_PTS(5, 4), QI_PTS(2, 4), PAR")

@@ -20,7 +20,7 @@ import numpy as np  # noqa: E402
 
 def run_case(case, namespace):
     name = case["module"]
-    fn = getattr(importlib.import_module(f"orvalin.core.{name}"), name)
+    fn = getattr(importlib.import_module(f"orvalin.core.{name}"), case.get("function") or name)
     ns = dict(namespace)
     A = [eval(src, ns) for src in case["args"]]
     if case["guarded"]:

@@ -668,3 +668,11 @@ def PERM(n=6, L=5):
     """n permutation rows of L distinct values each, the rows over different value sets
     (0 .. L+1), as int64."""
     return ((np.arange(L) * 3 + np.arange(n).reshape(-1, 1)) % (L + 2)).astype(np.int64)
+
+
+# Quality indicators
+def QI_PTS(n=5, m=3):
+    """n points of m coordinates in (0, 1), mutually non-dominated for m >= 2."""
+    t = (np.arange(n, dtype=float) + 1.0) / (n + 1.0)
+    cols = [t ** (k + 1) if k % 2 == 0 else 1.0 - t ** (1.0 / (k + 1)) for k in range(m)]
+    return np.ascontiguousarray(np.column_stack(cols)) * 0.9 + 0.05
