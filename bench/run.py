@@ -16,7 +16,7 @@ import suite  # noqa: E402
 # The topics, in the order they run: each is a module of bench/ with a function cases().
 TOPICS = [
     "creation", "decoding", "fitness", "selection", "crossover", "permcross", "blend", "mutation",
-    "weigh", "overhead",
+    "weigh", "overhead", "indicator",
 ]
 
 if __name__ == "__main__":
