@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace indicator_k {
 
@@ -157,6 +158,19 @@ struct Sweep {
     double* bounds;       // M
     int64_t* order;       // K
     float* plane;         // K x 2: coordinates 0 and 1 in single precision, for the plane sweep
+    // List 1 also as an array of its members in order (their single-precision coordinates 0
+    // and 1, and their places in the sorted order), so that the plane sweep reads it
+    // sequentially; `state` holds the sweep's (hvol, h) after each member, of which the first
+    // `valid` are still those of the current members: a sweep resumes there.
+    float* members;       // K x 2
+    int64_t* mrank;       // K
+    float* state;         // K x 2
+    int64_t* rank1;       // K
+    int64_t L, valid;
+    int64_t* byrank1;     // K: the nodes in the order of list 1
+    // With three lists, the plane sweeps of the top-level call measure the first 1, 2, ..., K
+    // nodes of list 2 in turn: when set, pre[length - 1] holds the one of `length` nodes.
+    const double* pre = nullptr;
 
     // links are stored list by list, so that a walk along one list reads one array
     int64_t S() const noexcept { return K; }
@@ -178,6 +192,8 @@ struct Sweep {
             }
         }
         for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
+        L = 0;
+        valid = 0;
         if (M >= 2)
             for (int64_t n = 0; n < K; ++n) {
                 plane[2 * n] = f32(c(n, 0));
@@ -193,6 +209,16 @@ struct Sweep {
                 }
                 return a < b;
             });
+            if (m == 1) {
+                for (int64_t k = 0; k < K; ++k) {
+                    rank1[order[k]] = k;
+                    byrank1[k] = order[k];
+                    mrank[k] = k;
+                    members[2 * k] = plane[2 * order[k]];
+                    members[2 * k + 1] = plane[2 * order[k] + 1];
+                }
+                L = K;
+            }
             for (int64_t k = 0; k < K; ++k) {
                 const int64_t node = order[k], last = pv(s, m);
                 nx(node, m) = s;
@@ -207,6 +233,28 @@ struct Sweep {
         const double v = f32(c(node, i));
         if (bounds[i] > v) bounds[i] = v;
     }
+    // `node` leaves or joins list 1: the members after it shift, the states from its place on
+    // are stale. The members stay in the sorted order (nodes are put back in the reverse order
+    // of their removal, between the neighbours they had).
+    void touched(int64_t node, bool joins) noexcept {
+        const int64_t r = rank1[node];
+        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
+        if (joins) {
+            std::memmove(mrank + k + 1, mrank + k, sizeof(int64_t) * static_cast<size_t>(L - k));
+            std::memmove(members + 2 * (k + 1), members + 2 * k,
+                         sizeof(float) * 2 * static_cast<size_t>(L - k));
+            mrank[k] = r;
+            members[2 * k] = plane[2 * node];
+            members[2 * k + 1] = plane[2 * node + 1];
+            ++L;
+        } else {
+            std::memmove(mrank + k, mrank + k + 1, sizeof(int64_t) * static_cast<size_t>(L - k - 1));
+            std::memmove(members + 2 * k, members + 2 * (k + 1),
+                         sizeof(float) * 2 * static_cast<size_t>(L - k - 1));
+            --L;
+        }
+        if (k < valid) valid = k;
+    }
     void remove(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
             const int64_t p = pv(node, i), q = nx(node, i);
@@ -214,6 +262,7 @@ struct Sweep {
             pv(q, i) = p;
             lower(node, i);
         }
+        if (index > 1) touched(node, false);
     }
     void reinsert(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
@@ -221,26 +270,38 @@ struct Sweep {
             pv(nx(node, i), i) = node;
             lower(node, i);
         }
+        if (index > 1) touched(node, true);
     }
 
     double rec(int64_t d, int64_t length) noexcept {
         const int64_t s = S();
         if (length == 0) return 0.0;
         if (d == 0) return -c(nx(s, 0), 0);
+        if (d == 1 && pre) return pre[length - 1];
         if (d == 1) {
-            const int64_t* link = next + (K + 1);
-            int64_t q = link[s];
-            float h = plane[2 * q];
-            int64_t p = link[q];
-            float qc1 = plane[2 * q + 1];
-            float hvol = 0.0f;
-            while (p != s) {
-                const float pc0 = plane[2 * p], pc1 = plane[2 * p + 1];
+            // the walk along list 1 over its members in order, the unchanged prefix of the
+            // sums taken from the states
+            int64_t i = valid > 0 ? valid - 1 : 0;
+            float hvol, h;
+            if (valid > 0) {
+                hvol = state[2 * i];
+                h = state[2 * i + 1];
+            } else {
+                h = members[0];
+                hvol = 0.0f;
+                state[0] = hvol;
+                state[1] = h;
+            }
+            float qc1 = members[2 * i + 1];
+            for (int64_t j = i + 1; j < L; ++j) {
+                const float pc0 = members[2 * j], pc1 = members[2 * j + 1];
                 hvol = hvol + h * (qc1 - pc1);
                 if (pc0 < h) h = pc0;
+                state[2 * j] = hvol;
+                state[2 * j + 1] = h;
                 qc1 = pc1;
-                p = link[p];
             }
+            valid = L;
             hvol = hvol + h * qc1;
             return static_cast<double>(hvol);
         }
@@ -292,5 +353,95 @@ struct Sweep {
         return hvol;
     }
 };
+
+// The plane sweep over a growing set of nodes kept in the order of list 1: members (their
+// single-precision coordinates 0 and 1), their ranks, and the sweep's (hvol, h) after each
+// member, of which the first `valid` still hold.
+struct PlaneSet {
+    float* members;  // K x 2
+    int64_t* mrank;  // K
+    float* state;    // K x 2
+    int64_t L = 0, valid = 0;
+
+    void add(int64_t r, float c0, float c1) noexcept {
+        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
+        std::memmove(mrank + k + 1, mrank + k, sizeof(int64_t) * static_cast<size_t>(L - k));
+        std::memmove(members + 2 * (k + 1), members + 2 * k,
+                     sizeof(float) * 2 * static_cast<size_t>(L - k));
+        mrank[k] = r;
+        members[2 * k] = c0;
+        members[2 * k + 1] = c1;
+        ++L;
+        if (k < valid) valid = k;
+    }
+    // the sweep of Sweep::rec at level 1 over the members (L >= 1)
+    double sweep() noexcept {
+        int64_t i = valid > 0 ? valid - 1 : 0;
+        float hvol, h;
+        if (valid > 0) {
+            hvol = state[2 * i];
+            h = state[2 * i + 1];
+        } else {
+            h = members[0];
+            hvol = 0.0f;
+            state[0] = hvol;
+            state[1] = h;
+        }
+        float qc1 = members[2 * i + 1];
+        for (int64_t j = i + 1; j < L; ++j) {
+            const float pc0 = members[2 * j], pc1 = members[2 * j + 1];
+            hvol = hvol + h * (qc1 - pc1);
+            if (pc0 < h) h = pc0;
+            state[2 * j] = hvol;
+            state[2 * j + 1] = h;
+            qc1 = pc1;
+        }
+        valid = L;
+        return static_cast<double>(hvol + h * qc1);
+    }
+};
+
+// pre[t] = the plane sweep over the first t + 1 nodes of list 2 (order2), for t < K: each a
+// function of its set alone, so the range of t is split over the threads (any split gives the
+// same values), each building its first set and growing it node by node.
+inline void plane_prefixes(const float* plane, const int64_t* order2, const int64_t* rank1,
+                           const int64_t* byrank1, int64_t K, double* pre, Mode mode,
+                           orv::Status& status) noexcept {
+    int64_t C = 1;
+#ifdef _OPENMP
+    if (mode == Mode::parallel) C = std::min<int64_t>(K, omp_get_max_threads());
+#endif
+    orv::for_rows(C, mode, [&](int64_t c) noexcept {
+        // the sweep of set t costs about t steps: bounds at K sqrt(c / C) even the shares
+        auto bound = [&](int64_t k) noexcept {
+            return k == C ? K
+                          : static_cast<int64_t>(static_cast<double>(K) *
+                                                 std::sqrt(static_cast<double>(k) / C));
+        };
+        const int64_t t0 = bound(c), t1 = bound(c + 1);
+        const size_t n = static_cast<size_t>(K);
+        orv::Buffer<float> members(2 * n, status, "the plane sweeps");
+        orv::Buffer<float> state(2 * n, status, "the plane sweeps");
+        orv::Buffer<int64_t> mrank(n, status, "the plane sweeps");
+        orv::Buffer<uint8_t> inset(n, status, "the plane sweeps");
+        if (!members || !state || !mrank || !inset) return;
+        PlaneSet set{members.get(), mrank.get(), state.get()};
+        std::memset(inset.get(), 0, n);
+        for (int64_t j = 0; j < t0; ++j) inset[static_cast<size_t>(rank1[order2[j]])] = 1;
+        for (int64_t r = 0; r < K; ++r)
+            if (inset[static_cast<size_t>(r)]) {
+                const int64_t node = byrank1[r];
+                set.mrank[set.L] = r;
+                set.members[2 * set.L] = plane[2 * node];
+                set.members[2 * set.L + 1] = plane[2 * node + 1];
+                ++set.L;
+            }
+        for (int64_t t = t0; t < t1; ++t) {
+            const int64_t node = order2[t];
+            set.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
+            pre[t] = set.sweep();
+        }
+    });
+}
 
 }  // namespace indicator_k

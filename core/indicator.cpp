@@ -788,14 +788,14 @@ static PyObject* Spacing(PyObject* args, PyObject* kwargs) {
 
 namespace {
 
-bool has_nan(const double* x, int64_t n) {
+bool all_finite(const double* x, int64_t n) {
     for (int64_t k = 0; k < n; ++k)
-        if (std::isnan(x[k])) return true;
-    return false;
+        if (!std::isfinite(x[k])) return false;
+    return true;
 }
 
 // The exact sweep of the classes, run natively on the K x M front (K >= 1).
-double native_sweep(const View<double>& front) {
+double native_sweep(const View<double>& front, Mode mode) {
     const int64_t K = front.dim(0), M = front.dim(1);
     const size_t nodes = static_cast<size_t>(K) + 1, cells = nodes * static_cast<size_t>(M);
     Buffer<double> cargo = table<double>(static_cast<size_t>(K * M), "the hypervolume sweep");
@@ -807,12 +807,29 @@ double native_sweep(const View<double>& front) {
     Buffer<double> bounds = table<double>(static_cast<size_t>(M), "the hypervolume sweep");
     Buffer<int64_t> order = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
     Buffer<float> plane = table<float>(static_cast<size_t>(2 * K), "the hypervolume sweep");
+    Buffer<float> members = table<float>(static_cast<size_t>(2 * K), "the hypervolume sweep");
+    Buffer<int64_t> mrank = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
+    Buffer<float> state = table<float>(static_cast<size_t>(2 * K), "the hypervolume sweep");
+    Buffer<int64_t> rank1 = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
+    Buffer<int64_t> byrank1 = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
     const double* x = front.data();
     for (int64_t k = 0; k < K * M; ++k) cargo[k] = x[k] - 1;
     indicator_k::Sweep s{K,          M,         cargo.get(),  next.get(),  prev.get(),
                          ignore.get(), area.get(), volume.get(), bounds.get(), order.get(),
-                         plane.get()};
+                         plane.get(),  members.get(), mrank.get(), state.get(), rank1.get(),
+                         0,            0,           byrank1.get()};
     s.build();
+    Buffer<double> pre;
+    if (M == 3) {
+        // every node is finite: the top-level call takes out all nodes but the first of list
+        // 2 and puts them back in order, sweeping the plane after each
+        pre = table<double>(static_cast<size_t>(K), "the plane sweeps");
+        Status status;
+        indicator_k::plane_prefixes(plane.get(), order.get(), rank1.get(), byrank1.get(), K,
+                                    pre.get(), mode, status);
+        raise_if_failed(status);
+        s.pre = pre.get();
+    }
     return s.rec(M - 1, K);
 }
 
@@ -881,8 +898,8 @@ static PyObject* HV(PyObject* module, PyObject* args, PyObject* kwargs) {
         const uint32_t randDelta = draw_randDelta();
         return PyFloat_FromDouble(monte_carlo(front, randDelta, mode));
     }
-    if (originals_in_place(module) && !has_nan(front.data(), K * M))
-        return PyFloat_FromDouble(native_sweep(front));
+    if (originals_in_place(module) && all_finite(front.data(), K * M))
+        return PyFloat_FromDouble(native_sweep(front, mode));
     Ref cls = global(module, N_.HyperVolume);
     Ref hv = call(cls.get(), {front.get()});
     Ref Mint = py_int(static_cast<long>(M));
