@@ -147,6 +147,27 @@ inline double _cal_hv_monte(const double* ObjV, int64_t N, int64_t M, int64_t Sa
 // circular lists closed by the sentinel (index K), each list sorted by its coordinate, ties by
 // the lower coordinates downward and then by row: the lists, working fields, bounds and
 // single-precision roundings of the class-level sweep, on arrays.
+struct Key {
+    double k;
+    int64_t node;
+};
+
+// Sorts a[0 .. n) by k, keeping equal keys in their order (a bottom-up merge through `spare`).
+inline void stable_sort(Key* a, Key* spare, int64_t n) noexcept {
+    Key *from = a, *to = spare;
+    for (int64_t width = 1; width < n; width *= 2) {
+        for (int64_t lo = 0; lo < n; lo += 2 * width) {
+            const int64_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            int64_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) to[k++] = from[j].k < from[i].k ? from[j++] : from[i++];
+            while (i < mid) to[k++] = from[i++];
+            while (j < hi) to[k++] = from[j++];
+        }
+        std::swap(from, to);
+    }
+    if (from != a) std::memcpy(a, from, sizeof(Key) * static_cast<size_t>(n));
+}
+
 struct Sweep {
     int64_t K, M;
     const double* cargo;  // K x M
@@ -171,6 +192,8 @@ struct Sweep {
     // With three lists, the plane sweeps of the top-level call measure the first 1, 2, ..., K
     // nodes of list 2 in turn: when set, pre[length - 1] holds the one of `length` nodes.
     const double* pre = nullptr;
+    Key* keys = nullptr;   // K
+    Key* spare = nullptr;  // K
 
     // links are stored list by list, so that a walk along one list reads one array
     int64_t S() const noexcept { return K; }
@@ -199,16 +222,12 @@ struct Sweep {
                 plane[2 * n] = f32(c(n, 0));
                 plane[2 * n + 1] = f32(c(n, 1));
             }
+        for (int64_t n = 0; n < K; ++n) order[n] = n;
         for (int64_t m = 0; m < M; ++m) {
-            for (int64_t n = 0; n < K; ++n) order[n] = n;
-            // the stable sorts by coordinates 0, 1, ..., m in turn, as one ordering
-            std::sort(order, order + K, [&](int64_t a, int64_t b) noexcept {
-                for (int64_t d = m; d >= 0; --d) {
-                    if (c(a, d) < c(b, d)) return true;
-                    if (c(b, d) < c(a, d)) return false;
-                }
-                return a < b;
-            });
+            // the stable sorts of one list of nodes by coordinates 0, 1, ..., m in turn
+            for (int64_t k = 0; k < K; ++k) keys[k] = {c(order[k], m), order[k]};
+            stable_sort(keys, spare, K);
+            for (int64_t k = 0; k < K; ++k) order[k] = keys[k].node;
             if (m == 1) {
                 for (int64_t k = 0; k < K; ++k) {
                     rank1[order[k]] = k;

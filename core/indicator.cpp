@@ -818,6 +818,10 @@ double native_sweep(const View<double>& front, Mode mode) {
                          ignore.get(), area.get(), volume.get(), bounds.get(), order.get(),
                          plane.get(),  members.get(), mrank.get(), state.get(), rank1.get(),
                          0,            0,           byrank1.get()};
+    Buffer<indicator_k::Key> keys = table<indicator_k::Key>(static_cast<size_t>(K), "the sorts");
+    Buffer<indicator_k::Key> spare = table<indicator_k::Key>(static_cast<size_t>(K), "the sorts");
+    s.keys = keys.get();
+    s.spare = spare.get();
     s.build();
     Buffer<double> pre;
     if (M == 3) {
