@@ -256,6 +256,7 @@ struct Sweep {
     // are stale. The members stay in the sorted order (nodes are put back in the reverse order
     // of their removal, between the neighbours they had).
     void touched(int64_t node, bool joins) noexcept {
+        if (pre) return;  // the plane sweeps are done: list 1 is not read as an array
         const int64_t r = rank1[node];
         const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
         if (joins) {
@@ -375,7 +376,7 @@ struct Sweep {
 
 // The plane sweep over a growing set of nodes kept in the order of list 1: members (their
 // single-precision coordinates 0 and 1), their ranks, and the sweep's (hvol, h) after each
-// member, of which the first `valid` still hold.
+// member, of which the first `valid` still hold: the next sweep resumes there.
 struct PlaneSet {
     float* members;  // K x 2
     int64_t* mrank;  // K
@@ -393,73 +394,147 @@ struct PlaneSet {
         ++L;
         if (k < valid) valid = k;
     }
-    // the sweep of Sweep::rec at level 1 over the members (L >= 1)
-    double sweep() noexcept {
-        int64_t i = valid > 0 ? valid - 1 : 0;
-        float hvol, h;
-        if (valid > 0) {
-            hvol = state[2 * i];
-            h = state[2 * i + 1];
+};
+
+// One run of prefix sets t .. t1 - 1 and the sweep in progress over set t, at member j.
+struct PlaneRun {
+    PlaneSet set;
+    int64_t t = 0, t1 = 0, j = 0;
+    float hvol = 0.0f, h = 0.0f, qc1 = 0.0f;
+
+    // set t: its node joins, and the sweep resumes after the unchanged prefix
+    void begin(const float* plane, const int64_t* order2, const int64_t* rank1) noexcept {
+        const int64_t node = order2[t];
+        set.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
+        const int64_t i = set.valid > 0 ? set.valid - 1 : 0;
+        if (set.valid > 0) {
+            hvol = set.state[2 * i];
+            h = set.state[2 * i + 1];
         } else {
-            h = members[0];
+            h = set.members[0];
             hvol = 0.0f;
-            state[0] = hvol;
-            state[1] = h;
+            set.state[0] = hvol;
+            set.state[1] = h;
         }
-        float qc1 = members[2 * i + 1];
-        for (int64_t j = i + 1; j < L; ++j) {
-            const float pc0 = members[2 * j], pc1 = members[2 * j + 1];
-            hvol = hvol + h * (qc1 - pc1);
-            if (pc0 < h) h = pc0;
-            state[2 * j] = hvol;
-            state[2 * j + 1] = h;
-            qc1 = pc1;
-        }
-        valid = L;
+        qc1 = set.members[2 * i + 1];
+        j = i + 1;
+    }
+    // one step of the sweep of Sweep::rec at level 1
+    void step() noexcept {
+        const float pc0 = set.members[2 * j], pc1 = set.members[2 * j + 1];
+        hvol = hvol + h * (qc1 - pc1);
+        if (pc0 < h) h = pc0;
+        set.state[2 * j] = hvol;
+        set.state[2 * j + 1] = h;
+        qc1 = pc1;
+        ++j;
+    }
+    double finish() noexcept {
+        set.valid = set.L;
+        ++t;
         return static_cast<double>(hvol + h * qc1);
     }
 };
 
 // pre[t] = the plane sweep over the first t + 1 nodes of list 2 (order2), for t < K: each a
-// function of its set alone, so the range of t is split over the threads (any split gives the
-// same values), each building its first set and growing it node by node.
+// function of its set alone, so the range of t is cut into runs (any cut gives the same
+// values), each building its first set and growing it node by node. A thread (or the serial
+// call) steps kRuns runs in turn, so that their chains of single-precision sums overlap.
+constexpr int kRuns = 4;
+
 inline void plane_prefixes(const float* plane, const int64_t* order2, const int64_t* rank1,
                            const int64_t* byrank1, int64_t K, double* pre, Mode mode,
                            orv::Status& status) noexcept {
-    int64_t C = 1;
+    int64_t units = 1;
 #ifdef _OPENMP
-    if (mode == Mode::parallel) C = std::min<int64_t>(K, omp_get_max_threads());
+    if (mode == Mode::parallel) units = std::max<int64_t>(1, omp_get_max_threads());
 #endif
-    orv::for_rows(C, mode, [&](int64_t c) noexcept {
-        // the sweep of set t costs about t steps: bounds at K sqrt(c / C) even the shares
-        auto bound = [&](int64_t k) noexcept {
-            return k == C ? K
-                          : static_cast<int64_t>(static_cast<double>(K) *
-                                                 std::sqrt(static_cast<double>(k) / C));
-        };
-        const int64_t t0 = bound(c), t1 = bound(c + 1);
+    const int64_t C = units * kRuns;
+    // the sweep of set t costs about t steps: cuts at K sqrt(c / C) even the shares
+    auto cut = [&](int64_t c) noexcept {
+        return c >= C ? K
+                      : static_cast<int64_t>(static_cast<double>(K) *
+                                             std::sqrt(static_cast<double>(c) / C));
+    };
+    orv::for_rows(units, mode, [&](int64_t u) noexcept {
         const size_t n = static_cast<size_t>(K);
-        orv::Buffer<float> members(2 * n, status, "the plane sweeps");
-        orv::Buffer<float> state(2 * n, status, "the plane sweeps");
-        orv::Buffer<int64_t> mrank(n, status, "the plane sweeps");
+        orv::Buffer<float> members(2 * n * kRuns, status, "the plane sweeps");
+        const size_t kept = 2 * n;
+        orv::Buffer<float> state(kept * kRuns, status, "the plane sweeps");
+        orv::Buffer<int64_t> mrank(n * kRuns, status, "the plane sweeps");
         orv::Buffer<uint8_t> inset(n, status, "the plane sweeps");
         if (!members || !state || !mrank || !inset) return;
-        PlaneSet set{members.get(), mrank.get(), state.get()};
-        std::memset(inset.get(), 0, n);
-        for (int64_t j = 0; j < t0; ++j) inset[static_cast<size_t>(rank1[order2[j]])] = 1;
-        for (int64_t r = 0; r < K; ++r)
-            if (inset[static_cast<size_t>(r)]) {
-                const int64_t node = byrank1[r];
-                set.mrank[set.L] = r;
-                set.members[2 * set.L] = plane[2 * node];
-                set.members[2 * set.L + 1] = plane[2 * node + 1];
-                ++set.L;
-            }
-        for (int64_t t = t0; t < t1; ++t) {
-            const int64_t node = order2[t];
-            set.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
-            pre[t] = set.sweep();
+        PlaneRun runs[kRuns];
+        for (int g = 0; g < kRuns; ++g) {
+            PlaneRun& r = runs[g];
+            r.set = PlaneSet{members.get() + 2 * n * g, mrank.get() + n * g,
+                             state.get() + kept * g};
+            r.t = cut(u * kRuns + g);
+            r.t1 = cut(u * kRuns + g + 1);
+            std::memset(inset.get(), 0, n);
+            for (int64_t k = 0; k < r.t; ++k) inset[static_cast<size_t>(rank1[order2[k]])] = 1;
+            for (int64_t rk = 0; rk < K; ++rk)
+                if (inset[static_cast<size_t>(rk)]) {
+                    const int64_t node = byrank1[rk];
+                    r.set.mrank[r.set.L] = rk;
+                    r.set.members[2 * r.set.L] = plane[2 * node];
+                    r.set.members[2 * r.set.L + 1] = plane[2 * node + 1];
+                    ++r.set.L;
+                }
+            if (r.t < r.t1) r.begin(plane, order2, rank1);
         }
+        // while every run has a set to sweep: the common number of steps, all runs in turn,
+        // with the running sums in registers
+        for (;;) {
+            bool all = true;
+            for (PlaneRun& r : runs) {
+                while (r.t < r.t1 && r.j >= r.set.L) {
+                    pre[r.t] = r.finish();
+                    if (r.t < r.t1) r.begin(plane, order2, rank1);
+                }
+                all = all && r.t < r.t1;
+            }
+            if (!all) break;
+            int64_t steps = runs[0].set.L - runs[0].j;
+            for (const PlaneRun& r : runs) steps = std::min(steps, r.set.L - r.j);
+            float hv[kRuns], hh[kRuns], q1[kRuns];
+            int64_t jj[kRuns];
+            const float* mem[kRuns];
+            float* st[kRuns];
+            for (int g = 0; g < kRuns; ++g) {
+                hv[g] = runs[g].hvol;
+                hh[g] = runs[g].h;
+                q1[g] = runs[g].qc1;
+                jj[g] = runs[g].j;
+                mem[g] = runs[g].set.members;
+                st[g] = runs[g].set.state;
+            }
+            for (int64_t k = 0; k < steps; ++k) {
+#pragma GCC unroll 4
+                for (int g = 0; g < kRuns; ++g) {
+                    const int64_t at = jj[g] + k;
+                    const float pc0 = mem[g][2 * at], pc1 = mem[g][2 * at + 1];
+                    hv[g] = hv[g] + hh[g] * (q1[g] - pc1);
+                    if (pc0 < hh[g]) hh[g] = pc0;
+                    st[g][2 * at] = hv[g];
+                    st[g][2 * at + 1] = hh[g];
+                    q1[g] = pc1;
+                }
+            }
+            for (int g = 0; g < kRuns; ++g) {
+                runs[g].hvol = hv[g];
+                runs[g].h = hh[g];
+                runs[g].qc1 = q1[g];
+                runs[g].j += steps;
+            }
+        }
+        // the runs left, one after the other
+        for (PlaneRun& r : runs)
+            while (r.t < r.t1) {
+                while (r.j < r.set.L) r.step();
+                pre[r.t] = r.finish();
+                if (r.t < r.t1) r.begin(plane, order2, rank1);
+            }
     });
 }
 
