@@ -152,14 +152,31 @@ struct Key {
     int64_t node;
 };
 
-// Sorts a[0 .. n) by k, keeping equal keys in their order (a bottom-up merge through `spare`).
+// Sorts a[0 .. n) by k, keeping equal keys in their order: runs of 16 by insertion, then
+// bottom-up merges through `spare`.
 inline void stable_sort(Key* a, Key* spare, int64_t n) noexcept {
+    constexpr int64_t run = 16;
+    for (int64_t lo = 0; lo < n; lo += run) {
+        const int64_t hi = std::min(lo + run, n);
+        for (int64_t i = lo + 1; i < hi; ++i) {
+            const Key x = a[i];
+            int64_t j = i;
+            for (; j > lo && x.k < a[j - 1].k; --j) a[j] = a[j - 1];
+            a[j] = x;
+        }
+    }
     Key *from = a, *to = spare;
-    for (int64_t width = 1; width < n; width *= 2) {
+    for (int64_t width = run; width < n; width *= 2) {
         for (int64_t lo = 0; lo < n; lo += 2 * width) {
             const int64_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
             int64_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) to[k++] = from[j].k < from[i].k ? from[j++] : from[i++];
+            while (i < mid && j < hi) {
+                // without a branch on the comparison: the taken side advances
+                const bool right = from[j].k < from[i].k;
+                to[k++] = from[right ? j : i];
+                j += right;
+                i += !right;
+            }
             while (i < mid) to[k++] = from[i++];
             while (j < hi) to[k++] = from[j++];
         }

@@ -734,6 +734,7 @@ def random_fronts():
             yield X
             yield np.round(X * 4) / 4  # ties, duplicates and dominated rows
     yield rng.random((120, 3))
+    yield np.round(rng.random((120, 3)) * 8) / 8  # many ties across the sorted runs
 
 
 @pytest.mark.parametrize("cls, name", [
