@@ -143,10 +143,7 @@ inline double _cal_hv_monte(const double* ObjV, int64_t N, int64_t M, int64_t Sa
     return (1.0 - static_cast<double>(restNum) / static_cast<double>(SampleNum)) * V;
 }
 
-// The exact dimension sweep over K shifted points (cargo = row - 1) threaded through M
-// circular lists closed by the sentinel (index K), each list sorted by its coordinate, ties by
-// the lower coordinates downward and then by row: the lists, working fields, bounds and
-// single-precision roundings of the class-level sweep, on arrays.
+// A sort key and its node.
 struct Key {
     double k;
     int64_t node;
@@ -185,27 +182,122 @@ inline void stable_sort(Key* a, Key* spare, int64_t n) noexcept {
     if (from != a) std::memcpy(a, from, sizeof(Key) * static_cast<size_t>(n));
 }
 
+// The plane sweep over a growing set of nodes kept in the order of list 1: members (their
+// single-precision coordinates 0 and 1), their ranks, and the sweep's (hvol, h) after each
+// member, of which the first `valid` still hold: the next sweep resumes there.
+struct PlaneSet {
+    float* members;  // K x 2
+    int64_t* mrank;  // K
+    float* state;    // K x 2
+    int64_t L = 0, valid = 0;
+
+    void add(int64_t r, float c0, float c1) noexcept {
+        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
+        std::memmove(mrank + k + 1, mrank + k, sizeof(int64_t) * static_cast<size_t>(L - k));
+        std::memmove(members + 2 * (k + 1), members + 2 * k,
+                     sizeof(float) * 2 * static_cast<size_t>(L - k));
+        mrank[k] = r;
+        members[2 * k] = c0;
+        members[2 * k + 1] = c1;
+        ++L;
+        if (k < valid) valid = k;
+    }
+    void drop(int64_t r) noexcept {
+        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
+        std::memmove(mrank + k, mrank + k + 1, sizeof(int64_t) * static_cast<size_t>(L - k - 1));
+        std::memmove(members + 2 * k, members + 2 * (k + 1),
+                     sizeof(float) * 2 * static_cast<size_t>(L - k - 1));
+        --L;
+        if (k < valid) valid = k;
+    }
+    // the plane sweep over the members (L >= 1): from the first member, h its coordinate 0,
+    // hvol += h x (coordinate 1 of the last - coordinate 1 of the next), h the least coordinate
+    // 0 so far; at the end hvol + h x coordinate 1 of the last. Every operation in single
+    // precision, resumed after the unchanged prefix.
+    double sweep() noexcept {
+        const int64_t i = valid > 0 ? valid - 1 : 0;
+        float hvol, h;
+        if (valid > 0) {
+            hvol = state[2 * i];
+            h = state[2 * i + 1];
+        } else {
+            h = members[0];
+            hvol = 0.0f;
+            state[0] = hvol;
+            state[1] = h;
+        }
+        float qc1 = members[2 * i + 1];
+        for (int64_t j = i + 1; j < L; ++j) {
+            const float pc0 = members[2 * j], pc1 = members[2 * j + 1];
+            hvol = hvol + h * (qc1 - pc1);
+            if (pc0 < h) h = pc0;
+            state[2 * j] = hvol;
+            state[2 * j + 1] = h;
+            qc1 = pc1;
+        }
+        valid = L;
+        return static_cast<double>(hvol + h * qc1);
+    }
+};
+
+// One run of prefix sets t .. t1 - 1 and the sweep in progress over set t, at member j.
+struct PlaneRun {
+    PlaneSet set;
+    int64_t t = 0, t1 = 0, j = 0;
+    float hvol = 0.0f, h = 0.0f, qc1 = 0.0f;
+
+    // set t: its node joins, and the sweep resumes after the unchanged prefix
+    void begin(const float* plane, const int64_t* order2, const int64_t* rank1) noexcept {
+        const int64_t node = order2[t];
+        set.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
+        const int64_t i = set.valid > 0 ? set.valid - 1 : 0;
+        if (set.valid > 0) {
+            hvol = set.state[2 * i];
+            h = set.state[2 * i + 1];
+        } else {
+            h = set.members[0];
+            hvol = 0.0f;
+            set.state[0] = hvol;
+            set.state[1] = h;
+        }
+        qc1 = set.members[2 * i + 1];
+        j = i + 1;
+    }
+    // one step of PlaneSet::sweep
+    void step() noexcept {
+        const float pc0 = set.members[2 * j], pc1 = set.members[2 * j + 1];
+        hvol = hvol + h * (qc1 - pc1);
+        if (pc0 < h) h = pc0;
+        set.state[2 * j] = hvol;
+        set.state[2 * j + 1] = h;
+        qc1 = pc1;
+        ++j;
+    }
+    double finish() noexcept {
+        set.valid = set.L;
+        ++t;
+        return static_cast<double>(hvol + h * qc1);
+    }
+};
+
+// The exact dimension sweep over K shifted points (cargo = row - 1) threaded through M
+// circular lists closed by the sentinel (index K), each list sorted by its coordinate, ties by
+// the lower coordinates downward and then by row: the lists, working fields, bounds and
+// single-precision roundings of the class-level sweep, on arrays.
 struct Sweep {
     int64_t K, M;
     const double* cargo;  // K x M
-    int64_t* next;        // (K + 1) x M
-    int64_t* prev;        // (K + 1) x M
+    int64_t* next;        // M x (K + 1): list by list
+    int64_t* prev;        // M x (K + 1)
     int64_t* ignore;      // K + 1
     double* area;         // (K + 1) x M
     double* volume;       // (K + 1) x M
     double* bounds;       // M
     int64_t* order;       // K
     float* plane;         // K x 2: coordinates 0 and 1 in single precision, for the plane sweep
-    // List 1 also as an array of its members in order (their single-precision coordinates 0
-    // and 1, and their places in the sorted order), so that the plane sweep reads it
-    // sequentially; `state` holds the sweep's (hvol, h) after each member, of which the first
-    // `valid` are still those of the current members: a sweep resumes there.
-    float* members;       // K x 2
-    int64_t* mrank;       // K
-    float* state;         // K x 2
-    int64_t* rank1;       // K
-    int64_t L, valid;
+    int64_t* rank1;       // K: a node's place in the order of list 1
     int64_t* byrank1;     // K: the nodes in the order of list 1
+    PlaneSet list1;       // list 1 as an array of its members in order, for the plane sweep
     // With three lists, the plane sweeps of the top-level call measure the first 1, 2, ..., K
     // nodes of list 2 in turn: when set, pre[length - 1] holds the one of `length` nodes.
     const double* pre = nullptr;
@@ -232,8 +324,8 @@ struct Sweep {
             }
         }
         for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
-        L = 0;
-        valid = 0;
+        list1.L = 0;
+        list1.valid = 0;
         if (M >= 2)
             for (int64_t n = 0; n < K; ++n) {
                 plane[2 * n] = f32(c(n, 0));
@@ -249,11 +341,11 @@ struct Sweep {
                 for (int64_t k = 0; k < K; ++k) {
                     rank1[order[k]] = k;
                     byrank1[k] = order[k];
-                    mrank[k] = k;
-                    members[2 * k] = plane[2 * order[k]];
-                    members[2 * k + 1] = plane[2 * order[k] + 1];
+                    list1.mrank[k] = k;
+                    list1.members[2 * k] = plane[2 * order[k]];
+                    list1.members[2 * k + 1] = plane[2 * order[k] + 1];
                 }
-                L = K;
+                list1.L = K;
             }
             for (int64_t k = 0; k < K; ++k) {
                 const int64_t node = order[k], last = pv(s, m);
@@ -269,28 +361,14 @@ struct Sweep {
         const double v = f32(c(node, i));
         if (bounds[i] > v) bounds[i] = v;
     }
-    // `node` leaves or joins list 1: the members after it shift, the states from its place on
-    // are stale. The members stay in the sorted order (nodes are put back in the reverse order
-    // of their removal, between the neighbours they had).
+    // `node` leaves or joins list 1 (nodes are put back in the reverse order of their removal,
+    // between the neighbours they had, so the members stay in the sorted order)
     void touched(int64_t node, bool joins) noexcept {
         if (pre) return;  // the plane sweeps are done: list 1 is not read as an array
-        const int64_t r = rank1[node];
-        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
-        if (joins) {
-            std::memmove(mrank + k + 1, mrank + k, sizeof(int64_t) * static_cast<size_t>(L - k));
-            std::memmove(members + 2 * (k + 1), members + 2 * k,
-                         sizeof(float) * 2 * static_cast<size_t>(L - k));
-            mrank[k] = r;
-            members[2 * k] = plane[2 * node];
-            members[2 * k + 1] = plane[2 * node + 1];
-            ++L;
-        } else {
-            std::memmove(mrank + k, mrank + k + 1, sizeof(int64_t) * static_cast<size_t>(L - k - 1));
-            std::memmove(members + 2 * k, members + 2 * (k + 1),
-                         sizeof(float) * 2 * static_cast<size_t>(L - k - 1));
-            --L;
-        }
-        if (k < valid) valid = k;
+        if (joins)
+            list1.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
+        else
+            list1.drop(rank1[node]);
     }
     void remove(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
@@ -315,33 +393,7 @@ struct Sweep {
         if (length == 0) return 0.0;
         if (d == 0) return -c(nx(s, 0), 0);
         if (d == 1 && pre) return pre[length - 1];
-        if (d == 1) {
-            // the walk along list 1 over its members in order, the unchanged prefix of the
-            // sums taken from the states
-            int64_t i = valid > 0 ? valid - 1 : 0;
-            float hvol, h;
-            if (valid > 0) {
-                hvol = state[2 * i];
-                h = state[2 * i + 1];
-            } else {
-                h = members[0];
-                hvol = 0.0f;
-                state[0] = hvol;
-                state[1] = h;
-            }
-            float qc1 = members[2 * i + 1];
-            for (int64_t j = i + 1; j < L; ++j) {
-                const float pc0 = members[2 * j], pc1 = members[2 * j + 1];
-                hvol = hvol + h * (qc1 - pc1);
-                if (pc0 < h) h = pc0;
-                state[2 * j] = hvol;
-                state[2 * j + 1] = h;
-                qc1 = pc1;
-            }
-            valid = L;
-            hvol = hvol + h * qc1;
-            return static_cast<double>(hvol);
-        }
+        if (d == 1) return list1.sweep();
         double hvol = 0.0;
         int64_t p = s;
         for (int64_t n = pv(s, d); n != s; n = pv(n, d))
@@ -388,68 +440,6 @@ struct Sweep {
         }
         hvol = f32(hvol - ar(q, d) * c(q, d));
         return hvol;
-    }
-};
-
-// The plane sweep over a growing set of nodes kept in the order of list 1: members (their
-// single-precision coordinates 0 and 1), their ranks, and the sweep's (hvol, h) after each
-// member, of which the first `valid` still hold: the next sweep resumes there.
-struct PlaneSet {
-    float* members;  // K x 2
-    int64_t* mrank;  // K
-    float* state;    // K x 2
-    int64_t L = 0, valid = 0;
-
-    void add(int64_t r, float c0, float c1) noexcept {
-        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
-        std::memmove(mrank + k + 1, mrank + k, sizeof(int64_t) * static_cast<size_t>(L - k));
-        std::memmove(members + 2 * (k + 1), members + 2 * k,
-                     sizeof(float) * 2 * static_cast<size_t>(L - k));
-        mrank[k] = r;
-        members[2 * k] = c0;
-        members[2 * k + 1] = c1;
-        ++L;
-        if (k < valid) valid = k;
-    }
-};
-
-// One run of prefix sets t .. t1 - 1 and the sweep in progress over set t, at member j.
-struct PlaneRun {
-    PlaneSet set;
-    int64_t t = 0, t1 = 0, j = 0;
-    float hvol = 0.0f, h = 0.0f, qc1 = 0.0f;
-
-    // set t: its node joins, and the sweep resumes after the unchanged prefix
-    void begin(const float* plane, const int64_t* order2, const int64_t* rank1) noexcept {
-        const int64_t node = order2[t];
-        set.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
-        const int64_t i = set.valid > 0 ? set.valid - 1 : 0;
-        if (set.valid > 0) {
-            hvol = set.state[2 * i];
-            h = set.state[2 * i + 1];
-        } else {
-            h = set.members[0];
-            hvol = 0.0f;
-            set.state[0] = hvol;
-            set.state[1] = h;
-        }
-        qc1 = set.members[2 * i + 1];
-        j = i + 1;
-    }
-    // one step of the sweep of Sweep::rec at level 1
-    void step() noexcept {
-        const float pc0 = set.members[2 * j], pc1 = set.members[2 * j + 1];
-        hvol = hvol + h * (qc1 - pc1);
-        if (pc0 < h) h = pc0;
-        set.state[2 * j] = hvol;
-        set.state[2 * j + 1] = h;
-        qc1 = pc1;
-        ++j;
-    }
-    double finish() noexcept {
-        set.valid = set.L;
-        ++t;
-        return static_cast<double>(hvol + h * qc1);
     }
 };
 

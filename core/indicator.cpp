@@ -814,10 +814,10 @@ double native_sweep(const View<double>& front, Mode mode) {
     Buffer<int64_t> byrank1 = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
     const double* x = front.data();
     for (int64_t k = 0; k < K * M; ++k) cargo[k] = x[k] - 1;
-    indicator_k::Sweep s{K,          M,         cargo.get(),  next.get(),  prev.get(),
+    indicator_k::Sweep s{K,           M,          cargo.get(),  next.get(),   prev.get(),
                          ignore.get(), area.get(), volume.get(), bounds.get(), order.get(),
-                         plane.get(),  members.get(), mrank.get(), state.get(), rank1.get(),
-                         0,            0,           byrank1.get()};
+                         plane.get(),  rank1.get(), byrank1.get(),
+                         indicator_k::PlaneSet{members.get(), mrank.get(), state.get()}};
     Buffer<indicator_k::Key> keys = table<indicator_k::Key>(static_cast<size_t>(K), "the sorts");
     Buffer<indicator_k::Key> spare = table<indicator_k::Key>(static_cast<size_t>(K), "the sorts");
     s.keys = keys.get();
