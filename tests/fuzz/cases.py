@@ -18,7 +18,7 @@ import ast
 import functools
 import random
 import shlex
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 import numpy as np
 
@@ -36,7 +36,6 @@ class Case:
     #                      and V (the valid value there) in scope
     huge: bool = False   # may ask for a huge allocation: run under the address-space limit
     valid: bool = False  # an unchanged valid call: must return a result
-    function: str = ""   # the function called, when it is not named like its module
 
     @property
     def guarded(self):
@@ -50,8 +49,8 @@ class Case:
 
     def source(self):
         """The call as one line of Python over fuzz.kit."""
-        name = self.function or self.module
-        lines = ["from fuzz.kit import *", f"from orvalin.core.{self.module} import {name}"]
+        module, name = split_name(self.module)
+        lines = ["from fuzz.kit import *", f"from orvalin.core.{module} import {name}"]
         if self.huge:
             lines.append("limit_as()")
         lines.append(f"A = [{', '.join(self.args)}]")
@@ -207,15 +206,20 @@ class Module:
     params: list
     calls: list          # argument sources of each valid call
     sizes: tuple = ()    # parameters whose entries are sizes (huge entries: huge cases)
-    functions: list = field(default_factory=list)  # "<module>.<function>" entries of the module
 
 
 MODULES = {}
 
 
+def split_name(name):
+    """(module, function) of a table entry: "m" is the function m of module m, "m.f" the
+    function f beside it."""
+    module, _, function = name.partition(".")
+    return module, function or module
+
+
 def module(name, params, *calls, sizes=()):
-    """Adds a module's valid calls to the table (see the module docstring). A module of several
-    functions names each as "<module>.<function>", one line per function."""
+    """Adds a function's valid calls to the table (see the module docstring)."""
     params = [p.strip() for p in params.split(",")]
     parsed = []
     for text in calls:
@@ -223,12 +227,7 @@ def module(name, params, *calls, sizes=()):
         args = [ast.get_source_segment(f"f({text})", a) for a in node.args]
         assert len(args) <= len(params), f"{name}: more arguments than parameters in {text!r}"
         parsed.append(args)
-    entry = Module(name, params, parsed, tuple(sizes))
-    owner = name.partition(".")[0]
-    if "." in name:
-        MODULES.setdefault(owner, Module(owner, [], [], ())).functions.append(entry)
-    else:
-        MODULES[name] = entry
+    MODULES[name] = Module(name, params, parsed, tuple(sizes))
 
 
 def _kind(param, value):
@@ -261,16 +260,7 @@ PAIRS_PER_CALL = 12
 @functools.lru_cache(maxsize=None)
 def cases_of(name):
     """Every case of one module, in a fixed order (a tuple, built once)."""
-    out = []
-    for mod in [MODULES[name]] + MODULES[name].functions:
-        out += _function_cases(mod)
-    return tuple(out)
-
-
-def _function_cases(mod):
-    """The cases of one function: the module's own, or a "<module>.<function>" entry."""
-    name = mod.name
-    owner, _, function = name.partition(".")
+    mod = MODULES[name]
     out = []
     ns = dict(vars(kit))
     for c, args in enumerate(mod.calls):
@@ -287,12 +277,12 @@ def _function_cases(mod):
                     full[pos] = src
                 full = [("True" if m == "P" else "False") if a == PAR else a for a in full]
                 cid = f"{name}:{c}:{label}" + (f":{m}" if m else "")
-                out.append(Case(cid, owner, tuple(full), tuple(late), huge, valid, function))
+                out.append(Case(cid, name, tuple(full), tuple(late), huge, valid))
 
         emit("valid", [], valid=True)
         emit("extra-arg", [], extra=["0"])
         if c == 0:
-            out.append(Case(f"{name}:{c}:no-args", owner, (), function=function))
+            out.append(Case(f"{name}:{c}:no-args", name, ()))
         per_pos = []
         for pos, (param, kind) in enumerate(zip(mod.params, kinds)):
             src = "False" if args[pos] == PAR else args[pos]
@@ -324,4 +314,4 @@ def _function_cases(mod):
     for case in out:
         assert case.id not in seen, f"duplicate case id {case.id}"
         seen.add(case.id)
-    return out
+    return tuple(out)

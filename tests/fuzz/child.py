@@ -19,8 +19,8 @@ import numpy as np  # noqa: E402
 
 
 def run_case(case, namespace):
-    name = case["module"]
-    fn = getattr(importlib.import_module(f"orvalin.core.{name}"), case.get("function") or name)
+    module, _, name = case["module"].partition(".")
+    fn = getattr(importlib.import_module(f"orvalin.core.{module}"), name or module)
     ns = dict(namespace)
     A = [eval(src, ns) for src in case["args"]]
     if case["guarded"]:
