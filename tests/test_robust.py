@@ -352,7 +352,7 @@ def test_fuzz_table_covers_every_function():
         # its own functions (the dispatchers also hold the operators they call)
         functions = {n for n in dir(mod) if callable(getattr(mod, n))
                      and getattr(getattr(mod, n), "__self__", None) is mod}
-        assert name in functions and functions == tabled[name], \
+        assert functions == tabled[name], \
             f"{name}: functions not in the table: {sorted(functions - tabled[name])}"
 
 

@@ -224,3 +224,13 @@ module("nichechoose.cos_simularity", "A, B, Parallel", "REF_OBJ(), REF_POINTS(),
 module("guidechoose.cos_gapmatrix", "a, b, Parallel", "REF_OBJ(), REF_POINTS(), PAR")
 module("guidechoose.cos_simularity_self_and_modify_the_eye_elements", "a, Parallel",
        "REF_POINTS(), PAR")
+
+# Quality indicators and distances
+module("gapmatrix", "A, B, metric, Parallel",
+       "QI_PTS(5), QI_PTS(4), 'euclidean', PAR", "QI_PTS(5), QI_PTS(4), 'cityblock', PAR",
+       "QI_PTS(5), QI_PTS(4), 'cosine', PAR", "QI_PTS(3), QI_PTS(6), 'cosine_similarity', PAR")
+module("indicator.GD", "ObjV, PF, params2, Parallel", "QI_PTS(5), QI_PTS(7), None, PAR")
+module("indicator.IGD", "ObjV, PF, Parallel", "QI_PTS(5), QI_PTS(7), PAR")
+module("indicator.Spacing", "ObjV, params1, Parallel", "QI_PTS(6), None, PAR")
+module("indicator.HV", "ObjV, PF, Parallel", "QI_PTS(6, 2), QI_PTS(3, 2), PAR",
+       "QI_PTS(6), None, PAR", "QI_PTS(5, 4), QI_PTS(2, 4), PAR")

@@ -784,3 +784,9 @@ def REF_POINTS(m=3, div=3):
     import itertools
     rows = [c for c in itertools.product(range(div + 1), repeat=m) if sum(c) == div]
     return np.maximum(np.array(rows, dtype=float) / div, 1e-6)
+# Quality indicators
+def QI_PTS(n=5, m=3):
+    """n points of m coordinates in (0, 1), mutually non-dominated for m >= 2."""
+    t = (np.arange(n, dtype=float) + 1.0) / (n + 1.0)
+    cols = [t ** (k + 1) if k % 2 == 0 else 1.0 - t ** (1.0 / (k + 1)) for k in range(m)]
+    return np.ascontiguousarray(np.column_stack(cols)) * 0.9 + 0.05

@@ -1,0 +1,75 @@
+"""Topic indicator: IGD and the exact hypervolume against moocore, pymoo and pygmo.
+
+Fronts are mutually non-dominated points strictly inside the unit box: on a quarter circle
+(M = 2) or an octant of the sphere (M = 3, 4), scaled by 0.9. HV is called with a reference
+front whose 1.1-fold maximum is 1 in every objective, so the peers measure the same front
+against the reference point (1, ..., 1): moocore.hypervolume, pymoo's HV indicator and
+pygmo.hypervolume(...).compute. For M = 4 the row is HyperVolume(front).compute(4), the exact
+sweep through the classes (HV itself estimates by Monte Carlo from four objectives on). IGD is
+5000 x 5000 x 3 against moocore.igd and pymoo's IGD indicator. A peer that is not installed is
+left out. Run alone: python bench/indicator.py
+"""
+import sys
+from functools import partial
+
+import numpy as np
+
+import suite
+from peers import pymoo, pygmo
+from orvalin.core import indicator
+
+try:
+    import moocore
+except ImportError:
+    moocore = None
+
+HV_SIZES = [100, 500, 1000, 2000]
+CLASS_SIZES = [50, 100]
+
+
+def front(rng, n, m):
+    x = np.abs(rng.standard_normal((n, m))) + 1e-3
+    return np.ascontiguousarray(0.9 * x / np.linalg.norm(x, axis=1, keepdims=True))
+
+
+def hv_peers(F):
+    m = F.shape[1]
+    ref = np.ones(m)
+    peers = []
+    if moocore:
+        peers.append(suite.Peer("moocore hypervolume", partial(moocore.hypervolume, F, ref=ref)))
+    if pymoo:
+        from pymoo.indicators.hv import HV as PymooHV
+        peers.append(suite.Peer("pymoo HV", partial(PymooHV(ref_point=ref), F)))
+    if pygmo:
+        peers.append(suite.Peer("pygmo hypervolume",
+                                lambda: pygmo.hypervolume(F).compute(ref)))
+    return peers
+
+
+def cases():
+    rng = np.random.default_rng(0)
+    A, B = rng.random((5000, 3)), rng.random((5000, 3))
+    peers = []
+    if moocore:
+        peers.append(suite.Peer("moocore igd", partial(moocore.igd, A, ref=B)))
+    if pymoo:
+        from pymoo.indicators.igd import IGD as PymooIGD
+        peers.append(suite.Peer("pymoo IGD", partial(PymooIGD(B), A)))
+    yield suite.Case("IGD", "5000x5000x3", partial(indicator.IGD, A, B),
+                     partial(indicator.IGD, A, B, True), peers)
+
+    for m in (2, 3):
+        PF = np.full((1, m), 1 / 1.1)
+        for n in HV_SIZES:
+            F = front(rng, n, m)
+            yield suite.Case("HV", f"M={m} n={n}", partial(indicator.HV, F, PF),
+                             partial(indicator.HV, F, PF, True), hv_peers(F))
+    for n in CLASS_SIZES:
+        F = front(rng, n, 4)
+        yield suite.Case("HyperVolume.compute", f"M=4 n={n}",
+                         lambda F=F: indicator.HyperVolume(F).compute(4), None, hv_peers(F))
+
+
+if __name__ == "__main__":
+    sys.exit(suite.main(["indicator"], ["indicator"] + sys.argv[1:]))
