@@ -17,7 +17,7 @@ import suite  # noqa: E402
 TOPICS = [
     "creation", "decoding", "fitness", "selection", "crossover", "permcross", "blend", "mutation",
     "rearrange", "sorting", "weigh", "reference", "ideal", "indicator", "migration", "chart",
-    "overhead",
+    "loops", "overhead",
 ]
 
 if __name__ == "__main__":
