@@ -1,8 +1,10 @@
 """Kernel headers hold nothing of Python: each compiles with the C++ compiler alone, with and
 without OpenMP, warning-free."""
+import os
 import pathlib
 import shutil
 import subprocess
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -21,12 +23,15 @@ def test_kernel_headers_compile_without_python(openmp):
              "-Wno-unused-parameter", "-I", str(CORE)]
     if openmp:
         flags.append("-fopenmp")
-    failed = {}
-    for header in HEADERS:
+    def compile_alone(header):
         # through an include, as a module includes it (#pragma once warns in a main file)
         out = subprocess.run(["g++", *flags, "-x", "c++", "-"],
                              input=f'#include "{header}"\n', capture_output=True, text=True)
-        if out.returncode != 0:
-            first = [ln for ln in out.stderr.splitlines() if "error" in ln or "warning" in ln]
-            failed[header.name] = (first or [out.stderr])[0]
+        if out.returncode == 0:
+            return None
+        first = [ln for ln in out.stderr.splitlines() if "error" in ln or "warning" in ln]
+        return header.name, (first or [out.stderr])[0]
+
+    with ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
+        failed = dict(f for f in pool.map(compile_alone, HEADERS) if f)
     assert not failed, "\n".join(f"{h}: {e}" for h, e in failed.items())

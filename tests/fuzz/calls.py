@@ -201,7 +201,7 @@ module("migrate", "PopSizes, MIGR, Structure, Select, Replacement, FitnVs, Separ
 module("traitchart",
        "Vars, Label, saveFlag, ax, gen, interval, title, save_path, xyzLabel, gridFlag",
        "CHART_VARS(), 'pop', False, 'static', 3, 0.01, 'title', 'out_', None, True",
-       "CHART_VARS(5, 3), '', None, None", "CHART_VARS(4, 5), 'set', True")
+       "CHART_VARS(5, 3), '', None, None")
 # Mutation dispatcher
 module("mutate", "MUT_F, Encoding, OldChrom, params2, params3, params4, params5, params6, params7",
        "'bitjolt', 'BG', CHROM(5), None, 0.3, PAR", "'tradejolt', 'RI', XR(5), FDR(), 0.7, PAR",

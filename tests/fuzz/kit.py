@@ -725,8 +725,8 @@ def MIG_COL(n=6):
 
 def CHART_VARS(n=6, m=2):
     """n x m decision variables to draw. In a child that runs cases (child.py, or a
-    reproducer's `python -c`), drawing goes to the Agg backend, pyplot's pause is bounded,
-    and the working folder becomes a temporary one, removed at exit, where any picture a case
+    reproducer's `python -c`), drawing goes to the Agg backend, pyplot's pause of a number returns at once, a
+    new figure closes the earlier ones, and the working folder becomes a temporary one, removed at exit, where any picture a case
     saves lands; the parent, which builds the value only to learn its kind, is left as it
     is."""
     import os
@@ -750,13 +750,23 @@ def _chart_folder(os):
 
         def bounded_pause(interval):
             # matplotlib waits for ever on a pause of 0, a negative or an infinite one (and
-            # for hours on a huge one): numbers outside (0, 0.05] pause 0.05 s, anything else
-            # reaches pyplot's own pause as it is
-            if isinstance(interval, (int, float, np.number)) and not 0 < interval <= 0.05:
-                interval = 0.05
+            # for hours on a huge one), and a pause draws the figure, which the table does
+            # not look at: a number pauses not at all, anything else reaches pyplot's own
+            # pause (and its errors) as it is
+            if isinstance(interval, (int, float, np.number)):
+                return None
             return pause(interval)
 
         plt.pause = bounded_pause
+        figure = plt.figure
+
+        def one_figure(*args, **kwargs):
+            # cases are independent: each new figure replaces the last, so that a child's
+            # drawing does not slow down with hundreds of open figures
+            plt.close("all")
+            return figure(*args, **kwargs)
+
+        plt.figure = one_figure
         folder = tempfile.mkdtemp(prefix="orvalin-chart-")
         atexit.register(shutil.rmtree, folder, True)
         os.chdir(folder)
