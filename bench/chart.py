@@ -2,7 +2,7 @@
 
 A static plot of 1000 individuals of two variables (one point each, with a legend) on the Agg
 backend, the figure closed after each call. The peer makes the same figure with pyplot's
-scatter, labels, legend and show. Run alone: python bench/chart.py
+plot, labels, legend, a pause of 1 ms (as ours takes; a pause of 0 waits for ever) and show. Run alone: python bench/chart.py
 """
 import sys
 
@@ -16,10 +16,11 @@ import suite  # noqa: E402
 from orvalin.core import traitchart  # noqa: E402
 
 N = 1000
+PAUSE = 1e-3
 
 
 def ours(Vars):
-    ax = traitchart.traitchart(Vars, "pop", False, "static", None, 0.0)
+    ax = traitchart.traitchart(Vars, "pop", False, "static", None, PAUSE)
     plt.close("all")
     return ax
 
@@ -31,6 +32,7 @@ def pyplot(Vars):
     ax.set_xlabel("Variable 1")
     ax.set_ylabel("Variable 2")
     ax.legend()
+    plt.pause(PAUSE)
     plt.show()
     plt.close("all")
     return ax
