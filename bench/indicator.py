@@ -6,8 +6,10 @@ front whose 1.1-fold maximum is 1 in every objective, so the peers measure the s
 against the reference point (1, ..., 1): moocore.hypervolume, pymoo's HV indicator and
 pygmo.hypervolume(...).compute. For M = 4 the row is HyperVolume(front).compute(4), the exact
 sweep through the classes (HV itself estimates by Monte Carlo from four objectives on). IGD is
-5000 x 5000 x 3 against moocore.igd and pymoo's IGD indicator. A peer that is not installed is
-left out. Run alone: python bench/indicator.py
+5000 x 5000 x 3 against moocore.igd and pymoo's IGD indicator. gapmatrix (Euclidean and
+cosine, 2000 x 2000 x 3) against SciPy's cdist and NumPy (the squared-norm expansion; unit rows
+and a matrix product). A peer that is not installed is left out. Run alone:
+python bench/indicator.py
 """
 import sys
 from functools import partial
@@ -16,7 +18,7 @@ import numpy as np
 
 import suite
 from peers import pymoo, pygmo
-from orvalin.core import indicator
+from orvalin.core import gapmatrix, indicator
 
 try:
     import moocore
@@ -58,6 +60,29 @@ def cases():
         peers.append(suite.Peer("pymoo IGD", partial(PymooIGD(B), A)))
     yield suite.Case("IGD", "5000x5000x3", partial(indicator.IGD, A, B),
                      partial(indicator.IGD, A, B, True), peers)
+
+    X, Y = rng.random((2000, 3)), rng.random((2000, 3))
+    try:
+        from scipy.spatial.distance import cdist
+    except ImportError:
+        cdist = None
+
+    def numpy_euclidean():
+        d2 = (X * X).sum(1)[:, None] + (Y * Y).sum(1)[None, :] - 2 * X @ Y.T
+        return np.sqrt(np.maximum(d2, 0))
+
+    def numpy_cosine():
+        Xu = X / np.linalg.norm(X, axis=1, keepdims=True)
+        Yu = Y / np.linalg.norm(Y, axis=1, keepdims=True)
+        return 1 - Xu @ Yu.T
+
+    for metric, numpy_peer in (("euclidean", numpy_euclidean), ("cosine", numpy_cosine)):
+        peers = [suite.Peer("NumPy", numpy_peer)]
+        if cdist:
+            peers.append(suite.Peer("SciPy cdist", partial(cdist, X, Y, metric)))
+        yield suite.Case(f"gapmatrix {metric}", "2000x2000x3",
+                         partial(gapmatrix.gapmatrix, X, Y, metric),
+                         partial(gapmatrix.gapmatrix, X, Y, metric, True), peers)
 
     for m in (2, 3):
         PF = np.full((1, m), 1 / 1.1)
