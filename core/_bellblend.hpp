@@ -44,17 +44,9 @@ inline Step ndx(double x1, double x2, double A, gaussrand::State& state, G& gen)
 // Pairs, both children; an odd last row is copied.
 inline void _bellblend(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                        double pc, const double* A, uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        double* c2 = row(NewChrom, i + Xops, Lind);
-        if (!orv::event(gen, pc)) {
-            copy_row(c1, p1, Lind);
-            copy_row(c2, p2, Lind);
-            return;
-        }
+    pairblend::pairs(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                     [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                         double* c1, double* c2) noexcept {
         gaussrand::State state;
         for (int64_t j = 0; j < Lind; ++j) {
             if (orv::uniform(gen) < 0.5) {
@@ -67,19 +59,15 @@ inline void _bellblend(const double* Chrom, int64_t Nind, int64_t Lind, double* 
             c2[j] = s.collapsed ? s.mid : s.mid - s.t;
         }
     });
-    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
 }
 
 // Pairs, first child only: the same draws as _bellblend, so the same first children.
 inline void _bellblend_half(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                             double pc, const double* A, uint32_t randDelta,
                             orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
+    pairblend::firsts(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                      [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                          double* c1) noexcept {
         gaussrand::State state;
         for (int64_t j = 0; j < Lind; ++j) {
             if (orv::uniform(gen) < 0.5) {

@@ -19,17 +19,9 @@ using pairblend::row;
 // second child's), both on P1 as base. An odd last row is copied.
 inline void _midblend(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                       double pc, uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        double* c2 = row(NewChrom, i + Xops, Lind);
-        if (!orv::event(gen, pc)) {
-            copy_row(c1, p1, Lind);
-            copy_row(c2, p2, Lind);
-            return;
-        }
+    pairblend::pairs(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                     [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                         double* c1, double* c2) noexcept {
         for (int64_t j = 0; j < Lind; ++j) {
             const double a1 = pairblend::factor(gen);
             c1[j] = line(a1, p1[j], p2[j]);
@@ -37,18 +29,14 @@ inline void _midblend(const double* Chrom, int64_t Nind, int64_t Lind, double* N
             c2[j] = line(a2, p1[j], p2[j]);
         }
     });
-    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
 }
 
 // Pairs, first child only (Nind/2 rows): one factor per gene.
 inline void _midblend_half(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                            double pc, uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
+    pairblend::firsts(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                      [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                          double* c1) noexcept {
         for (int64_t j = 0; j < Lind; ++j) c1[j] = line(pairblend::factor(gen), p1[j], p2[j]);
     });
 }
@@ -72,16 +60,9 @@ inline void _midblend_array(const double* Chrom, int64_t Nind, int64_t Lind, dou
                             double pc, const double* alpha, uint32_t randDelta,
                             orv::Mode mode) noexcept {
     const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        double* c2 = row(NewChrom, i + Xops, Lind);
-        if (!orv::event(gen, pc)) {
-            copy_row(c1, p1, Lind);
-            copy_row(c2, p2, Lind);
-            return;
-        }
+    pairblend::pairs(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                     [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                         double* c1, double* c2) noexcept {
         const double* a1 = row(alpha, i, Lind);
         const double* a2 = row(alpha, i + Xops, Lind);
         for (int64_t j = 0; j < Lind; ++j) {
@@ -89,18 +70,14 @@ inline void _midblend_array(const double* Chrom, int64_t Nind, int64_t Lind, dou
             c2[j] = line(a2[j], p1[j], p2[j]);
         }
     });
-    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
 }
 
 inline void _midblend_half_array(const double* Chrom, int64_t Nind, int64_t Lind,
                                  double* NewChrom, double pc, const double* alpha,
                                  uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
+    pairblend::firsts(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                      [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                          double* c1) noexcept {
         const double* a1 = row(alpha, i, Lind);
         for (int64_t j = 0; j < Lind; ++j) c1[j] = line(a1[j], p1[j], p2[j]);
     });

@@ -21,6 +21,41 @@ inline void copy_row(double* to, const double* from, int64_t L) noexcept {
     if (L > 0) std::memcpy(to, from, static_cast<size_t>(L) * sizeof(double));
 }
 
+// The pairing loop of every recombination: pair i (rows i and i + Nind/2) draws its coin
+// first; a pair not recombined (pc not above the unit draw) gets copies of its parents, a
+// recombined one recombine(i, gen, p1, p2, c1, c2). An odd last row is copied.
+template <class Recombine>
+inline void pairs(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom, double pc,
+                  uint32_t randDelta, orv::Mode mode, Recombine&& recombine) noexcept {
+    const int64_t Xops = Nind / 2;
+    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+        const double* p1 = row(Chrom, i, Lind);
+        const double* p2 = row(Chrom, i + Xops, Lind);
+        double* c1 = row(NewChrom, i, Lind);
+        double* c2 = row(NewChrom, i + Xops, Lind);
+        if (!orv::event(gen, pc)) {
+            copy_row(c1, p1, Lind);
+            copy_row(c2, p2, Lind);
+            return;
+        }
+        recombine(i, gen, p1, p2, c1, c2);
+    });
+    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
+}
+
+// The same for the first child of each pair only (Nind/2 rows): recombine(i, gen, p1, p2, c1).
+template <class Recombine>
+inline void firsts(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom, double pc,
+                   uint32_t randDelta, orv::Mode mode, Recombine&& recombine) noexcept {
+    const int64_t Xops = Nind / 2;
+    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+        const double* p1 = row(Chrom, i, Lind);
+        double* c1 = row(NewChrom, i, Lind);
+        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
+        recombine(i, gen, p1, row(Chrom, i + Xops, Lind), c1);
+    });
+}
+
 // A random factor in [-0.25, 1.25): 1.5 u - 0.25 from one unit draw (exact in doubles).
 template <class G>
 inline double factor(G& gen) noexcept {
@@ -50,32 +85,20 @@ struct Parents {
 // is copied.
 inline void pairs_scalar(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                          double pc, double alpha, uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        double* c2 = row(NewChrom, i + Xops, Lind);
-        if (!orv::event(gen, pc)) {
-            copy_row(c1, p1, Lind);
-            copy_row(c2, p2, Lind);
-            return;
-        }
+    pairblend::pairs(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                     [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                         double* c1, double* c2) noexcept {
         for (int64_t j = 0; j < Lind; ++j) c1[j] = c2[j] = line(alpha, p1[j], p2[j]);
     });
-    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
 }
 
 // The same, the first child of each pair only (Nind/2 rows).
 inline void pairs_half_scalar(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                               double pc, double alpha, uint32_t randDelta,
                               orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
+    pairblend::firsts(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                      [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                          double* c1) noexcept {
         for (int64_t j = 0; j < Lind; ++j) c1[j] = line(alpha, p1[j], p2[j]);
     });
 }

@@ -32,34 +32,23 @@ inline void child(const double* p1, const double* p2, double* c1, double a1,
 // when Lind is 0). An odd last row is copied.
 inline void _rayblend(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                       double pc, uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        double* c2 = row(NewChrom, i + Xops, Lind);
-        if (!orv::event(gen, pc)) {
-            copy_row(c1, p1, Lind);
-            copy_row(c2, p2, Lind);
-            return;
-        }
+    pairblend::pairs(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                     [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                         double* c1, double* c2) noexcept {
         const double alpha1 = pairblend::factor(gen);
         const double alpha2 = pairblend::factor(gen);
         detail::children(p1, p2, c1, c2, alpha1, alpha2, Lind);
     });
-    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
 }
 
 // Pairs, first child only: one factor per recombined pair.
 inline void _rayblend_half(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                            double pc, uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
+    pairblend::firsts(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                      [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                          double* c1) noexcept {
         const double alpha1 = pairblend::factor(gen);
-        detail::child(p1, row(Chrom, i + Xops, Lind), c1, alpha1, Lind);
+        detail::child(p1, p2, c1, alpha1, Lind);
     });
 }
 
@@ -82,30 +71,20 @@ inline void _rayblend_array(const double* Chrom, int64_t Nind, int64_t Lind, dou
                             double pc, const double* alpha, uint32_t randDelta,
                             orv::Mode mode) noexcept {
     const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        double* c2 = row(NewChrom, i + Xops, Lind);
-        if (!orv::event(gen, pc)) {
-            copy_row(c1, p1, Lind);
-            copy_row(c2, p2, Lind);
-            return;
-        }
+    pairblend::pairs(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                     [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                         double* c1, double* c2) noexcept {
         detail::children(p1, p2, c1, c2, alpha[i], alpha[i + Xops], Lind);
     });
-    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
 }
 
 inline void _rayblend_half_array(const double* Chrom, int64_t Nind, int64_t Lind,
                                  double* NewChrom, double pc, const double* alpha,
                                  uint32_t randDelta, orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
-        detail::child(p1, row(Chrom, i + Xops, Lind), c1, alpha[i], Lind);
+    pairblend::firsts(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                      [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                          double* c1) noexcept {
+        detail::child(p1, p2, c1, alpha[i], Lind);
     });
 }
 

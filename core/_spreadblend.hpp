@@ -42,17 +42,9 @@ inline Children sbx(double x1, double x2, double n, G& gen) noexcept {
 inline void _spreadblend(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                          double pc, const double* n, uint32_t randDelta,
                          orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        double* c2 = row(NewChrom, i + Xops, Lind);
-        if (!orv::event(gen, pc)) {
-            copy_row(c1, p1, Lind);
-            copy_row(c2, p2, Lind);
-            return;
-        }
+    pairblend::pairs(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                     [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                         double* c1, double* c2) noexcept {
         for (int64_t j = 0; j < Lind; ++j) {
             if (orv::uniform(gen) < 0.5) {
                 const detail::Children c = detail::sbx(p1[j], p2[j], n[j], gen);
@@ -64,19 +56,15 @@ inline void _spreadblend(const double* Chrom, int64_t Nind, int64_t Lind, double
             }
         }
     });
-    if (Nind % 2) copy_row(row(NewChrom, Nind - 1, Lind), row(Chrom, Nind - 1, Lind), Lind);
 }
 
 // Pairs, first child only: here a gene is recombined when its choice draw is at least 0.5.
 inline void _spreadblend_half(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                               double pc, const double* n, uint32_t randDelta,
                               orv::Mode mode) noexcept {
-    const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
-        const double* p1 = row(Chrom, i, Lind);
-        const double* p2 = row(Chrom, i + Xops, Lind);
-        double* c1 = row(NewChrom, i, Lind);
-        if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);
+    pairblend::firsts(Chrom, Nind, Lind, NewChrom, pc, randDelta, mode,
+                      [&](int64_t i, auto& gen, const double* p1, const double* p2,
+                          double* c1) noexcept {
         for (int64_t j = 0; j < Lind; ++j)
             c1[j] = orv::uniform(gen) >= 0.5 ? detail::sbx(p1[j], p2[j], n[j], gen).c1 : p1[j];
     });
