@@ -93,7 +93,7 @@ inline void items(int64_t n, uint32_t randDelta, orv::Mode mode, Seeds seeds, Bo
         Flags flags;
         bool ok = true;
         if (n > 1)
-            orv::for_seeds(randDelta, n - 1, [&](int64_t i, orv::PrivRand& gen) noexcept {
+            orv::for_seeds(randDelta, n - 1, [&](int64_t i, auto& gen) noexcept {
                 return ok = body(i, gen, flags);
             });
         const int64_t last = n > 0 ? n - 1 : 0;

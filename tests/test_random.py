@@ -143,6 +143,35 @@ void p_lanes(unsigned seed, int count, int n, int* out) {
     for (int l = 0; l < count; ++l)
         for (int k = 0; k < n; ++k) out[l * n + k] = lanes[l]();
 }
+// the first `carry` numbers (before their shift) of seeds seed .. seed + 16 * blocks - 1 from a
+// block started at seed and stepped, in the code for vectors of `width` lanes (0 where this
+// processor lacks them)
+int p_block(unsigned seed, int carry, int width, int blocks, unsigned* out) {
+    using namespace orv::detail;
+    using Start = void (*)(SeedBlock&, uint32_t) noexcept;
+    using Step = void (*)(SeedBlock&) noexcept;
+    Start start = nullptr;
+    Step step = nullptr;
+#if defined(ORV_VECTOR_DISPATCH)
+    if (width == 8 && __builtin_cpu_supports("avx2")) {
+        start = carry == 1 ? BlockAvx2<1>::start : BlockAvx2<2>::start;
+        step = carry == 1 ? BlockAvx2<1>::step : BlockAvx2<2>::step;
+    }
+    if (width == 16 && __builtin_cpu_supports("avx512f")) {
+        start = carry == 1 ? BlockAvx512<1>::start : BlockAvx512<2>::start;
+        step = carry == 1 ? BlockAvx512<1>::step : BlockAvx512<2>::step;
+    }
+#endif
+    if (!start) return 0;
+    SeedBlock b;
+    start(b, seed);
+    for (int k = 0; k < blocks; ++k) {
+        if (k) step(b);
+        for (int c = 0; c < carry; ++c)
+            for (int l = 0; l < kBlockLanes; ++l) out[(k * kBlockLanes + l) * carry + c] = b.o[c][l];
+    }
+    return 1;
+}
 // item i draws draws[i] numbers into out[start[i] ...], on a team of `threads` (restored after)
 void p_items(unsigned randDelta, long n, const int* draws, const long* start, int* out,
              int parallel, int threads) {
@@ -234,6 +263,49 @@ def test_items_over_a_long_run_of_seeds(delta, rng_probe, crand):
     # seed stay exact across the run and across 2^31 - 1, 2^31 and 2^32
     draws = [1] * 1500 + [2] * 1500
     got = items(rng_probe, delta, draws)
+    assert got == [crand.seq(delta + i, d) for i, d in enumerate(draws)]
+
+
+@pytest.mark.parametrize("width", [8, 16])
+@pytest.mark.parametrize("carry", [1, 2])
+@pytest.mark.parametrize("seed", [1, 2**31 - 1 - 16 * 40, 987654321])
+def test_seed_blocks_in_every_vector_width(seed, carry, width, rng_probe, crand):
+    # 40 blocks of 16 seeds, the last one ending at 2^31 - 2 for the second seed; words wrap
+    # at different steps in every lane
+    out = np.zeros(40 * 16 * carry, dtype=np.uint32)
+    if not rng_probe.p_block(ctypes.c_uint(seed), carry, width, 40, _ptr(out)):
+        pytest.skip(f"no {width}-lane vectors on this processor")
+    got = (out >> 1).reshape(40 * 16, carry).tolist()
+    assert got == [crand.seq(seed + i, carry) for i in range(40 * 16)]
+
+
+def _runs(*parts):
+    return sum((list(p) for p in parts), [])
+
+
+# Items that draw up to two numbers take them from blocks of 16 seeds: long runs, an item in a
+# block's middle drawing more (its own generator takes over, blocks end), the draws rising from
+# one to two (a new block), runs too short for a block, and runs reaching 2^31 - 2, past which
+# the items are seeded one by one.
+BLOCK_RUNS = {
+    "ones": [1] * 100,
+    "twos": [2] * 100,
+    "none then two": _runs([0] * 40, [2] * 40),
+    "one then two mid-block": _runs([1] * 37, [2] * 50),
+    "three mid-block": _runs([2] * 40, [3], [2] * 40),
+    "past the table mid-block": _runs([1] * 45, [9], [1] * 30),
+    "long stream mid-block": _runs([2] * 50, [1000], [2] * 20),
+    "short runs": [2] * 31,
+    "just long enough": [1] * 32,
+    }
+
+
+@pytest.mark.parametrize("threads", [1, 2, 3])
+@pytest.mark.parametrize("delta", [5, 2**31 - 1 - 60, 2**31 - 1 - 64, 2**32 - 50, 123456789])
+@pytest.mark.parametrize("run", list(BLOCK_RUNS))
+def test_items_drawn_from_seed_blocks(run, delta, threads, rng_probe, crand):
+    draws = BLOCK_RUNS[run]
+    got = items(rng_probe, delta, draws, True, threads)
     assert got == [crand.seq(delta + i, d) for i, d in enumerate(draws)]
 
 

@@ -132,7 +132,7 @@ template <class F>
 inline void thread_items(int64_t n, uint32_t randDelta, F&& f) noexcept {
     const Share s = static_share(n);
     for_seeds(randDelta + static_cast<uint32_t>(s.lo), s.hi - s.lo,
-              [&](int64_t k, PrivRand& gen) noexcept { return f(s.lo + k, gen); });
+              [&](int64_t k, auto& gen) noexcept { return f(s.lo + k, gen); });
 }
 
 template <class Body, class... A>
@@ -159,11 +159,12 @@ inline void for_rows(int64_t n, Mode mode, Body&& body) noexcept {
 template <class Body>
 inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t, CRand&> &&
-                      detail::nothrow_body<Body, int64_t, PrivRand&>,
+                      detail::nothrow_body<Body, int64_t, PrivRand&> &&
+                      detail::nothrow_body<Body, int64_t, LaneRand&>,
                   "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
         ORV_OMP(parallel)
-        detail::thread_items(n, randDelta, [&](int64_t i, PrivRand& gen) noexcept {
+        detail::thread_items(n, randDelta, [&](int64_t i, auto& gen) noexcept {
             body(i, gen);
             return true;
         });
@@ -181,13 +182,14 @@ inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noe
 template <class Scratch, class Body>
 inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t, CRand&, Scratch&> &&
-                      detail::nothrow_body<Body, int64_t, PrivRand&, Scratch&>,
+                      detail::nothrow_body<Body, int64_t, PrivRand&, Scratch&> &&
+                      detail::nothrow_body<Body, int64_t, LaneRand&, Scratch&>,
                   "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
         ORV_OMP(parallel)
         {
             Scratch scratch;
-            detail::thread_items(n, randDelta, [&](int64_t i, PrivRand& gen) noexcept {
+            detail::thread_items(n, randDelta, [&](int64_t i, auto& gen) noexcept {
                 return body(i, gen, scratch);
             });
         }

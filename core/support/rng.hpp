@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define ORV_VECTOR_DISPATCH 1
+#include <immintrin.h>
+#endif
 
 namespace orv {
 
@@ -97,9 +101,177 @@ struct DrawCoefficients {
             for (int j = 0; j < kRandDeg; ++j) step[k] += c[k][j] * kSeedSteps.p[j];
     }
 };
+
+// The first numbers of 16 consecutive seeds side by side, for loops whose items draw one or
+// two numbers each. Lane l holds seed s + l: its 31 seed words (s + l) * 16807^j mod (2^31 - 1)
+// and its first `carry` combinations (DrawCoefficients). A step moves every lane on by 16
+// seeds: each word adds 16 * 16807^j mod (2^31 - 1), wrapping back where it passes 2^31 - 1,
+// and each combination moves by a constant plus (2^31 - 1) times the coefficients of the
+// words that wrapped. Only for seeds 1 .. 2^31 - 2, where the words are those products.
+constexpr int kBlockLanes = 16;
+
+// Whether seeds seed .. seed+15 are all within 1 .. 2^31 - 2.
+inline bool block_fits(uint32_t seed) noexcept {
+    return seed - 1u <= kParkMillerModulus - 1u - kBlockLanes;
+}
+
+struct BlockTables {
+    uint32_t d[kRandDeg];                    // 16 * 16807^j mod (2^31 - 1), minus 2^31 - 1
+    uint32_t e[2];                           // the step of combinations 0 and 1 without wraps
+    alignas(64) uint32_t lane[kRandDeg][kBlockLanes];  // l * 16807^j mod (2^31 - 1)
+    uint32_t c[2][kRandDeg];                 // the coefficients of combinations 0 and 1
+    constexpr BlockTables() : d(), e(), lane(), c() {
+        constexpr DrawCoefficients<2> table{};
+        for (int j = 0; j < kRandDeg; ++j) {
+            const uint64_t p = kParkMillerPowers.p[j];
+            d[j] = static_cast<uint32_t>(p * kBlockLanes % kParkMillerModulus) - kParkMillerModulus;
+            for (int l = 0; l < kBlockLanes; ++l)
+                lane[j][l] = static_cast<uint32_t>(p * l % kParkMillerModulus);
+            for (int k = 0; k < 2; ++k) {
+                c[k][j] = table.c[k][j];
+                e[k] += table.c[k][j] * d[j];
+            }
+        }
+    }
+};
+inline constexpr BlockTables kBlockTables{};
+
+struct SeedBlock {
+    alignas(64) uint32_t w[kRandDeg][kBlockLanes];
+    alignas(64) uint32_t o[2][kBlockLanes];  // combinations 0 .. carry-1 before their shift
+    uint32_t seed;                           // of lane 0
+    int carry;                               // 1 or 2
+};
+
+// V lanes of 32 bits: one vector register of the instruction set a step is compiled for.
+template <int V>
+struct Lanes {
+    typedef uint32_t u __attribute__((vector_size(4 * V), may_alias));
+    typedef int32_t i __attribute__((vector_size(4 * V), may_alias));
+};
+
+// Words and combinations of seeds seed .. seed+15, seed in 1 .. 2^31 - 17.
+template <int V, int C>
+__attribute__((always_inline)) inline void block_start(SeedBlock& b, uint32_t seed) noexcept {
+    using u = typename Lanes<V>::u;
+    b.seed = seed;
+    b.carry = C;
+    for (int h = 0; h < kBlockLanes; h += V) {
+        u o[C] = {};
+        for (int j = 0; j < kRandDeg; ++j) {
+            const uint32_t w0 = static_cast<uint32_t>(uint64_t{seed} * kParkMillerPowers.p[j] %
+                                                      kParkMillerModulus);
+            u v = w0 + *reinterpret_cast<const u*>(&kBlockTables.lane[j][h]);
+            v -= reinterpret_cast<u>(v >= kParkMillerModulus) & kParkMillerModulus;
+            *reinterpret_cast<u*>(&b.w[j][h]) = v;
+            for (int k = 0; k < C; ++k) o[k] += v * kBlockTables.c[k][j];
+        }
+        for (int k = 0; k < C; ++k) *reinterpret_cast<u*>(&b.o[k][h]) = o[k];
+    }
+}
+
+// The next 16 seeds (the caller keeps them within 1 .. 2^31 - 2).
+template <int V, int C>
+__attribute__((always_inline)) inline void block_step(SeedBlock& b) noexcept {
+    using u = typename Lanes<V>::u;
+    using i = typename Lanes<V>::i;
+    b.seed += kBlockLanes;
+    for (int h = 0; h < kBlockLanes; h += V) {
+        u wrapped[C] = {};
+        for (int j = 0; j < kRandDeg; ++j) {
+            u* w = reinterpret_cast<u*>(&b.w[j][h]);
+            // w + step - (2^31 - 1), and 2^31 - 1 back where that is negative
+            const u v = *w + kBlockTables.d[j];
+            const u back = reinterpret_cast<u>(reinterpret_cast<i>(v) >> 31);
+            *w = v + (back & kParkMillerModulus);
+            for (int k = 0; k < C; ++k) wrapped[k] += back & kBlockTables.c[k][j];
+        }
+        // times 2^31 - 1 is a shift and a subtraction (mod 2^32)
+        for (int k = 0; k < C; ++k)
+            *reinterpret_cast<u*>(&b.o[k][h]) +=
+                kBlockTables.e[k] + (wrapped[k] << 31) - wrapped[k];
+    }
+}
+
+// block_start and block_step for one carry, compiled for the widest vectors the processor has.
+struct BlockCode {
+    void (*start)(SeedBlock&, uint32_t) noexcept;
+    void (*step)(SeedBlock&) noexcept;
+};
+
+#if defined(ORV_VECTOR_DISPATCH)
+template <int C>
+struct BlockAvx2 {
+    __attribute__((target("avx2"))) static void start(SeedBlock& b, uint32_t seed) noexcept {
+        block_start<8, C>(b, seed);
+    }
+    __attribute__((target("avx2"))) static void step(SeedBlock& b) noexcept {
+        block_step<8, C>(b);
+    }
+};
+// With sixteen lanes a register and mask registers, a wrapped word is a mask bit: the wrap
+// back and the combinations' sums are masked additions (five instructions a word, not eight).
+template <int C>
+struct BlockAvx512 {
+    __attribute__((target("avx512f"))) static void start(SeedBlock& b, uint32_t seed) noexcept {
+        block_start<16, C>(b, seed);
+    }
+    __attribute__((target("avx512f"))) static void step(SeedBlock& b) noexcept {
+        b.seed += kBlockLanes;
+        const __m512i mod = _mm512_set1_epi32(static_cast<int>(kParkMillerModulus));
+        const __m512i zero = _mm512_setzero_si512();
+        __m512i wrapped[C];
+        for (int k = 0; k < C; ++k) wrapped[k] = zero;
+        for (int j = 0; j < kRandDeg; ++j) {
+            __m512i* w = reinterpret_cast<__m512i*>(b.w[j]);
+            const __m512i v = _mm512_add_epi32(
+                _mm512_load_si512(w), _mm512_set1_epi32(static_cast<int>(kBlockTables.d[j])));
+            const __mmask16 back = _mm512_cmplt_epi32_mask(v, zero);
+            _mm512_store_si512(w, _mm512_mask_add_epi32(v, back, v, mod));
+            for (int k = 0; k < C; ++k)
+                wrapped[k] = _mm512_mask_add_epi32(
+                    wrapped[k], back, wrapped[k],
+                    _mm512_set1_epi32(static_cast<int>(kBlockTables.c[k][j])));
+        }
+        for (int k = 0; k < C; ++k) {
+            __m512i* o = reinterpret_cast<__m512i*>(b.o[k]);
+            const __m512i u = _mm512_mullo_epi32(wrapped[k], mod);  // times 2^31 - 1
+            _mm512_store_si512(
+                o, _mm512_add_epi32(_mm512_load_si512(o),
+                                    _mm512_add_epi32(u, _mm512_set1_epi32(static_cast<int>(
+                                                            kBlockTables.e[k])))));
+        }
+    }
+};
+#endif
+
+// The code for carry 1 and 2 (entries 0 and 1), chosen once per process; null where the
+// processor has no vectors of eight lanes or more (with four, a block costs more than
+// reseeding one generator item by item).
+inline const BlockCode* block_code() noexcept {
+#if defined(ORV_VECTOR_DISPATCH)
+    struct Pair {
+        BlockCode c[2];
+    };
+    static const Pair* pair = []() -> const Pair* {
+        static const Pair avx512{{{BlockAvx512<1>::start, BlockAvx512<1>::step},
+                                  {BlockAvx512<2>::start, BlockAvx512<2>::step}}};
+        static const Pair avx2{{{BlockAvx2<1>::start, BlockAvx2<1>::step},
+                                {BlockAvx2<2>::start, BlockAvx2<2>::step}}};
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f")) return &avx512;
+        if (__builtin_cpu_supports("avx2")) return &avx2;
+        return nullptr;
+    }();
+    return pair ? pair->c : nullptr;
+#else
+    return nullptr;
+#endif
+}
 }  // namespace detail
 
 class PrivRandLanes;
+class LaneRand;
 template <class F>
 void for_seeds(uint32_t first, int64_t count, F&& f) noexcept;
 
@@ -116,15 +288,17 @@ class PrivRand {
 
     int operator()() noexcept {
         if (next_ < kDeg) return static_cast<int>(s_[next_++] >> 1);
+        if (drawn_ < carry_) return static_cast<int>(carried_[drawn_++] >> 1);
         return refill();
     }
 
     // The C library's state after the numbers drawn so far, as its ring of 31 words: word p
     // holds x[i] for the latest i made with i = p - 3 (mod 31); the next number adds word
     // `rear` to word rear + 3 (mod 31).
-    void c_state(uint32_t ring[detail::kRandDeg], int& rear) const noexcept {
+    void c_state(uint32_t ring[detail::kRandDeg], int& rear) noexcept {
         if (drawn_ < kFull) {
             // from the seed words: x[0 .. n-1] made, n - 341 of them drawn
+            ensure_words();
             const int n = kDeg + kWarm + drawn_;
             uint32_t x[kDeg + kWarm + kTableDraws];
             for (int j = 0; j < kDeg; ++j) x[(j + kDeg - kSep) % kDeg] = w_[j];
@@ -145,6 +319,7 @@ class PrivRand {
 
   private:
     friend class PrivRandLanes;
+    friend class LaneRand;
     template <class F>
     friend void for_seeds(uint32_t first, int64_t count, F&& f) noexcept;
     PrivRand() = default;  // seeded by for_seeds or PrivRandLanes
@@ -170,6 +345,19 @@ class PrivRand {
         seed_ = seed;
         drawn_ = 0;
         next_ = kDeg;
+        words_of_seed();
+        for (int k = 0; k < kCarried; ++k) carried_[k] = combination(k);
+    }
+
+    // The seed words of a generator taken from a SeedBlock, when it draws past the block's.
+    void ensure_words() noexcept {
+        if (!words_) words_of_seed();
+    }
+
+    // Seed seed_'s words into w_.
+    void words_of_seed() noexcept {
+        const uint32_t seed = seed_;
+        words_ = true;
         const uint32_t* kPow = detail::kParkMillerPowers.p;
         if (seed >= 1 && seed < kMod) {
             // word j is 16807^j * seed mod (2^31 - 1), by products with powers
@@ -186,7 +374,17 @@ class PrivRand {
                 w_[j] = mulmod31(static_cast<uint32_t>(w1), kPow[j - 1]);
         }
         w_[kDeg] = 0;
-        for (int k = 0; k < kCarried; ++k) carried_[k] = detail::u32x4{combination(k), 0, 0, 0};
+    }
+
+    // Lane l of a block: its seed, and the block's combinations as the first numbers.
+    void take_lane(const detail::SeedBlock& b, int l) noexcept {
+        seed_ = b.seed + static_cast<uint32_t>(l);
+        drawn_ = 0;
+        next_ = kDeg;
+        words_ = false;
+        carry_ = b.carry;
+        carried_[0] = b.o[0][l];
+        carried_[1] = b.o[1][l];
     }
 
     // Reseeds with seed + 1 (mod 2^32), carrying the combinations of the first `Carry`
@@ -198,7 +396,7 @@ class PrivRand {
         using detail::i32x4;
         using detail::u32x4;
         const uint32_t seed = seed_ + 1;
-        if (seed - 2 > kMod - 3) return seed_words(seed);
+        if (seed - 2 > kMod - 3 || !words_) return seed_words(seed);
         seed_ = seed;
         drawn_ = 0;
         next_ = kDeg;
@@ -215,12 +413,15 @@ class PrivRand {
         }
         // combination k moves by step[k] plus (2^31 - 1) times the coefficients of the words
         // given 2^31 - 1 back (mod 2^32; times 2^31 - 1 is a shift and a subtraction)
-        for (int k = 0; k < Carry; ++k)
-            carried_[k] += (unwrapped[k] << 31) - unwrapped[k] + u32x4{kTable.step[k], 0, 0, 0};
+        for (int k = 0; k < Carry; ++k) {
+            const uint32_t wrapped =
+                unwrapped[k][0] + unwrapped[k][1] + unwrapped[k][2] + unwrapped[k][3];
+            carried_[k] += (wrapped << 31) - wrapped + kTable.step[k];
+        }
     }
 
     // After next_seed<1>: carries the second combination from now on.
-    void carry_second() noexcept { carried_[1] = detail::u32x4{combination(1), 0, 0, 0}; }
+    void carry_second() noexcept { carried_[1] = combination(1); }
 
     // The next number once the block is spent: from the table, or the state's next block.
     int refill() noexcept {
@@ -243,10 +444,8 @@ class PrivRand {
     // Number drawn_ of the seed: carried over from the previous seed, or combined now.
     int table_draw() noexcept {
         const int k = drawn_++;
-        if (k < carry_) {
-            const detail::u32x4 v = carried_[k];
-            return static_cast<int>((v[0] + v[1] + v[2] + v[3]) >> 1);
-        }
+        if (k < carry_) return static_cast<int>(carried_[k] >> 1);
+        ensure_words();
         return static_cast<int>(combination(k) >> 1);
     }
 
@@ -293,9 +492,10 @@ class PrivRand {
     }
 
     alignas(16) uint32_t w_[kDeg + 1];  // the seed words, padded with a zero
-    // combinations 0 .. carry_-1 of the seed words, each as the sum of four parts
-    detail::u32x4 carried_[kCarried];
+    // combinations 0 .. carry_-1 of the seed words
+    uint32_t carried_[kCarried];
     int carry_ = kCarried;
+    bool words_ = false;  // whether w_ holds seed_'s words (not for a block's lanes)
     // the current block of 31 stream words (the numbers before their shift) and the next
     // one to draw; once all are drawn (next_ 31), the words the next block is computed from
     uint32_t s_[kDeg];
@@ -388,48 +588,121 @@ class PrivRandLanes {
     PrivRand g_[kLanes];
 };
 
+// The generator of an item seeded from a SeedBlock lane: its first numbers are the block's
+// combinations, read where they lie; a further number sets up `spill` as the lane's own
+// generator and continues there. Small enough to live in registers while an item runs.
+class LaneRand {
+  public:
+    int operator()() noexcept {
+        if (drawn_ < carry_) return static_cast<int>(o_[detail::kBlockLanes * drawn_++] >> 1);
+        if (drawn_++ == carry_) spill_from(*spill_, *block_, lane_);
+        return (*spill_)();
+    }
+
+  private:
+    template <class F>
+    friend void for_seeds(uint32_t first, int64_t count, F&& f) noexcept;
+    LaneRand(const detail::SeedBlock& b, int lane, PrivRand& spill) noexcept
+        : o_(&b.o[0][lane]), carry_(b.carry), drawn_(0), lane_(lane), block_(&b), spill_(&spill) {}
+
+    // spill: the lane's generator with the block's numbers already drawn
+    __attribute__((noinline)) static void spill_from(PrivRand& spill, const detail::SeedBlock& b,
+                                                     int lane) noexcept {
+        spill.take_lane(b, lane);
+        spill.drawn_ = b.carry;
+    }
+
+    const uint32_t* o_;
+    int carry_, drawn_, lane_;
+    const detail::SeedBlock* block_;
+    PrivRand* spill_;
+};
+
 // f(k, gen) for k = 0 .. count-1 in order, gen the private generator of seed first + k (mod
 // 2^32), valid during the call; stops when f returns false. The items of one loop are alike,
-// so the way their generators are made follows what the previous item drew: up to two
-// numbers, carried over from seed to seed (the first only, until an item draws a second); up
-// to kTableDraws, combined from the seed words when drawn; more, and the rest of the items get
-// their states set up in full eight at a time (PrivRandLanes).
+// so the way their generators are made follows what the previous item drew:
+//  - up to two numbers: the first numbers of 16 seeds at a time in vector lanes (SeedBlock),
+//    each item reading its own (LaneRand); an item that draws more ends this for the loop;
+//  - up to kTableDraws: one generator reseeded from seed to seed, its first one or two
+//    numbers carried over, the others combined from the seed words when drawn;
+//  - more: the rest of the items get their states set up in full eight at a time
+//    (PrivRandLanes).
+// Blocks serve seeds 1 .. 2^31 - 2, loops of at least kBlockMin items and processors with
+// vectors of eight lanes or more (block_code).
 template <class F>
 inline void for_seeds(uint32_t first, int64_t count, F&& f) noexcept {
-    PrivRand one;
+    constexpr int64_t kBlockMin = 32;  // items left for a block to pay for its start
+    PrivRand one;                      // reseeded item by item, or a lane's spill
     PrivRandLanes lanes;
-    bool full = false;
-    int lane = 0, set = 0;
-    // one call of f, so that it is inlined once
-    for (int64_t k = 0; k < count; ++k) {
-        if (k == 0) {
-            one.seed_words(first);
-            one.carry_ = 1;
-        } else if (!full) {
-            const int drawn = one.drawn_;  // by the previous item
-            if (drawn > PrivRand::kTableDraws) {
-                full = true;
-            } else if (one.carry_ == 2) {
-                one.next_seed<2>();
-            } else {
-                one.next_seed<1>();
-                if (drawn >= 2) {
-                    one.carry_second();
-                    one.carry_ = 2;
+    detail::SeedBlock block;
+    const detail::BlockCode* code = detail::block_code();
+    bool full = false, blocks = code != nullptr, blocked = false;
+    int lane = 0, set = 0, used = 0;
+    int drawn = -1;  // by the previous item
+    int carry = 1;   // the first numbers carried over: 2 once an item drew two
+    for (int64_t k = 0; k < count;) {
+        const uint32_t seed = first + static_cast<uint32_t>(k);
+        if (drawn > PrivRand::kTableDraws) full = true;
+        if (drawn >= 2) carry = 2;
+        if (drawn > PrivRand::kCarried) blocks = false;
+        if (!full && blocks && drawn >= 0) {
+            // go on in the current block, move it on by its 16 seeds, or start one here
+            if (!blocked || used == detail::kBlockLanes || carry > block.carry) {
+                if ((blocked || count - k >= kBlockMin) && detail::block_fits(seed)) {
+                    if (blocked && used == detail::kBlockLanes && carry <= block.carry)
+                        code[block.carry - 1].step(block);
+                    else
+                        code[carry - 1].start(block, seed);
+                    blocked = true;
+                    used = 0;
+                } else if (blocked) {
+                    // seeds past the blocks' range: one by one from here
+                    blocked = false;
+                    blocks = false;
+                    one.seed_words(seed);
+                    one.carry_ = carry;
+                    if (!f(k, one)) return;
+                    drawn = one.drawn_;
+                    ++k;
+                    continue;
                 }
+            }
+            if (blocked) {
+                // the block's lanes while the items draw no more than it carries
+                do {
+                    LaneRand gen(block, used++, one);
+                    if (!f(k, gen)) return;
+                    drawn = gen.drawn_;
+                    ++k;
+                } while (used < detail::kBlockLanes && k < count && drawn <= block.carry);
+                // one holds the last item's seed if it drew past the block's numbers
+                if (drawn > block.carry) blocked = false;
+                continue;
             }
         }
         PrivRand* gen = &one;
         if (full) {
             if (lane == set) {
-                set = lanes.seed(first + static_cast<uint32_t>(k),
-                                 count - k < PrivRandLanes::kLanes ? static_cast<int>(count - k)
-                                                                   : PrivRandLanes::kLanes);
+                set = lanes.seed(seed, count - k < PrivRandLanes::kLanes ? static_cast<int>(count - k)
+                                                                         : PrivRandLanes::kLanes);
                 lane = 0;
             }
             gen = &lanes[lane++];
+        } else if (drawn < 0) {
+            one.seed_words(seed);
+            one.carry_ = 1;
+        } else if (one.carry_ == 2) {
+            one.next_seed<2>();
+        } else {
+            one.next_seed<1>();
+            if (carry == 2) {
+                one.carry_second();
+                one.carry_ = 2;
+            }
         }
         if (!f(k, *gen)) return;
+        drawn = gen->drawn_;
+        ++k;
     }
 }
 
