@@ -300,9 +300,16 @@ class PrivRand {
             // from the seed words: x[0 .. n-1] made, n - 341 of them drawn
             ensure_words();
             const int n = kDeg + kWarm + drawn_;
-            uint32_t x[kDeg + kWarm + kTableDraws];
+            uint32_t x[kDeg + kWarm + kTableDraws + 2];
             for (int j = 0; j < kDeg; ++j) x[(j + kDeg - kSep) % kDeg] = w_[j];
-            for (int i = kDeg; i < n; ++i) x[i] = x[i - kDeg] + x[i - kSep];
+            // three chains with x[i-3] in registers (a loop over x itself would read words just
+            // written), up to two words past n
+            uint32_t a = x[kDeg - 3], b = x[kDeg - 2], c = x[kDeg - 1];
+            for (int i = kDeg; i < n; i += 3) {
+                x[i] = a += x[i - kDeg];
+                x[i + 1] = b += x[i + 1 - kDeg];
+                x[i + 2] = c += x[i + 2 - kDeg];
+            }
             for (int i = n - kDeg; i < n; ++i) ring[(i + kSep) % kDeg] = x[i];
             rear = n % kDeg;
             return;
