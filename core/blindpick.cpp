@@ -21,12 +21,10 @@ static PyObject* blindpick(PyObject* args, PyObject* kwargs) {
 
     // np.random.randint(Nind, size=Nsel) on NumPy's global generator
     Ref Nind = selection::size_object(FitnV_N, rows);
-    Ref np = numpy();
-    Ref random = own(PyObject_GetAttrString(np.get(), "random"));
-    Ref randint = own(PyObject_GetAttrString(random.get(), "randint"));
-    Ref pos = own(PyTuple_Pack(1, Nind.get()));
-    Ref kw = own(Py_BuildValue("{s:O}", "size", Nsel));
-    return own(PyObject_Call(randint.get(), pos.get(), kw.get())).release();
+    Ref randint = numpy_randint();
+    Ref kwnames = own(Py_BuildValue("(s)", "size"));
+    PyObject* const call[] = {Nind.get(), Nsel};
+    return own(PyObject_Vectorcall(randint.get(), call, 1, kwnames.get())).release();
 }
 
 PyDoc_STRVAR(blindpick_doc,

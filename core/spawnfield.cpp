@@ -136,14 +136,29 @@ bool integer_bound_invalid(const double* kind, const double* lb, const double* u
     return false;
 }
 
-// numpy.vstack(rows)
+// numpy.vstack(rows). Rows that are all plain ndarrays or lists (nothing for vstack to dispatch
+// to) are stacked as vstack does, through NumPy's C API: each row as an array (asanyarray), a
+// leading axis added below two dimensions (atleast_2d), then concatenated along axis 0.
 PyObject* stack_rows(std::initializer_list<PyObject*> rows) {
-    Ref tuple = own(PyTuple_New(static_cast<Py_ssize_t>(rows.size())));
+    const auto n = static_cast<Py_ssize_t>(rows.size());
+    Ref tuple = own(PyTuple_New(n));
+    bool plain = true;
+    for (PyObject* r : rows) plain = plain && (PyArray_CheckExact(r) || PyList_CheckExact(r));
     Py_ssize_t k = 0;
     for (PyObject* r : rows) {
-        Py_INCREF(r);
-        PyTuple_SET_ITEM(tuple.get(), k++, r);
+        Ref a = Ref::borrow(r);
+        if (plain) {
+            if (!PyArray_CheckExact(r)) a = own(PyArray_FROM_O(r));
+            auto* arr = reinterpret_cast<PyArrayObject*>(a.get());
+            if (PyArray_NDIM(arr) < 2) {
+                npy_intp dims[2] = {1, PyArray_NDIM(arr) == 1 ? PyArray_DIM(arr, 0) : 1};
+                PyArray_Dims shape = {dims, 2};
+                a = own(PyArray_Newshape(arr, &shape, NPY_CORDER));
+            }
+        }
+        PyTuple_SET_ITEM(tuple.get(), k++, a.release());
     }
+    if (plain) return own(PyArray_Concatenate(tuple.get(), 0)).release();
     Ref np = numpy();
     return own(PyObject_CallMethod(np.get(), "vstack", "(O)", tuple.get())).release();
 }
