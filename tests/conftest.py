@@ -196,8 +196,10 @@ def _plain_only(item):
 def pytest_collection_modifyitems(config, items):
     for item in items:
         if SANITIZER and _plain_only(item):
-            item.add_marker(pytest.mark.skip(reason="caps memory or replaces a child's "
-                                                    "environment: not under the sanitizers"))
+            marker = item.get_closest_marker("plain_only")
+            reason = marker.kwargs.get("reason") if marker else None
+            item.add_marker(pytest.mark.skip(reason=reason or "caps memory or replaces a "
+                                             "child's environment: not under the sanitizers"))
         if not SANITIZER and item.get_closest_marker("sanitizer_only"):
             item.add_marker(pytest.mark.skip(reason="runs in the sanitizer stage only "
                                                     "(ORVALIN_SANITIZER)"))

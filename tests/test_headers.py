@@ -14,6 +14,8 @@ HEADERS = sorted(CORE.glob("_*.hpp")) + [CORE / "support" / "kernel.hpp"]
 pytestmark = [
     pytest.mark.skipif(not CORE.is_dir(), reason="needs the source tree"),
     pytest.mark.skipif(shutil.which("g++") is None, reason="needs g++"),
+    # the sources are what is checked: the same under a sanitizer build
+    pytest.mark.plain_only(reason="checks the sources, not the build: once is enough"),
 ]
 
 
