@@ -3,6 +3,8 @@
 //   CRand          the process-wide generator: rand() after the caller's srand().
 //   PrivRand       a private state whose sequence equals srand(seed) followed by rand().
 //   PrivRandLanes  eight private states seeded with consecutive seeds at once.
+//   LaneRand       an item's generator whose first numbers come from a block of 16 seeds
+//                  worked in vector lanes (detail::SeedBlock).
 //   for_seeds(first, count, f)    f(k, gen) with the private generator of seed first + k.
 //   uniform(gen), event(gen, p)   rand() times 2^-31; p greater than that number.
 //   serial_stream(seed, f)        f(gen) with gen drawing what srand(seed) and rand() would,
