@@ -10,34 +10,9 @@ static const char* const msg_CV_dim = ORV_MSG(frontsorttree, ORV_TEXT_CV_DIM);
 static const char* const msg_CV_rows = ORV_MSG(frontsorttree, ORV_TEXT_CV_ROWS);
 
 static PyObject* frontsorttree(PyObject* args, PyObject* kwargs) {
-    PyObject *ObjVArg, *needNumArg = Py_None, *needLevelArg = Py_None, *CV = Py_None,
-                       *maxormins = Py_None;
-    static const char* const names[] = {"ObjV", "needNum", "needLevel", "CV", "maxormins",
-                                        nullptr};
-    parse(args, kwargs, "O|OOOO:frontsorttree", names, &ObjVArg, &needNumArg, &needLevelArg, &CV,
-          &maxormins);
-
-    const Ref ObjV = sorting::contiguous_float(ObjVArg);
-    View<double> work;  // the private working matrix, once there is one
-    if (maxormins != Py_None) work = sorting::scaled(maxormins, ObjV, msg_maxormins);
-
-    const Ref sizes = own(PyLong_FromSsize_t(shape_at(ObjV.get(), 0)));
-    PyObject* needNum = needNumArg == Py_None ? sizes.get() : needNumArg;
-    PyObject* needLevel = needLevelArg == Py_None ? sizes.get() : needLevelArg;
-    const int64_t nums = sorting::to_int(needNum);
-    const int64_t n = std::min(nums, sorting::to_int(sizes.get()));
-
-    if (CV != Py_None) sorting::penalized(CV, ObjV, work, msg_CV_dim, msg_CV_rows);
-    const int64_t level = sorting::to_int(needLevel);
-
-    const View<double> X = work ? work : sorting::matrix(ObjV.get());
-    View<double> levels = result<double>({X.dim(0)});
-    int64_t criLevel = 0;
-    Status status;
-    frontsorttree_k::_frontsorttree(X.data(), X.dim(0), X.dim(1), n, level, levels.data(),
-                                    &criLevel, status);
-    raise_if_failed(status);
-    return sorting::pair(std::move(levels), criLevel);
+    return sorting::distinct_rows(args, kwargs, "O|OOOO:frontsorttree",
+                                  {msg_maxormins, msg_CV_dim, msg_CV_rows},
+                                  frontsorttree_k::_frontsorttree);
 }
 
 PyDoc_STRVAR(

@@ -11,6 +11,7 @@
 #include "front/fitness.hpp"
 #include "_rowsign.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 // The parameter and output paragraphs of the three sorts' usage texts.
@@ -139,6 +140,52 @@ inline int64_t to_int(PyObject* o) {
 inline PyObject* pair(View<double> levels, int64_t criLevel) {
     Ref level = orv::own(PyLong_FromLongLong(criLevel));
     return orv::own(PyTuple_Pack(2, levels.get(), level.get())).release();
+}
+
+// The sort's kernel: ObjV N x M row-major, the fronts into levels, the level reached.
+using Kernel = void (*)(const double* ObjV, int64_t N, int64_t M, int64_t needNum,
+                        int64_t needLevel, double* levels, int64_t* criLevel,
+                        orv::Status& status) noexcept;
+
+// The messages of a sort, in check order.
+struct Messages {
+    const char* maxormins;
+    const char* CV_dim;
+    const char* CV_rows;
+};
+
+// The front end of the sorts over distinct rows (frontsortseq, frontsorttree): ObjV, the
+// scaling by maxormins, needNum capped by the row count, the feasibility rule, needLevel, the
+// kernel, the pair. `format` is the parser's ("O|OOOO:<name>").
+inline PyObject* distinct_rows(PyObject* args, PyObject* kwargs, const char* format,
+                               const Messages& msg, Kernel kernel) {
+    PyObject *ObjVArg, *needNumArg = Py_None, *needLevelArg = Py_None, *CV = Py_None,
+                       *maxormins = Py_None;
+    static const char* const names[] = {"ObjV", "needNum", "needLevel", "CV", "maxormins",
+                                        nullptr};
+    orv::parse(args, kwargs, format, names, &ObjVArg, &needNumArg, &needLevelArg, &CV,
+               &maxormins);
+
+    const Ref ObjV = contiguous_float(ObjVArg);
+    View<double> work;  // the private working matrix, once there is one
+    if (maxormins != Py_None) work = scaled(maxormins, ObjV, msg.maxormins);
+
+    const Ref sizes = orv::own(PyLong_FromSsize_t(orv::shape_at(ObjV.get(), 0)));
+    PyObject* needNum = needNumArg == Py_None ? sizes.get() : needNumArg;
+    PyObject* needLevel = needLevelArg == Py_None ? sizes.get() : needLevelArg;
+    const int64_t nums = to_int(needNum);
+    const int64_t n = std::min(nums, to_int(sizes.get()));
+
+    if (CV != Py_None) penalized(CV, ObjV, work, msg.CV_dim, msg.CV_rows);
+    const int64_t level = to_int(needLevel);
+
+    const View<double> X = work ? work : matrix(ObjV.get());
+    View<double> levels = orv::result<double>({X.dim(0)});
+    int64_t criLevel = 0;
+    orv::Status status;
+    kernel(X.data(), X.dim(0), X.dim(1), n, level, levels.data(), &criLevel, status);
+    orv::raise_if_failed(status);
+    return pair(std::move(levels), criLevel);
 }
 
 }  // namespace sorting
