@@ -13,9 +13,12 @@ static const char* const msg_Alpha_value = ORV_MSG(midblend, ORV_TEXT_ALPHA_VALU
 static const char* const msg_Alpha = ORV_MSG(midblend, ORV_TEXT_ALPHA(midblend));
 static const char* const msg_Alpha_elements = ORV_MSG(midblend, ORV_TEXT_ALPHA_ELEMENTS(midblend));
 
-namespace {
-enum class Factor { random, scalar, array };
-}
+using blend::Factor;
+
+static const blend::FactorKernels kernels = {
+    midblend_k::_midblend,       midblend_k::_midblend_scalar,      midblend_k::_midblend_array,
+    midblend_k::_midblend_half,  midblend_k::_midblend_half_scalar, midblend_k::_midblend_half_array,
+    midblend_k::_midblend_gb,    midblend_k::_midblend_scalar_gb,   midblend_k::_midblend_array_gb};
 
 static PyObject* midblend(PyObject* args, PyObject* kwargs) {
     PyObject *OldChromArg, *RecOptArg = Py_None, *Half_NArg = Py_False, *AlphaArg = Py_None,
@@ -64,41 +67,10 @@ static PyObject* midblend(PyObject* args, PyObject* kwargs) {
 
     // the views as they are now: the conversions and the seed may have run the caller's code
     const View<double> X = take<double>(OldChromArg, {kAny, kAny}, msg_matrix);
-    const int64_t Nind = X.dim(0), Lind = X.dim(1);
-    if (type == Factor::array && !alpha.has({Nind, Lind})) fail(msg_Alpha);
+    if (type == Factor::array && !alpha.has({X.dim(0), X.dim(1)})) fail(msg_Alpha);
     const double* A = type == Factor::array ? alpha.data() : nullptr;
 
-    View<double> NewChrom;
-    if (half.global) {
-        const int64_t Num = pairing::rows(half, Nind);
-        NewChrom = result<double>({Num, Lind});
-        double* out = NewChrom.data();
-        if (type == Factor::random)
-            midblend_k::_midblend_gb(X.data(), Nind, Lind, out, Num, randDelta, mode);
-        else if (type == Factor::scalar)
-            midblend_k::_midblend_scalar_gb(X.data(), Nind, Lind, out, Num, a, randDelta, mode);
-        else
-            midblend_k::_midblend_array_gb(X.data(), Nind, Lind, out, Num, A, randDelta, mode);
-    } else if (half.half) {
-        NewChrom = result<double>({Nind / 2, Lind});
-        double* out = NewChrom.data();
-        if (type == Factor::random)
-            midblend_k::_midblend_half(X.data(), Nind, Lind, out, pc, randDelta, mode);
-        else if (type == Factor::scalar)
-            midblend_k::_midblend_half_scalar(X.data(), Nind, Lind, out, pc, a, randDelta, mode);
-        else
-            midblend_k::_midblend_half_array(X.data(), Nind, Lind, out, pc, A, randDelta, mode);
-    } else {
-        NewChrom = result<double>({Nind, Lind});
-        double* out = NewChrom.data();
-        if (type == Factor::random)
-            midblend_k::_midblend(X.data(), Nind, Lind, out, pc, randDelta, mode);
-        else if (type == Factor::scalar)
-            midblend_k::_midblend_scalar(X.data(), Nind, Lind, out, pc, a, randDelta, mode);
-        else
-            midblend_k::_midblend_array(X.data(), Nind, Lind, out, pc, A, randDelta, mode);
-    }
-    return NewChrom.release();
+    return blend::recombine(kernels, half, X, type, pc, a, A, randDelta, mode).release();
 }
 
 PyDoc_STRVAR(
