@@ -69,6 +69,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(coincross, crossscan::Kernels<Op>, rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _coincross_double, _coincross_half_double, _coincross_geneId_double,
+// _coincross_geneId_half_double, _coincross_double_gb, _coincross_geneId_double_gb;
+// _coincross_int, _coincross_half_int, _coincross_geneId_int, _coincross_geneId_half_int,
+// _coincross_int_gb, _coincross_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossscan::Kernels<Op>, crossframe::GlobalPc::rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossscan::Kernels<Op>, crossframe::GlobalPc::rate, int32_t>;
 
 }  // namespace coincross_k

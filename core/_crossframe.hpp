@@ -245,8 +245,8 @@ struct Kernels {
     }
 };
 
-// What a front end calls: the twelve kernels of one element type with one signature per
-// variant (global kernels of members that take no rate ignore pc).
+// What a front end calls: the six kernels of one element type, with one signature per variant
+// (the global ones take pc before Num; a member whose global kernels take no rate ignores it).
 template <class T>
 struct KernelSet {
     void (*full)(const T*, int64_t, int64_t, T*, double, uint32_t, orv::Mode, orv::Status&);
@@ -261,103 +261,50 @@ struct KernelSet {
                       int32_t*, orv::Status&);
 };
 
-// A global kernel that takes no rate, in the KernelSet signature.
-template <class T, void (*K)(const T*, int64_t, int64_t, T*, int64_t, uint32_t, orv::Mode,
-                             orv::Status&)>
-inline void without_pc(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double,
-                       int64_t Num, uint32_t randDelta, orv::Mode mode, orv::Status& status) {
-    K(Chrom, Nind, Lind, NewChrom, Num, randDelta, mode, status);
-}
-template <class T, void (*K)(const T*, int64_t, int64_t, T*, int64_t, uint32_t, orv::Mode,
-                             int32_t*, orv::Status&)>
-inline void without_pc_groups(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double,
-                              int64_t Num, uint32_t randDelta, orv::Mode mode, int32_t* geneId,
-                              orv::Status& status) {
-    K(Chrom, Nind, Lind, NewChrom, Num, randDelta, mode, geneId, status);
-}
+// Whether a member's global kernels take pc (`rate`) or run with pc 0 (`no_rate`).
+enum class GlobalPc { rate, no_rate };
+
+// The six kernels of a member over its kernels K (Kernels<Op>, or crossscan::Kernels<Op> for the
+// gene-by-gene members) for element type T. A member's header names each entry of its two sets
+// in a comment: _m_double, _m_half_double, _m_geneId_double, _m_geneId_half_double,
+// _m_double_gb, _m_geneId_double_gb, and the same with _int for int32 genes.
+template <class K, GlobalPc P, class T>
+struct Variants {
+    static constexpr double global_pc(double pc) noexcept { return P == GlobalPc::rate ? pc : 0.0; }
+
+    static void full(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc,
+                     uint32_t randDelta, orv::Mode mode, orv::Status& status) {
+        K::pairing(Chrom, Nind, Lind, NewChrom, false, pc, randDelta, mode, status);
+    }
+    static void half(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc,
+                     uint32_t randDelta, orv::Mode mode, orv::Status& status) {
+        K::pairing(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, mode, status);
+    }
+    static void geneId(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc,
+                       uint32_t randDelta, orv::Mode mode, int32_t* geneId, orv::Status& status) {
+        K::pairing_groups(Chrom, Nind, Lind, NewChrom, false, pc, randDelta, mode, geneId, status);
+    }
+    static void geneId_half(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc,
+                            uint32_t randDelta, orv::Mode mode, int32_t* geneId,
+                            orv::Status& status) {
+        K::pairing_groups(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, mode, geneId, status);
+    }
+    static void gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc, int64_t Num,
+                   uint32_t randDelta, orv::Mode mode, orv::Status& status) {
+        K::global(Chrom, Nind, Lind, NewChrom, global_pc(pc), Num, randDelta, mode, status);
+    }
+    static void geneId_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc,
+                          int64_t Num, uint32_t randDelta, orv::Mode mode, int32_t* geneId,
+                          orv::Status& status) {
+        K::global_groups(Chrom, Nind, Lind, NewChrom, global_pc(pc), Num, randDelta, mode, geneId,
+                         status);
+    }
+};
+
+template <class K, GlobalPc P, class T>
+inline constexpr KernelSet<T> kernel_set = {
+    Variants<K, P, T>::full, Variants<K, P, T>::half,
+    Variants<K, P, T>::geneId, Variants<K, P, T>::geneId_half,
+    Variants<K, P, T>::gb, Variants<K, P, T>::geneId_gb};
 
 }  // namespace crossframe
-
-// The twelve named kernels of member `m` over its kernels K (crossframe::Kernels<Op>, or
-// crossscan::Kernels<Op> for the gene-by-gene members), inside the member's namespace:
-// _m_double, _m_half_double, _m_geneId_double, _m_geneId_half_double, _m_double_gb,
-// _m_geneId_double_gb and their _int twins (int32 genes), and the two KernelSets
-// `kernels_double` and `kernels_int`. RATE is `rate` for members whose global kernels take pc
-// (before Num), `no_rate` for the others.
-#define CROSSFRAME_MEMBER(m, K, RATE)                 \
-    CROSSFRAME_PAIRING_(m, K, double, double)         \
-    CROSSFRAME_PAIRING_(m, K, int32_t, int)           \
-    CROSSFRAME_GLOBAL_##RATE##_(m, K, double, double) \
-    CROSSFRAME_GLOBAL_##RATE##_(m, K, int32_t, int)   \
-    CROSSFRAME_SETS_##RATE##_(m)
-
-#define CROSSFRAME_PAIRING_(m, K, T, t)                                                           \
-    inline void _##m##_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pc,    \
-                           uint32_t randDelta, orv::Mode mode, orv::Status& status) {             \
-        K::pairing(Chrom, Nind, Lind, NewChrom, false, pc, randDelta, mode, status);              \
-    }                                                                                             \
-    inline void _##m##_half_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,          \
-                                double pc, uint32_t randDelta, orv::Mode mode,                    \
-                                orv::Status& status) {                                            \
-        K::pairing(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, mode, status);               \
-    }                                                                                             \
-    inline void _##m##_geneId_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,        \
-                                  double pc, uint32_t randDelta, orv::Mode mode, int32_t* geneId, \
-                                  orv::Status& status) {                                          \
-        K::pairing_groups(Chrom, Nind, Lind, NewChrom, false, pc, randDelta, mode, geneId,        \
-                          status);                                                                \
-    }                                                                                             \
-    inline void _##m##_geneId_half_##t(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,   \
-                                       double pc, uint32_t randDelta, orv::Mode mode,             \
-                                       int32_t* geneId, orv::Status& status) {                    \
-        K::pairing_groups(Chrom, Nind, Lind, NewChrom, true, pc, randDelta, mode, geneId,         \
-                          status);                                                                \
-    }
-
-#define CROSSFRAME_GLOBAL_rate_(m, K, T, t)                                                      \
-    inline void _##m##_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,         \
-                                double pc, int64_t Num, uint32_t randDelta, orv::Mode mode,      \
-                                orv::Status& status) {                                           \
-        K::global(Chrom, Nind, Lind, NewChrom, pc, Num, randDelta, mode, status);                \
-    }                                                                                            \
-    inline void _##m##_geneId_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,  \
-                                       double pc, int64_t Num, uint32_t randDelta,               \
-                                       orv::Mode mode, int32_t* geneId, orv::Status& status) {   \
-        K::global_groups(Chrom, Nind, Lind, NewChrom, pc, Num, randDelta, mode, geneId, status); \
-    }
-
-#define CROSSFRAME_GLOBAL_no_rate_(m, K, T, t)                                                    \
-    inline void _##m##_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,          \
-                                int64_t Num, uint32_t randDelta, orv::Mode mode,                  \
-                                orv::Status& status) {                                            \
-        K::global(Chrom, Nind, Lind, NewChrom, 0.0, Num, randDelta, mode, status);                \
-    }                                                                                             \
-    inline void _##m##_geneId_##t##_gb(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom,   \
-                                       int64_t Num, uint32_t randDelta, orv::Mode mode,           \
-                                       int32_t* geneId, orv::Status& status) {                    \
-        K::global_groups(Chrom, Nind, Lind, NewChrom, 0.0, Num, randDelta, mode, geneId, status); \
-    }
-
-#define CROSSFRAME_SETS_rate_(m)                                                                 \
-    inline constexpr crossframe::KernelSet<double> kernels_double = {                            \
-        _##m##_double, _##m##_half_double, _##m##_geneId_double, _##m##_geneId_half_double,     \
-        _##m##_double_gb, _##m##_geneId_double_gb};                                              \
-    inline constexpr crossframe::KernelSet<int32_t> kernels_int = {                              \
-        _##m##_int, _##m##_half_int, _##m##_geneId_int, _##m##_geneId_half_int, _##m##_int_gb,  \
-        _##m##_geneId_int_gb};
-
-#define CROSSFRAME_SETS_no_rate_(m)                                                              \
-    inline constexpr crossframe::KernelSet<double> kernels_double = {                            \
-        _##m##_double,                                                                           \
-        _##m##_half_double,                                                                      \
-        _##m##_geneId_double,                                                                    \
-        _##m##_geneId_half_double,                                                               \
-        crossframe::without_pc<double, _##m##_double_gb>,                                        \
-        crossframe::without_pc_groups<double, _##m##_geneId_double_gb>};                         \
-    inline constexpr crossframe::KernelSet<int32_t> kernels_int = {                              \
-        _##m##_int,                                                                              \
-        _##m##_half_int,                                                                         \
-        _##m##_geneId_int,                                                                       \
-        _##m##_geneId_half_int,                                                                  \
-        crossframe::without_pc<int32_t, _##m##_int_gb>,                                          \
-        crossframe::without_pc_groups<int32_t, _##m##_geneId_int_gb>};

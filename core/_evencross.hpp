@@ -58,6 +58,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(evencross, crossscan::Kernels<Op>, no_rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _evencross_double, _evencross_half_double, _evencross_geneId_double,
+// _evencross_geneId_half_double, _evencross_double_gb, _evencross_geneId_double_gb;
+// _evencross_int, _evencross_half_int, _evencross_geneId_int, _evencross_geneId_half_int,
+// _evencross_int_gb, _evencross_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossscan::Kernels<Op>, crossframe::GlobalPc::no_rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossscan::Kernels<Op>, crossframe::GlobalPc::no_rate, int32_t>;
 
 }  // namespace evencross_k

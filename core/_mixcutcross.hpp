@@ -21,6 +21,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(mixcutcross, crossframe::Kernels<Op>, no_rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _mixcutcross_double, _mixcutcross_half_double, _mixcutcross_geneId_double,
+// _mixcutcross_geneId_half_double, _mixcutcross_double_gb, _mixcutcross_geneId_double_gb;
+// _mixcutcross_int, _mixcutcross_half_int, _mixcutcross_geneId_int, _mixcutcross_geneId_half_int,
+// _mixcutcross_int_gb, _mixcutcross_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::no_rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::no_rate, int32_t>;
 
 }  // namespace mixcutcross_k

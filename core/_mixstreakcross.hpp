@@ -25,6 +25,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(mixstreakcross, crossframe::Kernels<Op>, rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _mixstreakcross_double, _mixstreakcross_half_double, _mixstreakcross_geneId_double,
+// _mixstreakcross_geneId_half_double, _mixstreakcross_double_gb, _mixstreakcross_geneId_double_gb;
+// _mixstreakcross_int, _mixstreakcross_half_int, _mixstreakcross_geneId_int,
+// _mixstreakcross_geneId_half_int, _mixstreakcross_int_gb, _mixstreakcross_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::rate, int32_t>;
 
 }  // namespace mixstreakcross_k

@@ -19,6 +19,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(onecutcross, crossframe::Kernels<Op>, no_rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _onecutcross_double, _onecutcross_half_double, _onecutcross_geneId_double,
+// _onecutcross_geneId_half_double, _onecutcross_double_gb, _onecutcross_geneId_double_gb;
+// _onecutcross_int, _onecutcross_half_int, _onecutcross_geneId_int, _onecutcross_geneId_half_int,
+// _onecutcross_int_gb, _onecutcross_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::no_rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::no_rate, int32_t>;
 
 }  // namespace onecutcross_k

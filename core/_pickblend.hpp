@@ -56,6 +56,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(pickblend, crossscan::Kernels<Op>, no_rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _pickblend_double, _pickblend_half_double, _pickblend_geneId_double,
+// _pickblend_geneId_half_double, _pickblend_double_gb, _pickblend_geneId_double_gb;
+// _pickblend_int, _pickblend_half_int, _pickblend_geneId_int, _pickblend_geneId_half_int,
+// _pickblend_int_gb, _pickblend_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossscan::Kernels<Op>, crossframe::GlobalPc::no_rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossscan::Kernels<Op>, crossframe::GlobalPc::no_rate, int32_t>;
 
 }  // namespace pickblend_k

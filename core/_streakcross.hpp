@@ -26,6 +26,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(streakcross, crossframe::Kernels<Op>, rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _streakcross_double, _streakcross_half_double, _streakcross_geneId_double,
+// _streakcross_geneId_half_double, _streakcross_double_gb, _streakcross_geneId_double_gb;
+// _streakcross_int, _streakcross_half_int, _streakcross_geneId_int, _streakcross_geneId_half_int,
+// _streakcross_int_gb, _streakcross_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::rate, int32_t>;
 
 }  // namespace streakcross_k

@@ -23,6 +23,14 @@ struct Op {
     }
 };
 
-CROSSFRAME_MEMBER(twocutcross, crossframe::Kernels<Op>, no_rate)
+// The twelve kernels, the entries of kernels_double and kernels_int in order:
+// _twocutcross_double, _twocutcross_half_double, _twocutcross_geneId_double,
+// _twocutcross_geneId_half_double, _twocutcross_double_gb, _twocutcross_geneId_double_gb;
+// _twocutcross_int, _twocutcross_half_int, _twocutcross_geneId_int, _twocutcross_geneId_half_int,
+// _twocutcross_int_gb, _twocutcross_geneId_int_gb.
+inline constexpr crossframe::KernelSet<double> kernels_double =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::no_rate, double>;
+inline constexpr crossframe::KernelSet<int32_t> kernels_int =
+    crossframe::kernel_set<crossframe::Kernels<Op>, crossframe::GlobalPc::no_rate, int32_t>;
 
 }  // namespace twocutcross_k

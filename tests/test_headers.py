@@ -2,6 +2,7 @@
 without OpenMP, warning-free."""
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
@@ -9,7 +10,22 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 CORE = pathlib.Path(__file__).resolve().parent.parent / "core"
-HEADERS = sorted(CORE.glob("_*.hpp")) + [CORE / "support" / "kernel.hpp"]
+
+
+def kernel_support():
+    """support/kernel.hpp and every support header it reaches: each must compile alone."""
+    found, todo = set(), [CORE / "support" / "kernel.hpp"]
+    while todo:
+        header = todo.pop()
+        if header in found or not header.is_file():
+            continue
+        found.add(header)
+        included = re.findall(r'^#include "([^"]+)"', header.read_text(), re.M)
+        todo += [header.parent / name for name in included]
+    return sorted(found)
+
+
+HEADERS = sorted(CORE.glob("_*.hpp")) + kernel_support()
 
 pytestmark = [
     pytest.mark.skipif(not CORE.is_dir(), reason="needs the source tree"),

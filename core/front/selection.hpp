@@ -28,7 +28,6 @@
 // The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
 #pragma once
 #include "support/orvalin.hpp"
-#include "front/arrays.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -94,7 +93,7 @@ inline orv::Ref fitness_column(PyObject* FitnV_N) {
     if (!PyLong_Check(FitnV_N)) return orv::Ref::borrow(FitnV_N);
     // numpy.ones((FitnV_N, 1)): numpy.empty of that shape, then every element 1
     orv::Ref shape = orv::own(Py_BuildValue("(Oi)", FitnV_N, 1));
-    orv::Ref ones = arrays::empty(shape.get(), NPY_DOUBLE);
+    orv::Ref ones = orv::empty(shape.get(), NPY_DOUBLE);
     auto* a = reinterpret_cast<PyArrayObject*>(ones.get());
     double* p = static_cast<double*>(PyArray_DATA(a));
     for (npy_intp i = 0, n = PyArray_SIZE(a); i < n; ++i) p[i] = 1.0;
@@ -174,7 +173,7 @@ inline orv::View<int32_t> indices(int64_t n) {
 }
 
 inline orv::View<int32_t> indices(PyObject* n) {
-    return orv::adopt<int32_t>(arrays::empty(n, NPY_INT32), {orv::kAny},
+    return orv::adopt<int32_t>(orv::empty(n, NPY_INT32), {orv::kAny},
                                "array creation failed");
 }
 

@@ -3,7 +3,6 @@
 // FieldDR's shape, Nind, the row count, randDelta, the bound rows, the result, the kernel.
 #pragma once
 #include "support/orvalin.hpp"
-#include "front/arrays.hpp"
 
 #include <cstdint>
 
@@ -83,7 +82,7 @@ orv::View<T> row(PyObject* field, Py_ssize_t i) {
 template <class T>
 orv::View<T> new_chrom(PyObject* Nind, npy_intp cols, const char* msg) {
     orv::Ref dims = orv::own(Py_BuildValue("(On)", Nind, static_cast<Py_ssize_t>(cols)));
-    return orv::adopt<T>(arrays::empty(dims.get(), orv::dtype_of<T>::value), {orv::kAny, cols},
+    return orv::adopt<T>(orv::empty(dims.get(), orv::dtype_of<T>::value), {orv::kAny, cols},
                          msg);
 }
 

@@ -9,6 +9,8 @@
 //   take_copy<T>(...)             the same as a private, writable copy (kernels that write).
 //   adopt<T>(ref, {extents}, msg) an array made by a Python call, checked as a writable result.
 //   result<T>({dims}), result_zeros<T>({dims})   new arrays, without or with initial values.
+//   empty(shape, type)            numpy.empty(shape, dtype) through NumPy's C API, for a shape
+//                                 given as a host object.
 //
 // Rule: take the views after the last call that can run Python code (a conversion, comparison,
 // attribute read, __int__/__float__/__index__, a NumPy call); a take itself can run some (an
@@ -220,6 +222,17 @@ View<T> result_zeros(std::initializer_list<npy_intp> dims) {
     PyObject* a = PyArray_ZEROS(static_cast<int>(dims.size()), const_cast<npy_intp*>(dims.begin()),
                                 dtype_of<T>::value, 0);
     return checked_view<T>(a, dims, false, "array creation failed");
+}
+
+// numpy.empty(shape, dtype) as NumPy does it: `shape` (a host object) through NumPy's own
+// conversion of a shape (its TypeError for a bool, its errors for sizes it cannot hold), a new
+// array of `type` without initial values.
+inline Ref empty(PyObject* shape, int type) {
+    PyArray_Dims dims = {nullptr, 0};
+    if (!PyArray_IntpConverter(shape, &dims)) throw_py();
+    PyObject* a = PyArray_Empty(dims.len, dims.ptr, PyArray_DescrFromType(type), 0);
+    PyDimMem_FREE(dims.ptr);
+    return own(a);
 }
 
 // The tuple `obj.shape`, read through the host (an object without one raises its own error).
