@@ -242,6 +242,36 @@ def test_results_replayed(name, parallel, seeded):
         np.testing.assert_array_equal(got, want)
 
 
+# Calls with nothing to compute: the serial kernel still seeds the C generator with randDelta.
+NO_ITEMS = {
+    "no rows, all drawn": (np.zeros((0, 5)), None, None),
+    "no rows, two pairs drawn": (np.zeros((0, 5)), [None] * 5, None),
+    "no rows, r0 given, the rest drawn": (np.zeros((0, 5)), [np.zeros(0)], None),
+    "no rows, an empty mask": (np.zeros((0, 5)), None, np.zeros((3, 5), bool)),
+    "rows, an empty mask": (population(4), None, np.zeros((4, 5), bool)),
+    "no rows, all given": (np.zeros((0, 5)), [np.zeros((0, 5))] * 3, None),
+}
+
+
+@pytest.mark.parametrize("name", list(SCENARIOS) + list(NO_ITEMS))
+def test_serial_generator_left_where_the_draws_end(name, seeded, crand):
+    # serially the kernel seeds the C generator with randDelta once and leaves it after the
+    # call's last draw: the caller's next rand() continues that sequence
+    if name in NO_ITEMS:
+        X, XrList, Mask_N = NO_ITEMS[name]
+        FDR, F, fix, rows, mask = field(), None, 4, None, Mask_N
+    else:
+        X, FDR, XrList, F, fix, Mask_N, rows, mask = scenario_args(name)
+    delta = seeded(21)
+    F1, F2 = factors(F)
+    expected(X, FDR, XrList, F1, F2, fix, delta, False, rows, mask)
+    after = [crand.rand() for _ in range(4)]
+    crand.srand(987654)  # the caller's generator elsewhere before the call
+    np.random.seed(21)
+    diffjolt("RI", X, FDR, XrList, F, fix, Mask_N, False)
+    assert [crand.rand() for _ in range(4)] == after
+
+
 def test_serial_and_parallel_agree_on_the_first_item():
     X, FDR = population(12), field()
     for args in [(None, None, 4, None), ([None] * 5, [None, 0.5], 2, None),
