@@ -309,6 +309,35 @@ def test_results_replay_the_draws(crand, seeded, mod, fourth, half_n, parallel):
     check(crand, seeded, mod, X7, 0.6, half_n, FOURTH[mod][fourth], parallel)
 
 
+# randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
+# the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
+DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]
+
+
+@pytest.mark.parametrize("parallel", [True, False], ids=["parallel", "serial"])
+@pytest.mark.parametrize("randDelta", DELTAS)
+@pytest.mark.parametrize("mod, L, half_n, fourth", [
+    ("rayblend", 3, False, 0.3),    # a pair draws its coin only
+    ("midblend", 1, True, None),    # its coin, and one factor when it recombines
+], ids=["ray-one", "mid-one-or-two"])
+def test_long_loops_of_short_items_replayed(crand, seeded, monkeypatch, mod, L, half_n, fourth,
+                                            randDelta, parallel):
+    # 1200 pairs: in parallel each pair draws from its own seed, and a loop this long takes
+    # the first numbers of its seeds from blocks of 16
+    X = np.random.RandomState(8).randn(2400, L) * 10.0
+    if randDelta is None:
+        delta = seeded(17)
+    else:
+        monkeypatch.setattr(np.random, "randint", lambda *args, **kwargs: randDelta)
+        delta = randDelta
+    expected = MODELS[mod](crand, X.tolist(), 0.5, half_n, fourth, delta, parallel)
+    following = crand.rand()
+    got = OPS[mod](X, 0.5, half_n, fourth, parallel)
+    assert np.array_equal(got, expected)
+    if not parallel:
+        assert crand.rand() == following
+
+
 @pytest.mark.parametrize("mod", list(OPS))
 @pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
 def test_rate_one_recombines_every_pair_in_the_written_order(crand, seeded, mod, parallel):

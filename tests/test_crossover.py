@@ -325,6 +325,32 @@ def labels_for(kind, L):
     return rng.integers(-2, 3, size=L)  # ties, unordered, negative labels
 
 
+# randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
+# the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
+DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]
+
+
+@pytest.mark.parametrize("parallel", [True, False])
+@pytest.mark.parametrize("randDelta", DELTAS)
+@pytest.mark.parametrize("dtype", [float, np.int32])
+def test_long_loops_of_short_items_replayed(dtype, randDelta, parallel, monkeypatch):
+    # 1200 pairs of two genes: a pair draws its coin and, when it crosses, its cut point, one
+    # or two numbers from its own seed; a loop this long takes them from blocks of 16 seeds
+    X = population(2400, 2, dtype, seed=4)
+    np.random.seed(17)
+    delta = int(np.random.randint(2, 2147483647)) if randDelta is None else randDelta
+    np.random.seed(17)
+    if randDelta is not None:
+        monkeypatch.setattr(np.random, "randint", lambda *args, **kwargs: randDelta)
+    c = CRand()
+    got = op("onecutcross")(X, 0.5, False, None, parallel)
+    after_call = c.rand()
+    want = model("onecutcross", X, 0.5, False, None, parallel, delta)
+    assert np.array_equal(got, want)
+    if not parallel:
+        assert after_call == c.rand()
+
+
 @pytest.mark.parametrize("parallel", [False, True])
 @pytest.mark.parametrize("name", MEMBERS)
 def test_every_variant_replays_its_draws(name, parallel):

@@ -272,6 +272,33 @@ def test_serial_generator_left_where_the_draws_end(name, seeded, crand):
     assert [crand.rand() for _ in range(4)] == after
 
 
+# randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
+# the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
+DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]
+
+
+@pytest.mark.parametrize("parallel", [True, False], ids=["parallel", "serial"])
+@pytest.mark.parametrize("randDelta", DELTAS)
+@pytest.mark.parametrize("pairs", [1, 2])
+def test_long_loops_of_short_items_replayed(pairs, randDelta, parallel, seeded, monkeypatch):
+    # every vector given and the factors drawn: each masked element draws one number per
+    # pair, and a loop of many elements takes them from blocks of 16 consecutive seeds
+    N, L = 40, 5
+    X, FDR = population(N, L), field(L)
+    mask = np.random.default_rng(6).random((300, L)) < 0.8
+    XrList = [index(300, N, seed=k) if k % 2 else matrix(300, L, seed=k)
+              for k in range(2 * pairs + 1)]
+    if randDelta is None:
+        delta = seeded(17)
+    else:
+        monkeypatch.setattr(np.random, "randint", lambda *args, **kwargs: randDelta)
+        delta = randDelta
+    got = diffjolt("RI", X, FDR, XrList, None, 1, mask, parallel)
+    want = expected(X, FDR, XrList, -1.0, -1.0, 1, delta, parallel, mask=mask)
+    assert mask.sum() >= 1000
+    np.testing.assert_array_equal(got, want)
+
+
 def test_serial_and_parallel_agree_on_the_first_item():
     X, FDR = population(12), field()
     for args in [(None, None, 4, None), ([None] * 5, [None, 0.5], 2, None),
