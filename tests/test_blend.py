@@ -8,7 +8,8 @@ import pytest
 
 from orvalin.core import bellblend, midblend, rayblend, spreadblend
 
-from conftest import PARALLEL_TEXT, error_message, header_probe, raises_message
+from conftest import (PARALLEL_TEXT, error_message, header_probe, not_arrays, outcome,
+                      raises_message)
 
 OPS = {
     "midblend": midblend.midblend,
@@ -336,6 +337,25 @@ def test_long_loops_of_short_items_replayed(crand, seeded, monkeypatch, mod, L, 
     assert np.array_equal(got, expected)
     if not parallel:
         assert crand.rand() == following
+
+
+NOT_ARRAYS = not_arrays(X7, X7.astype(np.float32))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("mod", list(OPS))
+def test_population_that_is_not_an_ndarray(mod, case):
+    # after the seed, its flags and dtype are read (ascontiguousarray and astype called where
+    # they say so); a memoryview or a bare shape fails at the flags, and is never recombined
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(OPS[mod], obj, 0.6, 3, None, kind=rest[0], message=rest[1],
+                       draws_nothing=False)
+    else:
+        np.random.seed(3)
+        got = outcome(OPS[mod], obj, 0.6, 3)
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(OPS[mod], rest[0], 0.6, 3)
 
 
 @pytest.mark.parametrize("mod", list(OPS))

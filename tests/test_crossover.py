@@ -10,7 +10,7 @@ import math
 import numpy as np
 import pytest
 
-from conftest import CRand, error_message, raises_message
+from conftest import CRand, error_message, not_arrays, outcome, raises_message
 
 CUTTING = ["onecutcross", "twocutcross", "mixcutcross", "streakcross", "mixstreakcross"]
 SCANNING = ["coincross", "evencross", "pickblend"]
@@ -349,6 +349,25 @@ def test_long_loops_of_short_items_replayed(dtype, randDelta, parallel, monkeypa
     assert np.array_equal(got, want)
     if not parallel:
         assert after_call == c.rand()
+
+
+NOT_ARRAYS = not_arrays(population(6, 4, np.int32), population(6, 4, np.int64))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("name", MEMBERS)
+def test_population_that_is_not_an_ndarray(name, case):
+    # array mode, after the seed: its flags, then its dtype (an int64 one through its own
+    # astype to int32); a memoryview or a bare shape fails at the flags, and is never crossed
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(op(name), obj, 0.7, False, kind=rest[0], message=rest[1],
+                       draws_nothing=False)
+    else:
+        np.random.seed(3)
+        got = outcome(op(name), obj, 0.7, False)
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(op(name), rest[0], 0.7, False)
 
 
 @pytest.mark.parametrize("parallel", [False, True])

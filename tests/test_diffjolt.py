@@ -8,7 +8,8 @@ import pytest
 
 from orvalin.core.diffjolt import diffjolt
 
-from conftest import CRand, delta_for, error_message, header_probe, raises_message
+from conftest import (CRand, delta_for, error_message, header_probe, not_arrays, outcome,
+                      raises_message)
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -630,6 +631,24 @@ def call(**changes):
     args = good()
     args.update(changes)
     return lambda: diffjolt(**args)
+
+
+NOT_ARRAYS = not_arrays(population(5), population(5).astype(np.float32))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("Mask_N", [None, np.ones((5, 5), bool)], ids=["rows", "mask"])
+def test_population_that_is_not_an_ndarray(case, Mask_N):
+    # step 11 reads its flags and dtype (calling ascontiguousarray and astype where they say
+    # so), before randDelta is drawn; a memoryview or a bare shape fails at the flags
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(call(OldChrom=obj, Mask_N=Mask_N), kind=rest[0], message=rest[1])
+    else:
+        np.random.seed(3)
+        got = outcome(call(OldChrom=obj, Mask_N=Mask_N))
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(call(OldChrom=rest[0], Mask_N=Mask_N))
 
 
 ONE_D, BAD_NDIM = np.zeros(5), np.zeros((5, 5, 1))

@@ -10,7 +10,7 @@ from orvalin.core.breedjolt import breedjolt
 from orvalin.core.curvejolt import curvejolt
 from orvalin.core.flatjolt import flatjolt
 
-from conftest import CRand, error_message, raises_message
+from conftest import CRand, error_message, not_arrays, outcome, raises_message
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -822,6 +822,24 @@ def test_gradient_beyond_int32_is_numpys_overflow():
     with pytest.raises(OverflowError, match="out of bounds for int32"):
         call("breedjolt", Gradient=2 ** 31)()
     call("breedjolt", Gradient=0, Pm=0.0)()
+
+
+NOT_ARRAYS = not_arrays(population(5), population(5).astype(np.float32))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("name", FUNCS)
+def test_population_that_is_not_an_ndarray(name, case):
+    # its flags, dtype and astype are read and called as the preparation steps name them,
+    # before randDelta is drawn; a memoryview or a bare shape fails at the flags
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(call(name, OldChrom=obj), kind=rest[0], message=rest[1])
+    else:
+        np.random.seed(3)
+        got = outcome(call(name, OldChrom=obj))
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(call(name, OldChrom=rest[0]))
 
 
 class OneMoreAxis(np.ndarray):
