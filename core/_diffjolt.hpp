@@ -147,6 +147,9 @@ template <int DN, class RowOf, class Fetch, class Compute>
 inline void run(const Plan<DN>& p, int64_t n, uint32_t randDelta, orv::Mode mode,
                 orv::Status& status, RowOf&& row_of, Fetch&& fetch, Compute&& compute) noexcept {
     const bool ahead = mode == orv::Mode::serial && p.bounds.fixType != 4;
+    // a drawn vector needs a row to draw from (the front end rejects such a call that has
+    // items); the serial stream is seeded all the same
+    if (p.draws && p.Nind < 1) n = 0;
     orv::for_items_scratch<Scratch<DN>>(
         n, randDelta, mode, [&](int64_t k, auto& gen, Scratch<DN>& s) noexcept {
             if (p.draws && !s.flags) {
@@ -219,8 +222,6 @@ inline void with_plan(const double* Chrom, int64_t Nind, int64_t Lind, double* l
     fixValue::widen(lbs, ubs, varTypes, Ub_Lb.get(), Lind);
     const fixValue::Bounds b{lbs, ubs, Ub_Lb.get(), varTypes, fixType};
     const Plan<DN> p(Chrom, Nind, Lind, src, F1, F2, b, NewChrom_Nind);
-    // a drawn vector needs a row to draw (the front end rejects the call otherwise)
-    if (p.draws && Nind < 1) return;
     body(p);
 }
 

@@ -69,7 +69,7 @@ static PyObject* bellblend(PyObject* args, PyObject* kwargs) {
     const uint32_t randDelta = draw_randDelta();
 
     // the views as they are now: the conversions and the seed may have run the caller's code
-    const View<double> X = take<double>(OldChromArg);
+    const View<double> X = prepared<double>(OldChromArg);
     if (X.ndim() != 2) shape2(X.get());  // the host's unpacking error
     const int64_t Nind = X.dim(0), Lind = X.dim(1);
     if (!A.has({Lind})) fail(msg_A_length);

@@ -93,7 +93,7 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
     }
 
     // 11: the working population; 13: the seed; 14: private copies of the bounds and kinds
-    View<double> OldChrom = mutation::working(OldChromArg);
+    View<double> OldChrom = prepared<double>(OldChromArg);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);

@@ -113,7 +113,7 @@ static PyObject* breedjolt(PyObject* args, PyObject* kwargs) {
     const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
 
     // 10: the working population; 12: the seed; 13: private copies of the bounds and kinds
-    View<double> OldChrom = mutation::working(OldChromArg);
+    View<double> OldChrom = prepared<double>(OldChromArg);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);

@@ -59,7 +59,7 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
     const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
 
     // 9: the working population; 11: the seed; 12: private copies of the bounds and kinds
-    View<double> OldChrom = mutation::working(OldChromArg);
+    View<double> OldChrom = prepared<double>(OldChromArg);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);

@@ -236,9 +236,7 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     }
 
     // 11: the working population
-    if (!PyArray_Check(OldChromArg))
-        fail_as(PyExc_TypeError, "OldChrom must be a numpy.ndarray");
-    View<double> OldChrom = take<double>(OldChromArg);
+    View<double> OldChrom = prepared<double>(OldChromArg);
 
     // 12: the seed; 13: private copies of the bounds and kinds
     const uint32_t randDelta = draw_randDelta();

@@ -39,7 +39,7 @@ static PyObject* mapcross(PyObject* args, PyObject* kwargs) {
     const permcross::Shape shape = permcross::shape(OldChrom, msg_ndim);
     const Ref held = hold_objects(Ref::borrow(OldChrom));
     const permcross::Bounds b = permcross::bounds(held.get());
-    View<int32_t> working = take<int32_t>(held.get(), {kAny, kAny}, msg_ndim);
+    View<int32_t> working = prepared<int32_t>(held.get(), {kAny, kAny}, msg_ndim);
     {
         Status status;
         const int check = check_permutation::_check_permutation(

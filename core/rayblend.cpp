@@ -59,7 +59,7 @@ static PyObject* rayblend(PyObject* args, PyObject* kwargs) {
     const double a = type == Factor::scalar ? host_float(AlphaArg) : 0.0;
 
     // the views as they are now: the conversions and the seed may have run the caller's code
-    const View<double> X = take<double>(OldChromArg, {kAny, kAny}, msg_matrix);
+    const View<double> X = prepared<double>(OldChromArg, {kAny, kAny}, msg_matrix);
     if (type == Factor::array && !alpha.has({X.dim(0)})) fail(msg_Alpha);
     const double* A = type == Factor::array ? alpha.data() : nullptr;
 

@@ -30,14 +30,21 @@ npy_intp length(PyObject* vector) {
     return PyArray_DIM(reinterpret_cast<PyArrayObject*>(vector), 0);
 }
 
-// The column extremes of `work` into z (M entries). With no rows NumPy's own reduction is
-// asked, for its error (a zero-size reduction has no identity).
+// The column extremes of `work` into z (M entries), as NumPy's min or max along axis 0 gives
+// them. With two or more columns NumPy folds the rows in order, as the native scan does. A
+// single column is one contiguous reduction, whose lanes break ties between zeros of opposite
+// sign (and pick among NaNs) in their own way, so NumPy is asked; with no rows it gives its
+// error (a zero-size reduction has no identity). It reads a base-class view of the buffer, so
+// that no subclass's code runs.
 void extremes(const View<double>& work, bool reverse, double* z) {
     const npy_intp N = work.dim(0), M = work.dim(1);
-    if (N == 0) {
-        View<double> none = result<double>({0, M});
-        Ref reduced = own(reverse ? PyArray_Max(none.arr(), 0, nullptr)
-                                  : PyArray_Min(none.arr(), 0, nullptr));
+    if (N == 0 || M == 1) {
+        Ref plain = own(PyArray_View(work.arr(), nullptr, &PyArray_Type));
+        auto* a = reinterpret_cast<PyArrayObject*>(plain.get());
+        const View<double> reduced = adopt<double>(
+            own(reverse ? PyArray_Max(a, 0, nullptr) : PyArray_Min(a, 0, nullptr)), {M},
+            "array creation failed");
+        std::copy_n(reduced.data(), M, z);
         return;
     }
     spawnideal_k::column_extremes(work.data(), N, M, reverse, z);

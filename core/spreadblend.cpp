@@ -58,7 +58,7 @@ static PyObject* spreadblend(PyObject* args, PyObject* kwargs) {
     const uint32_t randDelta = draw_randDelta();
 
     // the views as they are now: the conversions and the seed may have run the caller's code
-    const View<double> X = take<double>(OldChromArg, {kAny, kAny}, msg_matrix);
+    const View<double> X = prepared<double>(OldChromArg, {kAny, kAny}, msg_matrix);
     const int64_t Nind = X.dim(0), Lind = X.dim(1);
     if (!n.has({Lind})) fail(msg_n_length);
 

@@ -125,6 +125,44 @@ def col(*values, dtype=float):
     return np.array(values, dtype=dtype).reshape(-1, 1)
 
 
+def not_arrays(X, other):
+    """Populations that are not ndarrays, each with what a module that prepares its population
+    by its attributes (flags, then dtype, then its buffer) must do with it, by id:
+    ("raises", type, text), or ("as", array): the same as for that ndarray. X has the dtype
+    the module works in, `other` (the same values) one it converts by astype."""
+
+    class Shaped:
+        """A shape and nothing else."""
+        shape = X.shape
+
+    class Described:
+        """A population known by its flags and dtype; NumPy reads it through __array__."""
+
+        def __init__(self, data, contiguous, astype=True):
+            self.shape, self.data = data.shape, data
+            self.flags = {"C_CONTIGUOUS": contiguous}
+            self.dtype = data.dtype
+            if astype:
+                self.astype = data.astype
+
+        def __array__(self, dtype=None, copy=None):
+            return self.data
+
+    return {
+        "memoryview": (memoryview(X), ("raises", AttributeError,
+                                       "'memoryview' object has no attribute 'flags'")),
+        "shape only": (Shaped(), ("raises", AttributeError,
+                                  "'Shaped' object has no attribute 'flags'")),
+        # not C-contiguous by its flags: numpy.ascontiguousarray of it
+        "non-contiguous": (Described(X, False), ("as", X)),
+        # contiguous, of another dtype: its own astype
+        "other dtype": (Described(other, True), ("as", other)),
+        # contiguous and of the working dtype: no ndarray whose buffer a kernel could read
+        "no buffer": (Described(X, True, astype=False), ("raises", TypeError,
+                                                         "an ndarray is required, not 'Described'")),
+    }
+
+
 # ---------------------------------------------------------------- child processes
 
 def _text(data, limit=3000):

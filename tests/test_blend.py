@@ -8,7 +8,8 @@ import pytest
 
 from orvalin.core import bellblend, midblend, rayblend, spreadblend
 
-from conftest import PARALLEL_TEXT, error_message, header_probe, raises_message
+from conftest import (PARALLEL_TEXT, error_message, header_probe, not_arrays, outcome,
+                      raises_message)
 
 OPS = {
     "midblend": midblend.midblend,
@@ -307,6 +308,54 @@ CASES = [(mod, fourth, half_n) for mod in OPS for fourth in range(len(FOURTH[mod
 @pytest.mark.parametrize("mod,fourth,half_n", CASES)
 def test_results_replay_the_draws(crand, seeded, mod, fourth, half_n, parallel):
     check(crand, seeded, mod, X7, 0.6, half_n, FOURTH[mod][fourth], parallel)
+
+
+# randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
+# the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
+DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]
+
+
+@pytest.mark.parametrize("parallel", [True, False], ids=["parallel", "serial"])
+@pytest.mark.parametrize("randDelta", DELTAS)
+@pytest.mark.parametrize("mod, L, half_n, fourth", [
+    ("rayblend", 3, False, 0.3),    # a pair draws its coin only
+    ("midblend", 1, True, None),    # its coin, and one factor when it recombines
+], ids=["ray-one", "mid-one-or-two"])
+def test_long_loops_of_short_items_replayed(crand, seeded, monkeypatch, mod, L, half_n, fourth,
+                                            randDelta, parallel):
+    # 1200 pairs: in parallel each pair draws from its own seed, and a loop this long takes
+    # the first numbers of its seeds from blocks of 16
+    X = np.random.RandomState(8).randn(2400, L) * 10.0
+    if randDelta is None:
+        delta = seeded(17)
+    else:
+        monkeypatch.setattr(np.random, "randint", lambda *args, **kwargs: randDelta)
+        delta = randDelta
+    expected = MODELS[mod](crand, X.tolist(), 0.5, half_n, fourth, delta, parallel)
+    following = crand.rand()
+    got = OPS[mod](X, 0.5, half_n, fourth, parallel)
+    assert np.array_equal(got, expected)
+    if not parallel:
+        assert crand.rand() == following
+
+
+NOT_ARRAYS = not_arrays(X7, X7.astype(np.float32))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("mod", list(OPS))
+def test_population_that_is_not_an_ndarray(mod, case):
+    # after the seed, its flags and dtype are read (ascontiguousarray and astype called where
+    # they say so); a memoryview or a bare shape fails at the flags, and is never recombined
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(OPS[mod], obj, 0.6, 3, None, kind=rest[0], message=rest[1],
+                       draws_nothing=False)
+    else:
+        np.random.seed(3)
+        got = outcome(OPS[mod], obj, 0.6, 3)
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(OPS[mod], rest[0], 0.6, 3)
 
 
 @pytest.mark.parametrize("mod", list(OPS))

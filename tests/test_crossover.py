@@ -10,7 +10,7 @@ import math
 import numpy as np
 import pytest
 
-from conftest import CRand, error_message, raises_message
+from conftest import CRand, error_message, not_arrays, outcome, raises_message
 
 CUTTING = ["onecutcross", "twocutcross", "mixcutcross", "streakcross", "mixstreakcross"]
 SCANNING = ["coincross", "evencross", "pickblend"]
@@ -323,6 +323,51 @@ def labels_for(kind, L):
         return np.full(L, 7)
     rng = np.random.default_rng(L)
     return rng.integers(-2, 3, size=L)  # ties, unordered, negative labels
+
+
+# randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
+# the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
+DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]
+
+
+@pytest.mark.parametrize("parallel", [True, False])
+@pytest.mark.parametrize("randDelta", DELTAS)
+@pytest.mark.parametrize("dtype", [float, np.int32])
+def test_long_loops_of_short_items_replayed(dtype, randDelta, parallel, monkeypatch):
+    # 1200 pairs of two genes: a pair draws its coin and, when it crosses, its cut point, one
+    # or two numbers from its own seed; a loop this long takes them from blocks of 16 seeds
+    X = population(2400, 2, dtype, seed=4)
+    np.random.seed(17)
+    delta = int(np.random.randint(2, 2147483647)) if randDelta is None else randDelta
+    np.random.seed(17)
+    if randDelta is not None:
+        monkeypatch.setattr(np.random, "randint", lambda *args, **kwargs: randDelta)
+    c = CRand()
+    got = op("onecutcross")(X, 0.5, False, None, parallel)
+    after_call = c.rand()
+    want = model("onecutcross", X, 0.5, False, None, parallel, delta)
+    assert np.array_equal(got, want)
+    if not parallel:
+        assert after_call == c.rand()
+
+
+NOT_ARRAYS = not_arrays(population(6, 4, np.int32), population(6, 4, np.int64))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("name", MEMBERS)
+def test_population_that_is_not_an_ndarray(name, case):
+    # array mode, after the seed: its flags, then its dtype (an int64 one through its own
+    # astype to int32); a memoryview or a bare shape fails at the flags, and is never crossed
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(op(name), obj, 0.7, False, kind=rest[0], message=rest[1],
+                       draws_nothing=False)
+    else:
+        np.random.seed(3)
+        got = outcome(op(name), obj, 0.7, False)
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(op(name), rest[0], 0.7, False)
 
 
 @pytest.mark.parametrize("parallel", [False, True])

@@ -8,7 +8,8 @@ import pytest
 
 from orvalin.core.diffjolt import diffjolt
 
-from conftest import CRand, delta_for, error_message, header_probe, raises_message
+from conftest import (CRand, delta_for, error_message, header_probe, not_arrays, outcome,
+                      raises_message)
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -240,6 +241,63 @@ def test_results_replayed(name, parallel, seeded):
         want = expected(X, FDR, XrList, F1, F2, fix, delta, parallel, rows, mask)
         assert got.dtype == want.dtype and got.shape == want.shape
         np.testing.assert_array_equal(got, want)
+
+
+# Calls with nothing to compute: the serial kernel still seeds the C generator with randDelta.
+NO_ITEMS = {
+    "no rows, all drawn": (np.zeros((0, 5)), None, None),
+    "no rows, two pairs drawn": (np.zeros((0, 5)), [None] * 5, None),
+    "no rows, r0 given, the rest drawn": (np.zeros((0, 5)), [np.zeros(0)], None),
+    "no rows, an empty mask": (np.zeros((0, 5)), None, np.zeros((3, 5), bool)),
+    "rows, an empty mask": (population(4), None, np.zeros((4, 5), bool)),
+    "no rows, all given": (np.zeros((0, 5)), [np.zeros((0, 5))] * 3, None),
+}
+
+
+@pytest.mark.parametrize("name", list(SCENARIOS) + list(NO_ITEMS))
+def test_serial_generator_left_where_the_draws_end(name, seeded, crand):
+    # serially the kernel seeds the C generator with randDelta once and leaves it after the
+    # call's last draw: the caller's next rand() continues that sequence
+    if name in NO_ITEMS:
+        X, XrList, Mask_N = NO_ITEMS[name]
+        FDR, F, fix, rows, mask = field(), None, 4, None, Mask_N
+    else:
+        X, FDR, XrList, F, fix, Mask_N, rows, mask = scenario_args(name)
+    delta = seeded(21)
+    F1, F2 = factors(F)
+    expected(X, FDR, XrList, F1, F2, fix, delta, False, rows, mask)
+    after = [crand.rand() for _ in range(4)]
+    crand.srand(987654)  # the caller's generator elsewhere before the call
+    np.random.seed(21)
+    diffjolt("RI", X, FDR, XrList, F, fix, Mask_N, False)
+    assert [crand.rand() for _ in range(4)] == after
+
+
+# randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
+# the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
+DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]
+
+
+@pytest.mark.parametrize("parallel", [True, False], ids=["parallel", "serial"])
+@pytest.mark.parametrize("randDelta", DELTAS)
+@pytest.mark.parametrize("pairs", [1, 2])
+def test_long_loops_of_short_items_replayed(pairs, randDelta, parallel, seeded, monkeypatch):
+    # every vector given and the factors drawn: each masked element draws one number per
+    # pair, and a loop of many elements takes them from blocks of 16 consecutive seeds
+    N, L = 40, 5
+    X, FDR = population(N, L), field(L)
+    mask = np.random.default_rng(6).random((300, L)) < 0.8
+    XrList = [index(300, N, seed=k) if k % 2 else matrix(300, L, seed=k)
+              for k in range(2 * pairs + 1)]
+    if randDelta is None:
+        delta = seeded(17)
+    else:
+        monkeypatch.setattr(np.random, "randint", lambda *args, **kwargs: randDelta)
+        delta = randDelta
+    got = diffjolt("RI", X, FDR, XrList, None, 1, mask, parallel)
+    want = expected(X, FDR, XrList, -1.0, -1.0, 1, delta, parallel, mask=mask)
+    assert mask.sum() >= 1000
+    np.testing.assert_array_equal(got, want)
 
 
 def test_serial_and_parallel_agree_on_the_first_item():
@@ -573,6 +631,24 @@ def call(**changes):
     args = good()
     args.update(changes)
     return lambda: diffjolt(**args)
+
+
+NOT_ARRAYS = not_arrays(population(5), population(5).astype(np.float32))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("Mask_N", [None, np.ones((5, 5), bool)], ids=["rows", "mask"])
+def test_population_that_is_not_an_ndarray(case, Mask_N):
+    # step 11 reads its flags and dtype (calling ascontiguousarray and astype where they say
+    # so), before randDelta is drawn; a memoryview or a bare shape fails at the flags
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(call(OldChrom=obj, Mask_N=Mask_N), kind=rest[0], message=rest[1])
+    else:
+        np.random.seed(3)
+        got = outcome(call(OldChrom=obj, Mask_N=Mask_N))
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(call(OldChrom=rest[0], Mask_N=Mask_N))
 
 
 ONE_D, BAD_NDIM = np.zeros(5), np.zeros((5, 5, 1))

@@ -147,6 +147,51 @@ def test_spawnideal_against_steps(N, M, with_CV, with_signs, with_old, reverse):
     assert_point(ideal(ObjV, CV, signs, old, reverse), expected)
 
 
+def one_column_cases():
+    """Columns of nine rows and more where zeros of both signs (or NaNs of several kinds) tie."""
+    rng = np.random.default_rng(7)
+    neg_nan = -np.float64(NAN)
+    payload = np.frombuffer(np.uint64(0x7FF8000000000123).tobytes(), np.float64)[0]
+    for N in (9, 10, 16, 17, 33, 100):
+        last_negative = np.zeros(N)
+        last_negative[-1] = -0.0
+        last_positive = np.full(N, -0.0)
+        last_positive[-1] = 0.0
+        yield f"{N}-zeros-then--0", last_negative
+        yield f"{N}--0s-then-0", last_positive
+        yield f"{N}-mixed-zeros", rng.choice([0.0, -0.0, 1.0, -1.0], size=N)
+        yield f"{N}-nans", rng.choice([0.0, -0.0, 1.0, NAN, neg_nan, payload], size=N)
+
+
+ONE_COLUMN = list(one_column_cases())
+
+
+@pytest.mark.parametrize("column", [c for _, c in ONE_COLUMN], ids=[i for i, _ in ONE_COLUMN])
+@pytest.mark.parametrize("reverse", [False, True])
+def test_spawnideal_one_column_is_numpys_reduction(column, reverse):
+    # NumPy's min/max of a single column is one contiguous reduction; which of two tied zeros
+    # (or which NaN) it returns is its own: the result must be NumPy's, bit for bit
+    ObjV = column.reshape(-1, 1)
+    expected = ObjV.max(axis=0) if reverse else ObjV.min(axis=0)
+    assert ideal(ObjV, reverse=reverse).tobytes() == expected.tobytes()
+    # the same candidate meets an earlier point that never wins (a NaN candidate is taken too)
+    old = v(-np.inf if reverse else np.inf)
+    assert ideal(ObjV, None, None, old, reverse).tobytes() == expected.tobytes()
+    # and with several columns, each column is NumPy's reduction along axis 0
+    wide = np.column_stack([column, column[::-1], np.roll(column, 3)])
+    expected = wide.max(axis=0) if reverse else wide.min(axis=0)
+    assert ideal(wide, reverse=reverse).tobytes() == expected.tobytes()
+
+
+def test_spawnideal_one_column_zero_tie_example():
+    X = np.zeros((9, 1))
+    X[-1, 0] = -0.0
+    assert_point(ideal(X), [0.0])
+    Y = np.full((9, 1), -0.0)
+    Y[-1, 0] = 0.0
+    assert_point(ideal(Y, reverse=True), [-0.0])
+
+
 BAD_OLD = m([0, 0])
 SHORT_OLD = v(0)
 

@@ -10,7 +10,7 @@ from orvalin.core.breedjolt import breedjolt
 from orvalin.core.curvejolt import curvejolt
 from orvalin.core.flatjolt import flatjolt
 
-from conftest import CRand, error_message, raises_message
+from conftest import CRand, error_message, not_arrays, outcome, raises_message
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -288,6 +288,52 @@ def test_results_replayed(name, scenario, parallel, seeded):
         want = expected(name, X, FDR, args, delta, parallel)
         assert got.dtype == want.dtype and got.shape == want.shape
         np.testing.assert_array_equal(got, want)
+
+
+@pytest.mark.parametrize("rows", [9, 1, 0])
+@pytest.mark.parametrize("name, scenario", CASES, ids=[f"{m}-{s}" for m, s in CASES])
+def test_serial_generator_left_where_the_draws_end(name, scenario, rows, seeded, crand):
+    # serially the kernel seeds the C generator with randDelta once and leaves it after the
+    # call's last draw (also with no rows): the caller's next rand() continues that sequence
+    args = SCENARIOS[name][scenario]
+    X, FDR = population(rows), field()
+    delta = seeded(13)
+    expected(name, X, FDR, args, delta)
+    after = [crand.rand() for _ in range(4)]
+    crand.srand(987654)  # the caller's generator elsewhere before the call
+    np.random.seed(13)
+    run(name, X, FDR, args)
+    assert [crand.rand() for _ in range(4)] == after
+
+
+# randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
+# the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
+DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]
+
+
+def fix_delta(monkeypatch, seeded, value, seed=17):
+    if value is None:
+        return seeded(seed)
+    monkeypatch.setattr(np.random, "randint", lambda *args, **kwargs: value)
+    return value
+
+
+@pytest.mark.parametrize("parallel", [True, False], ids=["parallel", "serial"])
+@pytest.mark.parametrize("randDelta", DELTAS)
+@pytest.mark.parametrize("name, args", [
+    ("flatjolt", (0.5, None, None, 1)),   # one or two numbers a row
+    ("flatjolt", (1.0, 0.3, True, 2)),    # two
+    ("curvejolt", (0.5, 3.0, 3)),         # one or two
+    ("belljolt", (0.0, None, None, 1)),   # one
+], ids=["flat-mixed", "flat-two", "curve-mixed", "bell-one"])
+def test_long_loops_of_short_items_replayed(name, args, randDelta, parallel, seeded,
+                                            monkeypatch):
+    # 1200 rows of one gene: in parallel each row draws its one or two numbers from its own
+    # seed, which long loops take from blocks of 16 consecutive seeds
+    X, FDR = population(1200)[:, :1].copy(), field()[:, :1].copy()
+    delta = fix_delta(monkeypatch, seeded, randDelta)
+    got = run(name, X, FDR, args, parallel)
+    np.testing.assert_array_equal(got, expected(name, X, FDR, args, delta, parallel))
 
 
 @pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
@@ -776,6 +822,24 @@ def test_gradient_beyond_int32_is_numpys_overflow():
     with pytest.raises(OverflowError, match="out of bounds for int32"):
         call("breedjolt", Gradient=2 ** 31)()
     call("breedjolt", Gradient=0, Pm=0.0)()
+
+
+NOT_ARRAYS = not_arrays(population(5), population(5).astype(np.float32))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+@pytest.mark.parametrize("name", FUNCS)
+def test_population_that_is_not_an_ndarray(name, case):
+    # its flags, dtype and astype are read and called as the preparation steps name them,
+    # before randDelta is drawn; a memoryview or a bare shape fails at the flags
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if what == "raises":
+        raises_message(call(name, OldChrom=obj), kind=rest[0], message=rest[1])
+    else:
+        np.random.seed(3)
+        got = outcome(call(name, OldChrom=obj))
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(call(name, OldChrom=rest[0]))
 
 
 class OneMoreAxis(np.ndarray):

@@ -9,8 +9,8 @@ from orvalin.core.ordercross import ordercross
 
 import ctypes
 
-from conftest import (PARALLEL_TEXT, delta_for, error_message, header_probe, raises_message,
-                      run_child)
+from conftest import (PARALLEL_TEXT, delta_for, error_message, header_probe, not_arrays,
+                      outcome, raises_message, run_child)
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 
@@ -378,6 +378,30 @@ FUNCTIONS = {"mapcross": mapcross, "ordercross": ordercross}
 @pytest.mark.parametrize("module, args, key", REJECTIONS)
 def test_rejections_in_check_order(module, args, key):
     raises_message(FUNCTIONS[module], *args, message=msg(module, key))
+
+
+PERMUTATIONS = np.array([np.random.default_rng(k).permutation(6) + 1 for k in range(8)],
+                        dtype=np.int32)
+NOT_ARRAYS = not_arrays(PERMUTATIONS, PERMUTATIONS.astype(np.float64))
+
+
+@pytest.mark.parametrize("case", list(NOT_ARRAYS))
+def test_mapcross_population_that_is_not_an_ndarray(case):
+    # its bounds come from NumPy's min and max of it; then its flags and dtype are read
+    # (ascontiguousarray and astype called where they say so), before the seed: a memoryview
+    # fails at the flags and is never crossed
+    obj, (what, *rest) = NOT_ARRAYS[case]
+    if case == "shape only":
+        # NumPy's minimum of a bare object is that object, which int() refuses
+        what, rest = "raises", [TypeError, "int() argument must be a string, a bytes-like "
+                                           "object or a real number, not 'Shaped'"]
+    if what == "raises":
+        raises_message(mapcross, obj, 0.7, False, kind=rest[0], message=rest[1])
+    else:
+        np.random.seed(3)
+        got = outcome(mapcross, obj, 0.7, False)
+        np.random.seed(3)
+        assert got[0] == "returned" and got == outcome(mapcross, rest[0], 0.7, False)
 
 
 @pytest.mark.parametrize("fn", FUNCTIONS.values())

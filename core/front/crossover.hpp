@@ -113,13 +113,15 @@ inline orv::View<int32_t> labels(PyObject* GeneID) {
     return orv::take_copy<int32_t>(GeneID, {orv::kAny}, "GeneID must be a 1-D array");
 }
 
-// The element type of an array-mode population.
+// The element type of an array-mode population (of anything but an ndarray, its `dtype` as
+// the host compares it).
 enum class Genes { float64, int64, int32, other };
-inline Genes genes_of(PyArrayObject* a) {
-    PyArray_Descr* d = PyArray_DESCR(a);
-    auto is = [d](int type) {
+inline Genes genes_of(PyObject* population) {
+    auto is = [population](int type) {
+        if (!PyArray_Check(population)) return orv::dtype_equals(population, type);
         PyArray_Descr* t = PyArray_DescrFromType(type);
-        const bool same = PyArray_EquivTypes(d, t);
+        const bool same =
+            PyArray_EquivTypes(PyArray_DESCR(reinterpret_cast<PyArrayObject*>(population)), t);
         Py_DECREF(t);
         return same;
     };
@@ -138,7 +140,7 @@ inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
                              uint32_t randDelta, orv::Mode mode) {
     orv::View<int32_t> geneId;
     if (GeneID != Py_None) geneId = labels(GeneID);
-    const orv::View<T> Chrom = orv::take<T>(population, {orv::kAny, orv::kAny}, m.msg_dims);
+    const orv::View<T> Chrom = orv::take_array<T>(population, {orv::kAny, orv::kAny}, m.msg_dims);
     const int64_t Nind = orv::c_int(Chrom.dim(0)), Lind = orv::c_int(Chrom.dim(1));
     // one row left by the caller's code while the labels were converted: copied, as A2 does
     if (Nind == 1) return PyArray_NewCopy(Chrom.arr(), NPY_CORDER);
@@ -186,15 +188,20 @@ inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const pairing::
     if (nd > 2) orv::fail(m.msg_dims);
     // A2: one row, a copy of the population itself
     if (Nind == 1) return PyObject_CallMethod(OldChrom, "copy", nullptr);
-    // A3, A4: float64 and int32 crossed as they are, int64 as int32; any other element type
-    // gives None
-    const orv::Ref population =
-        PyArray_Check(OldChrom) ? orv::Ref::borrow(OldChrom) : orv::own(PyArray_FROM_O(OldChrom));
-    switch (genes_of(reinterpret_cast<PyArrayObject*>(population.get()))) {
+    // A3: C-contiguous by its flags
+    orv::Ref population = orv::contiguous(orv::Ref::borrow(OldChrom));
+    // A4: float64 and int32 crossed as they are, int64 as int32; any other element type gives
+    // None (an ndarray is converted by the kernel's take, anything else by its own astype)
+    switch (genes_of(population.get())) {
         case Genes::float64:
+            if (!PyArray_Check(population.get()))
+                population = orv::astype(population.get(), NPY_FLOAT64);
             return cross_array<double>(m, m.doubles, population.get(), p, GeneID, pc, randDelta,
                                        mode);
         case Genes::int64:
+            if (!PyArray_Check(population.get()))
+                population = orv::astype(population.get(), NPY_INT32);
+            [[fallthrough]];
         case Genes::int32:
             return cross_array<int32_t>(m, m.ints, population.get(), p, GeneID, pc, randDelta,
                                         mode);

@@ -92,8 +92,6 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 //   below(obj, v), above(obj, v)    obj < v, obj > v by the host's comparisons (NaN: false).
 //   any_below_zero(array)           numpy.any(array < 0) (an object array on a private copy).
 //   filled(n, v)                    a new float64 vector of n entries v.
-//   working(OldChrom)               the population as a C-contiguous float64 view (the array
-//                                   itself when it is one); not an ndarray: TypeError.
 //   unpack_error(ndim)              the host's error of unpacking a shape of ndim entries into
 //                                   two, raised without reading the shape again.
 #include "_checkD.hpp"
@@ -181,11 +179,6 @@ inline orv::View<double> pm_rule(PyObject* Pm, int Lind, const VectorTexts& t) {
     if (Pm == Py_None && Lind == 0)
         orv::fail_as(PyExc_ZeroDivisionError, "float division by zero");
     return per_gene(Pm, Lind, Lind == 0 ? 0.0 : 1.0 / Lind, Range::unit, t);
-}
-
-inline orv::View<double> working(PyObject* OldChrom) {
-    if (!PyArray_Check(OldChrom)) orv::fail_as(PyExc_TypeError, "OldChrom must be a numpy.ndarray");
-    return orv::take<double>(OldChrom);
 }
 
 [[noreturn]] inline void unpack_error(int ndim) {

@@ -11,6 +11,11 @@
 //   result<T>({dims}), result_zeros<T>({dims})   new arrays, without or with initial values.
 //   empty(shape, type)            numpy.empty(shape, dtype) through NumPy's C API, for a shape
 //                                 given as a host object.
+//   prepared<T>(obj, {extents}, msg)   an argument prepared by its attributes: made
+//                                 C-contiguous when its flags say it is not, then converted to
+//                                 T when its dtype differs (contiguous, astype_unless), then
+//                                 taken (take_array); an object that is not an ndarray meets
+//                                 the host's own errors where a step reads its attributes.
 //
 // Rule: take the views after the last call that can run Python code (a conversion, comparison,
 // attribute read, __int__/__float__/__index__, a NumPy call); a take itself can run some (an
@@ -20,6 +25,7 @@
 #pragma once
 #include "ref.hpp"
 #include "numeric.hpp"
+#include "numpy.hpp"
 
 #include <numpy/arrayobject.h>
 
@@ -195,6 +201,74 @@ View<T> take_copy(PyObject* obj) {
     return checked_view<T>(
         detail::convert(obj, dtype_of<T>::value, NPY_ARRAY_ENSURECOPY | NPY_ARRAY_WRITEABLE), {},
         true, "array conversion failed");
+}
+
+// ---- Preparing an argument by its attributes: "when the C_CONTIGUOUS entry of its flags is
+// false, numpy.ascontiguousarray of it; then, when its dtype differs from T, its astype". An
+// ndarray (subclasses too) is left as it is by the first two steps: take() makes the same
+// conversions natively. Any other object goes through the host: `flags` and `dtype` are read
+// where the steps read them, so that one without them (a memoryview, a list, an object with
+// only a `shape`) fails there with the host's own error, and what its methods return goes on.
+
+// The first step: obj, or numpy.ascontiguousarray(obj) when obj.flags['C_CONTIGUOUS'] is
+// false.
+inline Ref contiguous(Ref obj) {
+    if (PyArray_Check(obj.get())) return obj;
+    Ref flags = own(PyObject_GetAttrString(obj.get(), "flags"));
+    Ref key = own(PyUnicode_FromString("C_CONTIGUOUS"));
+    Ref c = own(PyObject_GetItem(flags.get(), key.get()));
+    if (truth(PyObject_IsTrue(c.get()))) return obj;
+    return own(PyObject_CallMethod(numpy().get(), "ascontiguousarray", "O", obj.get()));
+}
+
+// obj.dtype == numpy.dtype(type), as the host compares.
+inline bool dtype_equals(PyObject* obj, int type) {
+    Ref dtype = own(PyObject_GetAttrString(obj, "dtype"));
+    Ref want = own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(type)));
+    return truth(PyObject_RichCompareBool(dtype.get(), want.get(), Py_EQ));
+}
+
+// obj.astype(numpy.dtype(type)).
+inline Ref astype(PyObject* obj, int type) {
+    Ref want = own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(type)));
+    return own(PyObject_CallMethod(obj, "astype", "O", want.get()));
+}
+
+// The second step: obj, or obj.astype(T) when its dtype differs from T.
+template <class T>
+Ref astype_unless(Ref obj) {
+    if (PyArray_Check(obj.get()) || dtype_equals(obj.get(), dtype_of<T>::value)) return obj;
+    return astype(obj.get(), dtype_of<T>::value);
+}
+
+// The buffer of what the steps left: an ndarray is taken as take() takes it; any other object
+// has none a kernel could read (TypeError).
+inline void require_array(PyObject* obj) {
+    if (PyArray_Check(obj)) return;
+    PyErr_Format(PyExc_TypeError, "an ndarray is required, not '%.200s'", Py_TYPE(obj)->tp_name);
+    throw_py();
+}
+template <class T>
+View<T> take_array(PyObject* obj, std::initializer_list<npy_intp> extents, const char* msg) {
+    require_array(obj);
+    return take<T>(obj, extents, msg);
+}
+template <class T>
+View<T> take_array(PyObject* obj) {
+    require_array(obj);
+    return take<T>(obj);
+}
+
+// Both steps, then the buffer, with exactly `extents` (msg otherwise) or any shape.
+template <class T>
+View<T> prepared(PyObject* obj, std::initializer_list<npy_intp> extents, const char* msg) {
+    const Ref ready = astype_unless<T>(contiguous(Ref::borrow(obj)));
+    return take_array<T>(ready.get(), extents, msg);
+}
+template <class T>
+View<T> prepared(PyObject* obj) {
+    const Ref ready = astype_unless<T>(contiguous(Ref::borrow(obj)));
+    return take_array<T>(ready.get());
 }
 
 // An array that a Python call made for the kernel to fill (numpy.empty, say): it must be a
