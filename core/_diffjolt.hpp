@@ -148,7 +148,7 @@ inline void run(const Plan<DN>& p, int64_t n, uint32_t randDelta, orv::Mode mode
                 orv::Status& status, RowOf&& row_of, Fetch&& fetch, Compute&& compute) noexcept {
     const bool ahead = mode == orv::Mode::serial && p.bounds.fixType != 4;
     orv::for_items_scratch<Scratch<DN>>(
-        n, randDelta, mode, [&](int64_t k, auto& gen, Scratch<DN>& s) noexcept {
+        n, randDelta, mode, p.Lind * 15, [&](int64_t k, auto& gen, Scratch<DN>& s) noexcept {
             if (p.draws && !s.flags) {
                 s.flags = randomChoice::new_flags(p.Nind, status, "the vector pool");
                 if (!s.flags) return false;
