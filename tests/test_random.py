@@ -645,3 +645,57 @@ def test_small_parallel_calls_start_no_team(run_threads):
     before, small, large = map(int, run_threads(TEAM_CODE, 3).split())
     assert small == before
     assert large > before  # the large call does open a team
+
+
+@pytest.mark.parametrize("seed", [2**31 - 1000, 2**32 - 1000, 123456789])
+def test_parallel_rows_of_a_team_across_seed_boundaries(seed, run_threads, crand):
+    # enough rows for a team: the threads' shares start at other rows, and the row seeds pass
+    # 2^31 - 1, 2^31 or 2^32 inside a share; one thread runs them all on the calling thread
+    code = (
+        "import sys, numpy as np\n"
+        "from orvalin.core import spawnreals\n"
+        f"np.random.randint = lambda low, high: {seed}\n"
+        "F = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])\n"
+        "sys.stdout.buffer.write(spawnreals.spawnreals(2000, F, True).tobytes())\n"
+    )
+    want = [crand.seq(seed + i, 6) for i in range(2000)]
+    for n in (1, 3):
+        got = np.frombuffer(run_threads(code, n), dtype=np.float64).reshape(2000, 6)
+        assert got.tolist() == want, n
+
+
+# Calls large enough to open a team of three; under one thread the same items run on the
+# calling thread, and must give the same result.
+TEAM_CALLS = """
+import hashlib, numpy as np
+from orvalin.core import (bitjolt, coincross, curvejolt, mapcross, spawnorders, spreadblend,
+                          tour, tradejolt, twocutcross, wheelpick)
+rng = np.random.default_rng(3)
+fit = rng.random((5000, 1)) + 0.01
+X = rng.random((1000, 50))
+R = rng.random((1000, 30))
+FieldDR = np.array([[0.0] * 30, [1.0] * 30, [0] * 30])
+P = np.array([rng.permutation(30) for _ in range(5000)], dtype=np.int32)
+PermDR = np.array([[0.0] * 30, [29.0] * 30, [1] * 30])
+B = rng.integers(0, 2, (1000, 30)).astype(np.int32)
+calls = [
+    lambda: tour.tour(fit, 5000, 2, True),
+    lambda: wheelpick.wheelpick(fit, 5000, None, True),
+    lambda: tradejolt.tradejolt("P", P, PermDR, None, True),
+    lambda: bitjolt.bitjolt("BG", B, None, None, True),
+    lambda: twocutcross.twocutcross(X, 0.9, False, None, True),
+    lambda: coincross.coincross(X, 0.9, False, None, True),
+    lambda: spreadblend.spreadblend(R, 1.0, False, 20, True),
+    lambda: mapcross.mapcross(P[:400], 1.0, False, 1, True),
+    lambda: curvejolt.curvejolt("RI", R, FieldDR, None, 20, 1, True),
+    lambda: spawnorders.spawnorders(1000, PermDR, True),
+]
+for call in calls:
+    np.random.seed(5)
+    print(hashlib.sha256(np.ascontiguousarray(call()).tobytes()).hexdigest())
+"""
+
+
+def test_team_and_calling_thread_give_the_same_items(run_threads):
+    one, three = run_threads(TEAM_CALLS, 1).split(), run_threads(TEAM_CALLS, 3).split()
+    assert len(one) == 10 and one == three
