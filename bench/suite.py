@@ -1,4 +1,4 @@
-"""The machinery of the benchmark suite: cases, interleaved timing, the bare rand() loop, the tables.
+"""The machinery of the benchmark suite: cases, interleaved timing, the bare rand() loop, tables.
 
 A topic is a module of bench/ whose function `cases()` yields `Case`s; run.py lists the topics.
 Every callable of a case (our serial and parallel call, each peer, the bare rand() loop) is timed
