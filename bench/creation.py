@@ -104,7 +104,7 @@ def cases():
         if pymoo:
             peers.append(suite.Peer("pymoo BinaryRandomSampling", partial(
                 BinaryRandomSampling()._do, problem, nind, random_state=rng)))
-        # NumPy's global generator draws the genes: no rand() floor
+        # NumPy's global generator draws the genes: no bare rand() loop
         yield suite.Case("spawnbits", size, partial(spawnbits.spawnbits, nind, lind), None,
                          peers)
 

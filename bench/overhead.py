@@ -59,7 +59,7 @@ def cases():
     for name, (args, parallel) in CALLS.items():
         fn = getattr(importlib.import_module(f"orvalin.core.{name}"), name)
         yield suite.Case(name, "N=2", partial(fn, *args),
-                         partial(fn, *args, True) if parallel else None, [add])
+                         partial(fn, *args, True) if parallel else None, [add], main=False)
 
 
 if __name__ == "__main__":

@@ -81,7 +81,7 @@ def cases():
         if deap_tools and n <= SLOW_PEER_LIMIT:
             peers.append(suite.Peer("DEAP selStochasticUniversalSampling",
                                     partial(deap_tools.selStochasticUniversalSampling, pop, n)))
-        # one draw per call: no floor
+        # one draw per call: no bare rand() loop
         yield suite.Case("spokepick", size, partial(spokepick.spokepick, fit, n),
                          partial(spokepick.spokepick, fit, n, None, True), peers)
 

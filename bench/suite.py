@@ -1,9 +1,13 @@
-"""The machinery of the benchmark suite: cases, interleaved timing, the rand() floor, the table.
+"""The machinery of the benchmark suite: cases, interleaved timing, the bare rand() loop, tables.
 
 A topic is a module of bench/ whose function `cases()` yields `Case`s; run.py lists the topics.
-Every callable of a case (our serial and parallel call, each peer, the floor) is timed in turn
-within each repetition, and each keeps the minimum over the repetitions. Peers marked `same`
-compute the same function as ours: their output is compared with ours before timing.
+Every callable of a case (our serial and parallel call, each peer, the bare rand() loop) is timed
+in turn within each repetition, and each keeps the minimum over the repetitions. Peers marked
+`same` compute the same function as ours: their output is compared with ours before timing.
+
+Two tables come out of one run: the full one (every case, every peer) and the short one, one
+line per operator at its main size (the case marked `main`, else its last case) with its fastest
+peer.
 """
 import ctypes
 import datetime
@@ -53,7 +57,8 @@ class Case:
     serial: Callable
     parallel: Optional[Callable] = None
     peers: list = field(default_factory=list)
-    draws: Optional[int] = None  # rand() draws of one call, for the floor; None: no floor
+    draws: Optional[int] = None  # rand() draws of one call, for the bare loop; None: none
+    main: Optional[bool] = None  # the operator's line in the short table (False: never)
 
 
 @dataclass
@@ -61,12 +66,12 @@ class Row:
     case: Case
     serial: float
     parallel: Optional[float]
-    floor: Optional[float]
+    rand_loop: Optional[float]
     peers: list  # (Peer, seconds, equal: True, False or None when not compared)
 
 
 # ---------------------------------------------------------------------------------------------
-# the floor: a bare rand() loop, compiled once into a cache directory
+# the bare rand() loop: as many draws as a call makes, compiled once into a cache directory
 
 def _cache_dir():
     base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
@@ -99,7 +104,7 @@ def bare_loop():
     return _bare
 
 
-class Floor:
+class RandLoop:
     """n draws of the bare loop; it times itself, without the cost of calling it."""
 
     def __init__(self, n):
@@ -141,10 +146,10 @@ class Timed:
         self.number = number
 
 
-class TimedFloor(Timed):
-    def __init__(self, floor):
+class TimedRandLoop(Timed):
+    def __init__(self, loop):
         super().__init__(None)
-        self.batch = floor.batch
+        self.batch = loop.batch
 
 
 def measure(case, repeat):
@@ -153,9 +158,9 @@ def measure(case, repeat):
         # the team's threads sleep between batches; a batch times calls made while it is awake
         items.append(Timed(case.parallel, wake=True))
     items += [Timed(p.call) for p in case.peers]
-    floor = TimedFloor(Floor(case.draws)) if case.draws else None
-    if floor:
-        items.append(floor)
+    rand_loop = TimedRandLoop(RandLoop(case.draws)) if case.draws else None
+    if rand_loop:
+        items.append(rand_loop)
     for it in items:
         it.calibrate()
     gc_was = gc.isenabled()
@@ -172,7 +177,7 @@ def measure(case, repeat):
     serial = next(times)
     parallel = next(times) if case.parallel is not None else None
     peers = [(p, next(times)) for p in case.peers]
-    return serial, parallel, peers, floor.best if floor else None
+    return serial, parallel, peers, rand_loop.best if rand_loop else None
 
 
 def equal(ours, theirs):
@@ -187,14 +192,14 @@ def run_case(case, repeat):
         for p in case.peers:
             if p.same:
                 checks[p.name] = equal(ours, p.call())
-    serial, parallel, peers, floor = measure(case, repeat)
-    return Row(case, serial, parallel, floor,
+    serial, parallel, peers, rand_loop = measure(case, repeat)
+    return Row(case, serial, parallel, rand_loop,
                [(p, t, checks.get(p.name)) for p, t in peers])
 
 
 def warm_team():
-    """Start the OpenMP team before anything is timed, so that every measurement (the
-    floor's too) runs beside it."""
+    """Start the OpenMP team before anything is timed, so that every measurement (the bare
+    loop's too) runs beside it."""
     from orvalin.core import spawnreals
     spawnreals.spawnreals(256, np.zeros((3, 64)), True)
 
@@ -218,8 +223,9 @@ def fmt_ratio(a, b):
     return f"{r:.3g}" if r < 1000 else f"{r:.0f}"
 
 
-COLUMNS = ("operator", "size", "serial", "parallel", "serial/floor", "peer", "peer time",
+COLUMNS = ("operator", "size", "serial", "parallel", "serial/rand() loop", "peer", "peer time",
            "peer/serial", "peer/parallel", "same")
+RIGHT = {2, 3, 4, 6, 7, 8}
 
 
 def table_rows(rows):
@@ -227,7 +233,7 @@ def table_rows(rows):
     for row in rows:
         c = row.case
         ours = [c.op, c.size, fmt_time(row.serial), fmt_time(row.parallel),
-                fmt_ratio(row.serial, row.floor)]
+                fmt_ratio(row.serial, row.rand_loop)]
         if not row.peers:
             out.append(ours + ["-", "-", "-", "-", ""])
         for i, (p, t, eq) in enumerate(row.peers):
@@ -238,24 +244,50 @@ def table_rows(rows):
     return out
 
 
-def text_table(rows):
-    body = table_rows(rows)
+SHORT_COLUMNS = ("operator", "size", "serial", "parallel", "fastest peer", "peer time",
+                 "peer/serial")
+SHORT_RIGHT = {2, 3, 5, 6}
+
+
+def main_rows(rows):
+    """One row per operator, in the order of their first rows: the one marked `main`, else
+    the operator's last row; rows marked main=False are left out."""
+    chosen = {}
+    for row in rows:
+        c = row.case
+        if c.main is False or chosen.get(c.op) is not None and chosen[c.op].case.main:
+            continue
+        chosen[c.op] = row
+    return list(chosen.values())
+
+
+def short_rows(rows):
+    out = []
+    for row in main_rows(rows):
+        c = row.case
+        peer = min(row.peers, key=lambda x: x[1], default=None)
+        out.append([c.op, c.size, fmt_time(row.serial), fmt_time(row.parallel)] +
+                   ([peer[0].name, fmt_time(peer[1]), fmt_ratio(peer[1], row.serial)]
+                    if peer else ["-", "-", "-"]))
+    return out
+
+
+def text_table(body, columns=COLUMNS, right=RIGHT):
     widths = [max(len(h), *(len(r[i]) for r in body)) if body else len(h)
-              for i, h in enumerate(COLUMNS)]
-    right = {2, 3, 4, 6, 7, 8}
+              for i, h in enumerate(columns)]
 
     def line(cells):
         return "  ".join(c.rjust(w) if i in right else c.ljust(w)
                          for i, (c, w) in enumerate(zip(cells, widths))).rstrip()
 
-    return "\n".join([line(COLUMNS), line(["-" * w for w in widths])] + [line(r) for r in body])
+    return "\n".join([line(columns), line(["-" * w for w in widths])] + [line(r) for r in body])
 
 
-def markdown_table(rows):
-    lines = ["| " + " | ".join(COLUMNS) + " |",
-             "|" + "|".join(" --- " if i in (0, 1, 5, 9) else " ---: " for i in range(len(COLUMNS)))
+def markdown_table(body, columns=COLUMNS, right=RIGHT):
+    lines = ["| " + " | ".join(columns) + " |",
+             "|" + "|".join(" ---: " if i in right else " --- " for i in range(len(columns)))
              + "|"]
-    for r in table_rows(rows):
+    for r in body:
         lines.append("| " + " | ".join(x.replace("|", "\\|") for x in r) + " |")
     return "\n".join(lines)
 
@@ -278,9 +310,12 @@ def version(name):
         return None
 
 
+PEERS = ("deap", "pymoo", "moocore", "pygmo", "scipy")  # the peer libraries whose versions count
+
+
 def machine():
     threads = os.environ.get("OMP_NUM_THREADS", "default")
-    peers = ", ".join(f"{n} {v}" for n in ("deap", "pymoo") if (v := version(n)))
+    peers = ", ".join(f"{n} {v}" for n in PEERS if (v := version(n)))
     load = ", ".join(f"{x:.1f}" for x in os.getloadavg())
     return (f"{datetime.date.today().isoformat()}, {cpu_model()}, "
             f"nproc {len(os.sched_getaffinity(0))}, load average {load}, "
@@ -290,14 +325,18 @@ def machine():
 
 NOTES = ("times: minimum per call over interleaved repetitions (parallel calls with the "
          "OpenMP team awake); ratios are peer time / our "
-         "time (above 1: ours is faster); serial/floor: our serial time over a bare C loop "
-         "of as many rand() draws (\"-\": the operator draws fewer than one number per item); "
-         "same \"=\": the peer's output equals ours")
+         "time (above 1: ours is faster); serial/rand() loop: our serial time over a bare C "
+         "loop making as many rand() draws, a yardstick and no lower bound (ours draws from a "
+         "private copy of the generator, which is faster; \"-\": the operator draws fewer than "
+         "one number per item); same \"=\": the peer's output equals ours")
+SHORT_NOTES = ("one line per operator at its main size; fastest peer: the quickest of its "
+               "peers there; peer/serial above 1: ours is faster")
 
 BEGIN, END = "<!-- bench:begin -->", "<!-- bench:end -->"
 
 
-def update_readme(path, rows, argv):
+def update_block(path, table, argv):
+    """Write `table`, headed by this machine and the command, into the marked block of `path`."""
     with open(path) as f:
         text = f.read()
     if BEGIN not in text or END not in text:
@@ -305,7 +344,7 @@ def update_readme(path, rows, argv):
     head, rest = text.split(BEGIN, 1)
     _, tail = rest.split(END, 1)
     block = (f"{BEGIN}\n{machine()}; `python bench/run.py{''.join(' ' + a for a in argv)}`\n\n"
-             f"{markdown_table(rows)}\n{END}")
+             f"{table}\n{END}")
     with open(path, "w") as f:
         f.write(head + block + tail)
 
@@ -313,15 +352,19 @@ def update_readme(path, rows, argv):
 # ---------------------------------------------------------------------------------------------
 
 def main(topics, argv=None):
-    """Run the given topics (modules of bench/ with cases()) and print one table."""
+    """Run the given topics (modules of bench/ with cases()) and print the full and the short
+    table."""
     import argparse
     ap = argparse.ArgumentParser(description="Timings of orvalin.core against its peers.")
     ap.add_argument("topic", nargs="*", help=f"topics to run (default: all): {', '.join(topics)}")
     ap.add_argument("--repeat", type=int, default=7,
                     help=f"interleaved repetitions (at least {MIN_REPEAT}; default 7)")
-    ap.add_argument("--markdown", action="store_true", help="print a Markdown table")
+    ap.add_argument("--markdown", action="store_true", help="print Markdown tables")
     ap.add_argument("--readme", metavar="PATH",
-                    help="also write the table into the marked section of this README")
+                    help="also write the short table into the marked section of this README")
+    ap.add_argument("--full", metavar="PATH",
+                    help="also write the full table into the marked section of this file "
+                         "(bench/README.md)")
     args = ap.parse_args(argv)
     chosen = args.topic or list(topics)
     unknown = [t for t in chosen if t not in topics]
@@ -338,11 +381,21 @@ def main(topics, argv=None):
             print(f"  {name}: {case.op} {case.size} ...", file=sys.stderr, flush=True)
             rows.append(run_case(case, repeat))
 
+    table = markdown_table if args.markdown else text_table
+    short = table(short_rows(rows), SHORT_COLUMNS, SHORT_RIGHT)
+    full = table(table_rows(rows))
     print(machine())
-    print(markdown_table(rows) if args.markdown else text_table(rows))
+    print(full)
     print(NOTES)
+    print()
+    print(short)
+    print(SHORT_NOTES)
+    named = chosen if args.topic else []
     if args.readme:
-        update_readme(args.readme, rows, chosen if args.topic else [])
+        update_block(args.readme, markdown_table(short_rows(rows), SHORT_COLUMNS, SHORT_RIGHT),
+                     named)
+    if args.full:
+        update_block(args.full, markdown_table(table_rows(rows)), named)
     if any(eq is False for r in rows for _, _, eq in r.peers):
         print("a peer that computes the same function gave another result (DIFFERS above)",
               file=sys.stderr)

@@ -59,8 +59,9 @@ def cases():
                             for f, w in zip(rows, W)]
 
                 peers.append(suite.Peer(f"pygmo decompose_objectives {gmo}", gmo_loop))
-            yield suite.Case(op, size, partial(fn, F, W, z), partial(fn, F, W, z, Parallel=True),
-                             peers)
+            # both calls name Parallel: a keyword costs the same in each
+            yield suite.Case(op, size, partial(fn, F, W, z, Parallel=False),
+                             partial(fn, F, W, z, Parallel=True), peers, main=len(F) > 1)
     yield suite.Case("adaptweigh", f"N={N}, M={M}", partial(adaptweigh.adaptweigh, ObjV), None,
                      [suite.Peer("NumPy formula", partial(numpy_adaptive, ObjV), same=True)])
     yield suite.Case("randweigh", f"N={N}, M={M}", partial(randweigh.randweigh, ObjV), None,

@@ -14,7 +14,7 @@ inline void _bellblend_gb(const double* Chrom, int64_t Nind, int64_t Lind, doubl
                           int64_t Num, const double* A, uint32_t randDelta,
                           orv::Mode mode) noexcept {
     const pairblend::Parents parents(Nind);
-    orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    orv::for_items(Num, randDelta, mode, Lind * 30, [&](int64_t i, auto& gen) noexcept {
         double* c = row(NewChrom, i, Lind);
         gaussrand::State state;
         for (int64_t j = 0; j < Lind; ++j) {

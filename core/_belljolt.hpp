@@ -64,7 +64,7 @@ inline void run(const double* Chrom, int64_t Nind, int64_t Lind, double* lbs, do
     prepare();
     const Plan p{Chrom, NewChrom, Lind, pm, Middle, {lbs, ubs, Ub_Lb.get(), varTypes, fixType}};
     gaussrand::State shared;
-    orv::for_items(Nind, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    orv::for_items(Nind, randDelta, mode, Lind * 15, [&](int64_t i, auto& gen) noexcept {
         if (mode == orv::Mode::parallel) {
             gaussrand::State own;
             row<Always>(p, i, gen, own, sigma);

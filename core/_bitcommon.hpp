@@ -105,7 +105,7 @@ inline double real_value(const Scales& t, const int32_t* lens, const double* lbs
 template <class Put>
 inline void decode_rows(const int32_t* Chrom, int64_t Nind, int64_t Lind, const int32_t* lens,
                         const int32_t* codes, int64_t Nvar, orv::Mode mode, Put&& put) {
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 3, [&](int64_t i) noexcept {
         const int32_t* row = Chrom + i * Lind;
         int64_t p = 0;
         for (int64_t j = 0; j < Nvar; ++j) {

@@ -37,7 +37,7 @@ inline void _bitencode(const double* Phen, int64_t Nind, int64_t Lind, const int
                        int32_t* Chrom, int64_t Nvar, orv::Mode mode, orv::Status& status) {
     const bitcommon::Scales t(lens, lbs, ubs, lbins, ubins, Nvar, status);
     if (status.failed()) return;
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 3, [&](int64_t i) noexcept {
         int32_t* out = Chrom + i * Lind;
         for (int64_t j = 0; j < Nvar; ++j) {
             const int32_t L = lens[j];

@@ -17,7 +17,8 @@ using checkP::_checkP;
 
 inline void _bitjolt(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t* NewChrom,
                      const double* pm, uint32_t randDelta, orv::Mode mode) noexcept {
-    orv::for_items(Nind, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * (orv::kDrawWork + 1);
+    orv::for_items(Nind, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         const int32_t* in = Chrom + i * Lind;
         int32_t* out = NewChrom + i * Lind;
         for (int64_t j = 0; j < Lind; ++j) {

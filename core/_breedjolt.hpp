@@ -85,7 +85,9 @@ inline void _breedjolt(const double* Chrom, int64_t Nind, int64_t Lind, double* 
     }
     const Plan p{Chrom,     NewChrom, Lind, pm, Gradient, rates.get(), edge_values.get(),
                  {lbs, ubs, Ub_Lb.get(), varTypes, fixType}};
-    orv::for_items(Nind, randDelta, mode, [&](int64_t r, auto& gen) noexcept { row(p, r, gen); });
+    const int64_t cost = Lind * 15;
+    orv::for_items(Nind, randDelta, mode, cost,
+                   [&](int64_t r, auto& gen) noexcept { row(p, r, gen); });
 }
 
 }  // namespace breedjolt_k

@@ -20,7 +20,7 @@ inline void row_products(const double* A, const double* B, double* C, int64_t ra
     double* bt = Bt.get();
     for (int64_t j = 0; j < rb; ++j)
         for (int64_t k = 0; k < dim; ++k) bt[k * rb + j] = B[j * dim + k];
-    orv::for_rows(ra, mode, [&](int64_t i) noexcept {
+    orv::for_rows(ra, mode, rb * dim * 2, [&](int64_t i) noexcept {
         const double* a = A + i * dim;
         double* c = C + i * rb;
         for (int64_t j = 0; j < rb; ++j) c[j] = 0.0;

@@ -138,9 +138,16 @@ class Perm {
     orv::Buffer<int32_t> buf_;
 };
 
+// The work of an item's draws, for the loops' team threshold: a shuffle of the units or a few
+// numbers.
+template <class Op, class Units>
+inline int64_t item_draws(const Units& units) noexcept {
+    return Op::shuffles ? units.n * (orv::kDrawWork + 2) : 4 * orv::kDrawWork;
+}
+
 template <class T>
 inline void copy_rows(T* dst, const T* src, int64_t rows, int64_t Lind, orv::Mode mode) noexcept {
-    orv::for_rows(rows, mode, [&](int64_t r) noexcept {
+    orv::for_rows(rows, mode, Lind, [&](int64_t r) noexcept {
         std::memcpy(dst + r * Lind, src + r * Lind, static_cast<size_t>(Lind) * sizeof(T));
     });
 }
@@ -153,8 +160,9 @@ inline void pairs(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, bool 
     const int64_t Xops = Nind / 2;
     const size_t row = static_cast<size_t>(Lind) * sizeof(T);
     const Rate rate(pc);
+    const int64_t cost = 2 * Lind + item_draws<Op>(units);
     orv::for_items_scratch<Perm>(
-        Xops, randDelta, mode, [&](int64_t i, auto& gen, Perm& perm) noexcept {
+        Xops, randDelta, mode, cost, [&](int64_t i, auto& gen, Perm& perm) noexcept {
             const T* P1 = Chrom + i * Lind;
             const T* P2 = Chrom + (i + Xops) * Lind;
             T* C1 = NewChrom + i * Lind;
@@ -180,8 +188,9 @@ inline void children(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, do
                      orv::Status& status) {
     const size_t row = static_cast<size_t>(Lind) * sizeof(T);
     const Rate rate(pc);
+    const int64_t cost = 2 * Lind + item_draws<Op>(units);
     orv::for_items_scratch<Perm>(
-        Num, randDelta, mode, [&](int64_t c, auto& gen, Perm& perm) noexcept {
+        Num, randDelta, mode, cost, [&](int64_t c, auto& gen, Perm& perm) noexcept {
             T* C = NewChrom + c * Lind;
             const T* P2 = nullptr;
             if (Op::shuffles && !perm.ready(units.n, status)) return false;

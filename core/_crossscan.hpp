@@ -72,19 +72,25 @@ class Flags {
     orv::Buffer<uint8_t> buf_;
 };
 
-// body(i, gen, flags) for the n items, seeded as `seeds` says; a body returning false (an
-// allocation failed) ends its thread's share.
+// body(i, gen, flags) for the n items of about `cost` work each, seeded as `seeds` says; a
+// body returning false (an allocation failed) ends its thread's share.
 template <class Body>
-inline void items(int64_t n, uint32_t randDelta, orv::Mode mode, Seeds seeds, Body&& body) noexcept {
+inline void items(int64_t n, uint32_t randDelta, orv::Mode mode, Seeds seeds, int64_t cost,
+                  Body&& body) noexcept {
     if (seeds == Seeds::times && mode == orv::Mode::parallel) {
-        ORV_OMP(parallel)
-        {
+        auto run = [&]() noexcept {
             Flags flags;
             const orv::detail::Share s = orv::detail::static_share(n);
             for (int64_t i = s.lo; i < s.hi; ++i) {
                 orv::PrivRand gen(randDelta * static_cast<uint32_t>(i + 2));
                 if (!body(i, gen, flags)) break;
             }
+        };
+        if (orv::team_pays(n, cost + orv::kSeedWork)) {
+            ORV_OMP(parallel)
+            run();
+        } else {
+            run();
         }
         return;
     }
@@ -102,7 +108,7 @@ inline void items(int64_t n, uint32_t randDelta, orv::Mode mode, Seeds seeds, Bo
         });
         return;
     }
-    orv::for_items_scratch<Flags>(n, randDelta, mode, body);
+    orv::for_items_scratch<Flags>(n, randDelta, mode, cost, body);
 }
 
 template <class Op>
@@ -160,7 +166,8 @@ struct Kernels {
                           orv::Status& status, Step&& step) {
         const int64_t Xops = Nind / 2;
         const size_t row = static_cast<size_t>(Lind) * sizeof(T);
-        items(Xops, randDelta, mode, seeds, [&](int64_t i, auto& gen, Flags& flags) noexcept {
+        const int64_t cost = Lind * (orv::kDrawWork + 3);
+        items(Xops, randDelta, mode, seeds, cost, [&](int64_t i, auto& gen, Flags& flags) noexcept {
             uint8_t* done = nullptr;
             if (nflags > 0) {
                 done = flags.get(nflags, status);
@@ -184,7 +191,8 @@ struct Kernels {
                              uint32_t randDelta, orv::Mode mode, Seeds seeds, int64_t nflags,
                              orv::Status& status, Step&& step) {
         (void)Nind;
-        items(Num, randDelta, mode, seeds, [&](int64_t c, auto& gen, Flags& flags) noexcept {
+        const int64_t cost = Lind * (orv::kDrawWork + 3);
+        items(Num, randDelta, mode, seeds, cost, [&](int64_t c, auto& gen, Flags& flags) noexcept {
             uint8_t* done = nullptr;
             if (nflags > 0) {
                 done = flags.get(nflags, status);

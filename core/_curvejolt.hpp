@@ -79,7 +79,7 @@ inline void _curvejolt(const double* Chrom, int64_t Nind, int64_t Lind, double* 
                        const double* disI, int32_t fixType, uint32_t randDelta, orv::Mode mode,
                        orv::Status& status) noexcept {
     prepared(Lind, lbs, ubs, varTypes, pm, disI, fixType, status, [&](const Plan& p) noexcept {
-        orv::for_items(Nind, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+        orv::for_items(Nind, randDelta, mode, Lind * 18, [&](int64_t i, auto& gen) noexcept {
             const double* x = Chrom + i * Lind;
             double* out = NewChrom + i * Lind;
             for (int64_t j = 0; j < Lind; ++j) out[j] = gene(p, j, x[j], gen);
@@ -93,7 +93,7 @@ inline void _curvejolt_1D(const double* Chrom, int64_t Lind, double* lbs, double
                           const double* disI, int32_t fixType, uint32_t randDelta,
                           orv::Mode mode, orv::Status& status) noexcept {
     prepared(Lind, lbs, ubs, varTypes, pm, disI, fixType, status, [&](const Plan& p) noexcept {
-        orv::for_items(Lind, randDelta, mode, [&](int64_t j, auto& gen) noexcept {
+        orv::for_items(Lind, randDelta, mode, 18, [&](int64_t j, auto& gen) noexcept {
             NewChrom[j] = gene(p, j, Chrom[j], gen);
         });
     });

@@ -151,7 +151,7 @@ inline void run(const Plan<DN>& p, int64_t n, uint32_t randDelta, orv::Mode mode
     // items); the serial stream is seeded all the same
     if (p.draws && p.Nind < 1) n = 0;
     orv::for_items_scratch<Scratch<DN>>(
-        n, randDelta, mode, [&](int64_t k, auto& gen, Scratch<DN>& s) noexcept {
+        n, randDelta, mode, p.Lind * 15, [&](int64_t k, auto& gen, Scratch<DN>& s) noexcept {
             if (p.draws && !s.flags) {
                 s.flags = randomChoice::new_flags(p.Nind, status, "the vector pool");
                 if (!s.flags) return false;

@@ -45,7 +45,7 @@ inline void _edgemend(const double* Chrom, int64_t Nind, int64_t Lind, double* l
     }
     const double* span = Ub_Lb.get();
     orv::CRand gen;
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 3, [&](int64_t i) noexcept {
         const double* in = Chrom + i * Lind;
         double* out = NewChrom + i * Lind;
         for (int64_t j = 0; j < Lind; ++j)

@@ -19,7 +19,7 @@ namespace elbowroom_k {
 // left alone), one objective per item.
 inline void calSums(const double* v, int64_t M, int64_t L, double* sums, orv::Mode mode) noexcept {
     if (L < 3) return;
-    orv::for_rows(M, mode, [&](int64_t m) noexcept {
+    orv::for_rows(M, mode, L * 3, [&](int64_t m) noexcept {
         const double* row = v + m * L;
         double* s = sums + m * L;
         const double spread = row[L - 1] - row[0] + 1e-6;
@@ -133,7 +133,9 @@ inline void crowd(const double* ObjV, int64_t M, const int64_t* rows, const doub
         if (s == 0 || !(levels[order[s]] == levels[order[s - 1]])) starts[fronts++] = s;
     starts[fronts] = n;
     if (std::isinf(levels[order[n - 1]])) --fronts;  // the largest number, infinite: no front
-    if (mode == orv::Mode::serial) {
+    // a front's work, about M L log L for its L members, on average
+    const int64_t per_front = fronts > 0 ? n / fronts * (M > 0 ? M : 1) * 16 : 0;
+    if (mode == orv::Mode::serial || !orv::team_pays(fronts, per_front)) {
         OwnScratch w;
         if (!w.make(M, n, status)) return;
         for (int64_t f = 0; f < fronts; ++f)
@@ -141,7 +143,7 @@ inline void crowd(const double* ObjV, int64_t M, const int64_t* rows, const doub
                             dis, w.view());
         return;
     }
-    orv::for_rows(fronts, mode, [&](int64_t f) noexcept {
+    orv::for_rows(fronts, mode, per_front, [&](int64_t f) noexcept {
         const int64_t L = starts[f + 1] - starts[f];
         OwnScratch w;
         if (w.make(M, L, status))

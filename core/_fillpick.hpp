@@ -15,7 +15,7 @@ inline void _fillpick(int32_t* NewChrIx, int64_t Nind, uint32_t randDelta, orv::
     std::srand(randDelta);
     orv::CRand gen;
     const int64_t Rg = Nind == 1 ? 0 : gen() % (Nind - 1) + 1;
-    orv::for_rows(Nind, mode,
+    orv::for_rows(Nind, mode, 2,
                   [&](int64_t i) noexcept { NewChrIx[i] = static_cast<int32_t>((i + Rg) % Nind); });
 }
 

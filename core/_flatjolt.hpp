@@ -56,7 +56,7 @@ inline void run(const double* Chrom, int64_t Nind, int64_t Lind, double* lbs, do
     fixValue::widen(lbs, ubs, varTypes, Ub_Lb.get(), Lind);
     prepare();
     const Plan p{Chrom, NewChrom, Lind, pm, Middle, {lbs, ubs, Ub_Lb.get(), varTypes, fixType}};
-    orv::for_items(Nind, randDelta, mode,
+    orv::for_items(Nind, randDelta, mode, Lind * 12,
                    [&](int64_t i, auto& gen) noexcept { row(p, i, gen, radius); });
 }
 

@@ -37,7 +37,7 @@ inline double eu_dist(const double* a, const double* b, int64_t dim) noexcept {
 template <double (*Dist)(const double*, const double*, int64_t)>
 inline void pairs(const double* A, const double* B, double* C, int64_t row_a, int64_t row_b,
                   int64_t dim, Mode mode) noexcept {
-    orv::for_rows(row_a, mode, [&](int64_t i) noexcept {
+    orv::for_rows(row_a, mode, row_b * (dim * 2 + 8), [&](int64_t i) noexcept {
         const double* a = A + i * dim;
         double* c = C + i * row_b;
         for (int64_t j = 0; j < row_b; ++j) c[j] = Dist(a, B + j * dim, dim);
@@ -48,7 +48,7 @@ inline void pairs(const double* A, const double* B, double* C, int64_t row_a, in
 template <double (*Dist)(const double*, const double*, int64_t)>
 inline void pairs_self(const double* A, double* C, int64_t row_a, int64_t dim,
                        Mode mode) noexcept {
-    orv::for_rows(row_a, mode, [&](int64_t i) noexcept {
+    orv::for_rows(row_a, mode, row_a / 2 * (dim * 2 + 8), [&](int64_t i) noexcept {
         const double* a = A + i * dim;
         for (int64_t j = i; j < row_a; ++j) {
             const double d = Dist(a, A + j * dim, dim);
@@ -92,7 +92,7 @@ inline void num_sub_matrix(double a, const double* b, double* r, int64_t Nind, i
 inline void nearest_eu(const double* A, const double* B, double* out, int64_t row_a,
                        int64_t row_b, int64_t dim, Mode mode) noexcept {
     if (row_b < 1) return;
-    orv::for_rows(row_a, mode, [&](int64_t i) noexcept {
+    orv::for_rows(row_a, mode, row_b * dim * 2, [&](int64_t i) noexcept {
         const double* a = A + i * dim;
         const double first = sq_dist(a, B, dim);
         // four running minima over the later rows, started at +inf (a NaN never enters:

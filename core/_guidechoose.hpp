@@ -17,7 +17,7 @@ using orv::Mode;
 inline void _matrix_normalize_and_get_norm(const double* A, double* C, double* A_norm,
                                            int64_t row_a, int64_t dim, Mode mode) noexcept {
     if (row_a < 1) return;
-    orv::for_rows(row_a, mode, [&](int64_t i) noexcept {
+    orv::for_rows(row_a, mode, dim * 3, [&](int64_t i) noexcept {
         A_norm[i] = matrix_normalize::normalize_row(A + i * dim, C + i * dim, dim);
     });
 }
@@ -25,7 +25,7 @@ inline void _matrix_normalize_and_get_norm(const double* A, double* C, double* A
 // a[i][i] = 0 for the m x m matrix a.
 inline void modify_the_eye_elements(double* a, int64_t m, Mode mode) noexcept {
     if (m < 1) return;
-    orv::for_rows(m, mode, [&](int64_t i) noexcept { a[i * (m + 1)] = 0.0; });
+    orv::for_rows(m, mode, 1, [&](int64_t i) noexcept { a[i * (m + 1)] = 0.0; });
 }
 
 // result[i] = acos of the largest element of row i (Nind x Lind, Lind >= 1): the first
@@ -33,7 +33,7 @@ inline void modify_the_eye_elements(double* a, int64_t m, Mode mode) noexcept {
 inline void calGamma(const double* matrix, int64_t Nind, int64_t Lind, double* result,
                      Mode mode) noexcept {
     if (Lind < 1) return;
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 2, [&](int64_t i) noexcept {
         const double* row = matrix + i * Lind;
         double v = row[0];
         for (int64_t k = 1; k < Lind; ++k)

@@ -15,7 +15,7 @@ namespace joinbreach_k {
 template <class Admit>
 inline void row_sums(const double* CV, int64_t Nind, int64_t col, double* violation,
                      orv::Mode mode, Admit admit) noexcept {
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, col * 2, [&](int64_t i) noexcept {
         const double* r = CV + i * col;
         double sum = 0.0;
         for (int64_t j = 0; j < col; ++j)

@@ -135,7 +135,7 @@ inline void pairing(const int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb
     const int64_t Xops = Nind / 2;
     const int64_t n = check_permutation::var_num(Lb, Ub);
     orv::for_items_scratch<Scratch>(
-        Xops, randDelta, mode, [&](int64_t i, auto& gen, Scratch& s) noexcept {
+        Xops, randDelta, mode, Lind * 18, [&](int64_t i, auto& gen, Scratch& s) noexcept {
             const int32_t* p1 = Chrom + i * Lind;
             const int32_t* p2 = Chrom + (i + Xops) * Lind;
             int32_t* c1 = NewChrom + i * Lind;

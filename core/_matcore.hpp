@@ -24,7 +24,7 @@ using orv::Mode;
 template <class Op>
 inline void rows(double* r, int64_t Nind, int64_t Lind, Mode mode, Op op) {
     if (Nind < 1 || Lind < 1) return;
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 2, [&](int64_t i) noexcept {
         double* ri = r + i * Lind;
         for (int64_t j = 0; j < Lind; ++j) ri[j] = op(i, j);
     });
@@ -34,7 +34,7 @@ inline void rows(double* r, int64_t Nind, int64_t Lind, Mode mode, Op op) {
 template <class Op>
 inline void elems(double* r, int64_t N, Mode mode, Op op) {
     if (N < 1) return;
-    orv::for_rows(N, mode, [&](int64_t i) noexcept { r[i] = op(i); });
+    orv::for_rows(N, mode, 2, [&](int64_t i) noexcept { r[i] = op(i); });
 }
 
 // The first extreme of `count` elements at a[0], a[step], ...: `better`(x, cur) decides a move.
@@ -55,11 +55,11 @@ template <class Reduce>
 inline void along(const double* m, int64_t Nind, int64_t Lind, int axis, double* result,
                   Mode mode, Reduce reduce) {
     if (axis == 1)
-        orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+        orv::for_rows(Nind, mode, Lind * 2, [&](int64_t i) noexcept {
             result[i] = reduce(m + i * Lind, Lind, int64_t{1});
         });
     else if (axis == 0)
-        orv::for_rows(Lind, mode,
+        orv::for_rows(Lind, mode, Nind * 2,
                       [&](int64_t j) noexcept { result[j] = reduce(m + j, Nind, Lind); });
 }
 
@@ -187,12 +187,12 @@ inline void M_min_axis(const double* const* matrix, int64_t Nind, int64_t Lind, 
                        double* result, Mode mode) {
     if (Nind < 1 || Lind < 1) return;
     if (axis == 1) {
-        orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+        orv::for_rows(Nind, mode, Lind * 2, [&](int64_t i) noexcept {
             const double* row = matrix[i];
             result[i] = row[first_extreme(row, Lind, 1, less)];
         });
     } else if (axis == 0) {
-        orv::for_rows(Lind, mode, [&](int64_t j) noexcept {
+        orv::for_rows(Lind, mode, Nind * 2, [&](int64_t j) noexcept {
             double cur = matrix[0][j];
             for (int64_t i = 1; i < Nind; ++i)
                 if (matrix[i][j] < cur) cur = matrix[i][j];
@@ -206,12 +206,12 @@ inline void M_min_axis(const double* const* matrix, int64_t Nind, int64_t Lind, 
 inline void m_argmin_axis(const double* matrix, int64_t Nind, int64_t Lind, int axis, int* result,
                           Mode mode) {
     if (axis == 1) {
-        orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+        orv::for_rows(Nind, mode, Lind * 2, [&](int64_t i) noexcept {
             result[i] =
                 Lind <= 1 ? 0 : static_cast<int>(first_extreme(matrix + i * Lind, Lind, 1, less));
         });
     } else if (axis == 0) {
-        orv::for_rows(Lind, mode, [&](int64_t j) noexcept {
+        orv::for_rows(Lind, mode, Nind * 2, [&](int64_t j) noexcept {
             result[j] =
                 Nind <= 1 ? 0 : static_cast<int>(first_extreme(matrix + j, Nind, Lind, less));
         });

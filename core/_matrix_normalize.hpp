@@ -28,7 +28,7 @@ inline double normalize_row(const double* a, double* c, int64_t dim) noexcept {
 inline void _matrix_normalize(const double* A, double* C, int64_t row_a, int64_t dim,
                               orv::Mode mode) noexcept {
     if (row_a < 1) return;
-    orv::for_rows(row_a, mode, [&](int64_t i) noexcept {
+    orv::for_rows(row_a, mode, dim * 3, [&](int64_t i) noexcept {
         normalize_row(A + i * dim, C + i * dim, dim);
     });
 }

@@ -88,7 +88,8 @@ inline void _midblend_half_array(const double* Chrom, int64_t Nind, int64_t Lind
 inline void _midblend_gb(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                          int64_t Num, uint32_t randDelta, orv::Mode mode) noexcept {
     const pairblend::Parents parents(Nind);
-    orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * (2 * orv::kDrawWork + 4);
+    orv::for_items(Num, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         double* c = row(NewChrom, i, Lind);
         for (int64_t j = 0; j < Lind; ++j) {
             const int64_t p1 = parents.first(gen());
@@ -103,7 +104,8 @@ inline void _midblend_scalar_gb(const double* Chrom, int64_t Nind, int64_t Lind,
                                 double* NewChrom, int64_t Num, double alpha, uint32_t randDelta,
                                 orv::Mode mode) noexcept {
     const pairblend::Parents parents(Nind);
-    orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * (2 * orv::kDrawWork + 4);
+    orv::for_items(Num, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         double* c = row(NewChrom, i, Lind);
         for (int64_t j = 0; j < Lind; ++j) {
             const int64_t p1 = parents.first(gen());
@@ -118,7 +120,8 @@ inline void _midblend_array_gb(const double* Chrom, int64_t Nind, int64_t Lind,
                                double* NewChrom, int64_t Num, const double* alpha,
                                uint32_t randDelta, orv::Mode mode) noexcept {
     const pairblend::Parents parents(Nind);
-    orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * (2 * orv::kDrawWork + 4);
+    orv::for_items(Num, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         double* c = row(NewChrom, i, Lind);
         for (int64_t j = 0; j < Lind; ++j) {
             const int64_t p1 = parents.first(gen());
@@ -143,7 +146,7 @@ inline int checkA(const double* alpha, int64_t Nind, int64_t Lind, orv::Mode mod
     orv::Buffer<unsigned char> flags(static_cast<size_t>(Nind > 0 ? Nind : 0), status,
                                      "the row flags of Alpha");
     if (!flags) return 0;
-    orv::for_rows(Nind, mode, [&](int64_t r) noexcept {
+    orv::for_rows(Nind, mode, Lind, [&](int64_t r) noexcept {
         const double* a = row(alpha, r, Lind);
         unsigned char f = 0;
         for (int64_t j = 0; j < Lind && !f; ++j) f = bad(a[j]);

@@ -27,7 +27,7 @@ inline void cal_extreme(const double* CandiObjV, int64_t N, int64_t M, int32_t* 
     orv::Buffer<double> maxValues(static_cast<size_t>(N * M), status, "the scalarising table");
     if (!maxValues) return;
     double* table = maxValues.get();
-    orv::for_rows(N, mode, [&](int64_t i) noexcept {
+    orv::for_rows(N, mode, M * M * 2, [&](int64_t i) noexcept {
         const double* f = CandiObjV + i * M;
         for (int64_t j = 0; j < M; ++j) {
             double v = f[j];
@@ -40,7 +40,7 @@ inline void cal_extreme(const double* CandiObjV, int64_t N, int64_t M, int32_t* 
             table[i * M + j] = v;
         }
     });
-    orv::for_rows(M, mode, [&](int64_t j) noexcept {
+    orv::for_rows(M, mode, N * 2, [&](int64_t j) noexcept {
         int64_t best = 0;
         double cur = table[j];
         for (int64_t i = 1; i < N; ++i)
@@ -55,7 +55,7 @@ inline void cal_extreme(const double* CandiObjV, int64_t N, int64_t M, int32_t* 
 // a[j] = 1 / m_j, m_j the largest value of column j (raised by 1e-6 when it is at most 1e-6).
 inline void cal_a(const double* CandiObjV, double* a, int64_t N, int64_t M, Mode mode) noexcept {
     if (N < 1) return;
-    orv::for_rows(M, mode, [&](int64_t j) noexcept {
+    orv::for_rows(M, mode, N * 2, [&](int64_t j) noexcept {
         double m = CandiObjV[j];
         for (int64_t i = 1; i < N; ++i)
             if (CandiObjV[i * M + j] > m) m = CandiObjV[i * M + j];
@@ -66,7 +66,7 @@ inline void cal_a(const double* CandiObjV, double* a, int64_t N, int64_t M, Mode
 
 // In place, every x of the m x n matrix becomes 1 - x * x.
 inline void do_one_minus_cos_square(double* result, int64_t m, int64_t n, Mode mode) noexcept {
-    orv::for_rows(m, mode, [&](int64_t i) noexcept {
+    orv::for_rows(m, mode, n * 2, [&](int64_t i) noexcept {
         double* r = result + i * n;
         for (int64_t j = 0; j < n; ++j) {
             const double sq = r[j] * r[j];
@@ -79,7 +79,7 @@ inline void do_one_minus_cos_square(double* result, int64_t m, int64_t n, Mode m
 // reference point (the product under the root formed first; below 0 it gives NaN).
 inline void cal_d(const double* CandiObjV, const double* CM, const int32_t* pi, double* d,
                   int64_t N, int64_t M, int64_t col_CM, Mode mode) noexcept {
-    orv::for_rows(N, mode, [&](int64_t i) noexcept {
+    orv::for_rows(N, mode, M * 3, [&](int64_t i) noexcept {
         const double* f = CandiObjV + i * M;
         double s = 0.0;
         for (int64_t k = 0; k < M; ++k) {

@@ -15,7 +15,7 @@ inline void _ordercross_gb(const int32_t* Chrom, int64_t Nind, int64_t Lind, int
     if (Nind < 2) return;
     const int64_t n = check_permutation::var_num(Lb, Ub);
     orv::for_items_scratch<Scratch>(
-        Num, randDelta, mode, [&](int64_t k, auto& gen, Scratch& s) noexcept {
+        Num, randDelta, mode, Lind * 7, [&](int64_t k, auto& gen, Scratch& s) noexcept {
             if (k == 0 && mode == orv::Mode::serial) gen();
             const int64_t r1 = gen() % Nind;
             const int64_t r2 = (r1 + 1 + gen() % (Nind - 1)) % Nind;

@@ -81,7 +81,7 @@ inline void _orderjolt(int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb, i
                        orv::Status& status, std::atomic<int>& outside) noexcept {
     const int64_t var_num = check_permutation::var_num(Lb, Ub);
     orv::for_items_scratch<Scratch>(
-        Nind, randDelta, mode, [&](int64_t i, auto& gen, Scratch& s) noexcept {
+        Nind, randDelta, mode, Lind * 14, [&](int64_t i, auto& gen, Scratch& s) noexcept {
             if (!orv::event(gen, pm)) return true;
             if (!s.orders) {
                 s.orders = orv::Buffer<uint32_t>::zeroed(var_num, status,

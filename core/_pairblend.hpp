@@ -28,7 +28,7 @@ template <class Recombine>
 inline void pairs(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom, double pc,
                   uint32_t randDelta, orv::Mode mode, Recombine&& recombine) noexcept {
     const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    orv::for_items(Xops, randDelta, mode, Lind * 16, [&](int64_t i, auto& gen) noexcept {
         const double* p1 = row(Chrom, i, Lind);
         const double* p2 = row(Chrom, i + Xops, Lind);
         double* c1 = row(NewChrom, i, Lind);
@@ -48,7 +48,7 @@ template <class Recombine>
 inline void firsts(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom, double pc,
                    uint32_t randDelta, orv::Mode mode, Recombine&& recombine) noexcept {
     const int64_t Xops = Nind / 2;
-    orv::for_items(Xops, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    orv::for_items(Xops, randDelta, mode, Lind * 8, [&](int64_t i, auto& gen) noexcept {
         const double* p1 = row(Chrom, i, Lind);
         double* c1 = row(NewChrom, i, Lind);
         if (!orv::event(gen, pc)) return copy_row(c1, p1, Lind);

@@ -16,7 +16,7 @@ namespace pairsurvive_k {
 // int32, every entry written.
 inline void _pairsurvive(const double* FitnV, int32_t* NewChrIx, int64_t Nsel, int64_t SUBPOP,
                          uint32_t randDelta, orv::Mode mode) {
-    orv::for_rows(Nsel, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nsel, mode, SUBPOP * 2, [&](int64_t i) noexcept {
         const int64_t k =
             SUBPOP > 1 ? matcore::first_extreme(FitnV + i, SUBPOP, Nsel, matcore::greater) : 0;
         NewChrIx[i] = static_cast<int32_t>(i + k * Nsel);

@@ -26,7 +26,7 @@ inline double chebyshev(const double* f, const double* w, const double* z, int64
 // written. With no objectives (Lind < 1) there is no term to take: every value is NaN.
 inline void _peakweigh(const double* ObjV, int64_t Nind, int64_t Lind, const double* weights,
                        const double* idealPoint, double* CombinObjV, orv::Mode mode) noexcept {
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 3, [&](int64_t i) noexcept {
         CombinObjV[i] = Lind < 1 ? std::numeric_limits<double>::quiet_NaN()
                                  : chebyshev(ObjV + i * Lind, weights + i * Lind, idealPoint, Lind);
     });
@@ -36,7 +36,7 @@ inline void _peakweigh(const double* ObjV, int64_t Nind, int64_t Lind, const dou
 // weights (Nind x Lind row-major). NaN for every row when Lind < 1.
 inline void _peakweigh_1D(const double* ObjV, int64_t Nind, int64_t Lind, const double* weights,
                           const double* idealPoint, double* CombinObjV, orv::Mode mode) noexcept {
-    orv::for_rows(Nind, mode, [&](int64_t k) noexcept {
+    orv::for_rows(Nind, mode, Lind * 3, [&](int64_t k) noexcept {
         CombinObjV[k] = Lind < 1 ? std::numeric_limits<double>::quiet_NaN()
                                  : chebyshev(ObjV, weights + k * Lind, idealPoint, Lind);
     });

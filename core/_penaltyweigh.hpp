@@ -52,7 +52,7 @@ inline void _penaltyweigh(const double* ObjV, int64_t Nind, int64_t Lind, float 
                           const double* weights, const double* idealPoint, double* CombinObjV,
                           orv::Mode mode) noexcept {
     const double theta = Theta;
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 8 + 20, [&](int64_t i) noexcept {
         CombinObjV[i] = boundary(ObjV + i * Lind, weights + i * Lind, idealPoint, Lind, theta);
     });
 }
@@ -63,7 +63,7 @@ inline void _penaltyweigh_1D(const double* ObjV, int64_t Nind, int64_t Lind, flo
                              const double* weights, const double* idealPoint, double* CombinObjV,
                              orv::Mode mode) noexcept {
     const double theta = Theta;
-    orv::for_rows(Nind, mode, [&](int64_t k) noexcept {
+    orv::for_rows(Nind, mode, Lind * 8 + 20, [&](int64_t k) noexcept {
         CombinObjV[k] = boundary(ObjV, weights + k * Lind, idealPoint, Lind, theta);
     });
 }

@@ -105,7 +105,8 @@ inline void global_child(const double* Chrom, int64_t Lind, double* c,
 inline void _rayblend_gb(const double* Chrom, int64_t Nind, int64_t Lind, double* NewChrom,
                          int64_t Num, uint32_t randDelta, orv::Mode mode) noexcept {
     const pairblend::Parents parents(Nind);
-    orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * (2 * orv::kDrawWork + 3);
+    orv::for_items(Num, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         const double alpha1 = pairblend::factor(gen);
         detail::global_child(Chrom, Lind, row(NewChrom, i, Lind), parents, alpha1, gen);
     });
@@ -121,7 +122,8 @@ inline void _rayblend_scalar_gb(const double* Chrom, int64_t Nind, int64_t Lind,
         detail::global_child(Chrom, Lind, row(NewChrom, i, Lind), parents, alpha, gen);
     };
     if (mode == orv::Mode::parallel) {
-        orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+        const int64_t cost = Lind * (2 * orv::kDrawWork + 3);
+        orv::for_items(Num, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
             gen();
             make(i, gen);
         });
@@ -138,7 +140,8 @@ inline void _rayblend_array_gb(const double* Chrom, int64_t Nind, int64_t Lind,
                                double* NewChrom, int64_t Num, const double* alpha,
                                uint32_t randDelta, orv::Mode mode) noexcept {
     const pairblend::Parents parents(Nind);
-    orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * (2 * orv::kDrawWork + 3);
+    orv::for_items(Num, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         detail::global_child(Chrom, Lind, row(NewChrom, i, Lind), parents, alpha[i], gen);
     });
 }

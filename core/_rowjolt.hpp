@@ -77,7 +77,8 @@ struct Spans {
 template <class T, class Put, class Mutate>
 inline void rows(const T* Chrom, int64_t Nind, int64_t Lind, T* NewChrom, double pm,
                  uint32_t randDelta, orv::Mode mode, const Put& put, const Mutate& mutate) noexcept {
-    orv::for_items(Nind, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * 2 + 3 * orv::kDrawWork;
+    orv::for_items(Nind, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         const T* in = Chrom + i * Lind;
         T* out = NewChrom + i * Lind;
         if (orv::event(gen, pm) && Lind >= 2) {

@@ -13,7 +13,7 @@ namespace rowsign {
 inline void m_mul_row_int(const double* a, const int32_t* b, double* r, int64_t Nind,
                           int64_t Lind, orv::Mode mode) noexcept {
     if (Nind < 1 || Lind < 1) return;
-    orv::for_rows(Nind, mode, [&](int64_t i) noexcept {
+    orv::for_rows(Nind, mode, Lind * 2, [&](int64_t i) noexcept {
         const double* ai = a + i * Lind;
         double* ri = r + i * Lind;
         for (int64_t j = 0; j < Lind; ++j) ri[j] = static_cast<double>(b[j]) * ai[j];

@@ -36,7 +36,7 @@ inline void column_extremes(const double* a, int64_t Nind, int64_t Lind, bool re
 inline void _spawnideal(const double* zm, int64_t lens, const double* old_idealPoint,
                         double* result, orv::Mode mode) noexcept {
     if (lens < 1) return;
-    orv::for_rows(lens, mode, [&](int64_t i) noexcept {
+    orv::for_rows(lens, mode, 1, [&](int64_t i) noexcept {
         const double z = zm[i], old = old_idealPoint[i];
         result[i] = old <= z ? old : z;
     });
@@ -46,7 +46,7 @@ inline void _spawnideal(const double* zm, int64_t lens, const double* old_idealP
 inline void _spawnideal_reverse(const double* zm, int64_t lens, const double* old_idealPoint,
                                 double* result, orv::Mode mode) noexcept {
     if (lens < 1) return;
-    orv::for_rows(lens, mode, [&](int64_t i) noexcept {
+    orv::for_rows(lens, mode, 1, [&](int64_t i) noexcept {
         const double z = zm[i], old = old_idealPoint[i];
         result[i] = z <= old ? old : z;
     });

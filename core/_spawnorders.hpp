@@ -32,7 +32,7 @@ inline void _spawnorders(int32_t* Chrom, int64_t Nind, int64_t Lind, int32_t Lb,
     const size_t flag_size = randomChoice::flag_bytes(n);
     const bool exhausts = Lind == n;
     orv::for_items_scratch<Scratch>(
-        Nind, randDelta, mode, [&](int64_t i, auto& gen, Scratch& s) noexcept {
+        Nind, randDelta, mode, Lind * 12, [&](int64_t i, auto& gen, Scratch& s) noexcept {
             if (!s.flags) {
                 s.flags = randomChoice::new_flags(n, status, "the swap map");
                 if (!s.flags) return false;

@@ -43,7 +43,8 @@ void fill(T* Chrom, int64_t Nind, int64_t Lind, const double* lbs, const double*
         low[j] = lb;
         span[j] = std::fabs(ub - lb);
     }
-    orv::for_items(Lind > 0 ? Nind : 0, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t rows = Lind > 0 ? Nind : 0, cost = Lind * (orv::kDrawWork + 2);
+    orv::for_items(rows, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         T* row = Chrom + i * Lind;
         for (int64_t j = 0; j < Lind; ++j) {
             double v = static_cast<double>(gen()) * span[j] / orv::kRandRange + low[j];

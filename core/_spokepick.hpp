@@ -47,7 +47,7 @@ inline void _spokepick(const double* cumfit, int32_t* NewChrIx, int64_t N, int64
 
     if (!(delta >= 0 && delta <= DBL_MAX)) {
         const wheel::Wheel wheel(cumfit, N);
-        orv::for_rows(Nsel, mode, [&](int64_t i) noexcept {
+        orv::for_rows(Nsel, mode, wheel.sorted() ? 8 : N, [&](int64_t i) noexcept {
             NewChrIx[i] = static_cast<int32_t>(wheel.first_reaching(pointer(i)));
         });
         return;
@@ -57,11 +57,13 @@ inline void _spokepick(const double* cumfit, int32_t* NewChrIx, int64_t N, int64
     // no later than the one its first pointer reaches: at 0, or where the scan of block b - 1
     // ended, which the thread that ran b - 1 leaves in from[b]. A thread runs consecutive
     // blocks, so only its first block scans from the start.
-    const int64_t blocks = mode == orv::Mode::parallel ? std::min(Nsel, kBlocks) : 1;
+    const int64_t work = 2 * (N + Nsel);
+    const bool split = mode == orv::Mode::parallel && orv::team_pays(Nsel, work / Nsel + 1);
+    const int64_t blocks = split ? std::min(Nsel, kBlocks) : 1;
     auto first = [=](int64_t b) noexcept { return b * Nsel / blocks; };
     std::atomic<int64_t> from[kBlocks];
     for (int64_t b = 0; b < blocks; ++b) from[b].store(0, std::memory_order_relaxed);
-    orv::for_rows(blocks, mode, [&](int64_t b) noexcept {
+    orv::for_rows(blocks, mode, work / blocks + 1, [&](int64_t b) noexcept {
         const int64_t j = scan(cumfit, N, pointer, first(b), first(b + 1),
                                from[b].load(std::memory_order_relaxed), NewChrIx);
         if (b + 1 < blocks) from[b + 1].store(j, std::memory_order_relaxed);

@@ -77,7 +77,7 @@ inline void _spreadblend_gb(const double* Chrom, int64_t Nind, int64_t Lind, dou
                             int64_t Num, const double* n, uint32_t randDelta,
                             orv::Mode mode) noexcept {
     const pairblend::Parents parents(Nind);
-    orv::for_items(Num, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    orv::for_items(Num, randDelta, mode, Lind * 30, [&](int64_t i, auto& gen) noexcept {
         double* c = row(NewChrom, i, Lind);
         for (int64_t j = 0; j < Lind; ++j) {
             const int64_t p1 = parents.first(gen());

@@ -10,7 +10,8 @@ namespace tour_k {
 inline void _tour(const double* FitnV, int32_t* NewChrIx, int64_t N, int64_t Nsel, int Tour,
                   uint32_t randDelta, orv::Mode mode) {
     const tournament::Modulo mod(N);
-    orv::for_items(Nsel, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Tour * (orv::kDrawWork + 1);
+    orv::for_items(Nsel, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         NewChrIx[i] = static_cast<int32_t>(tournament::pick(FitnV, mod, Tour, gen));
     });
 }

@@ -36,7 +36,7 @@ inline Pair positions(int64_t Lind, G& gen) noexcept {
 
 inline void _tradejolt_p(int32_t* Chrom, int64_t Nind, int64_t Lind, double pm,
                          uint32_t randDelta, orv::Mode mode) noexcept {
-    orv::for_items(Nind, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    orv::for_items(Nind, randDelta, mode, 3 * orv::kDrawWork, [&](int64_t i, auto& gen) noexcept {
         if (!orv::event(gen, pm) || Lind < 2) return;
         int32_t* row = Chrom + i * Lind;
         const Pair p = positions(Lind, gen);
@@ -51,7 +51,8 @@ inline void _tradejolt_ri(const double* Chrom, int64_t Nind, int64_t Lind, doubl
     const rowjolt::Spans spans(lbs, ubs, varTypes, Lind, status);
     if (!spans.ok) return;
     const rowjolt::Repairs& put = spans.put;
-    orv::for_items(Nind, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = Lind * 2 + 3 * orv::kDrawWork;
+    orv::for_items(Nind, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         const double* in = Chrom + i * Lind;
         double* out = NewChrom + i * Lind;
         for (int64_t j = 0; j < Lind; ++j) out[j] = put(in[j], j, gen);

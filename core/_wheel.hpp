@@ -40,6 +40,9 @@ class alignas(64) Wheel {
     Wheel(const Wheel&) = delete;
     Wheel& operator=(const Wheel&) = delete;
 
+    // Whether the searches bisect (or use the guide) rather than scan all N sums.
+    bool sorted() const noexcept { return sorted_; }
+
     int64_t first_reaching(double pos) const noexcept {
         int64_t j;
         if (!sorted_) {

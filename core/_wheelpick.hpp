@@ -14,7 +14,8 @@ inline void _wheelpick(const double* cumfit, int32_t* NewChrIx, int64_t N, int64
                        uint32_t randDelta, orv::Mode mode) {
     const double total = cumfit[N - 1];
     const wheel::Wheel wheel(cumfit, N);
-    orv::for_items(Nsel, randDelta, mode, [&](int64_t i, auto& gen) noexcept {
+    const int64_t cost = wheel.sorted() ? orv::kDrawWork + 8 : N;
+    orv::for_items(Nsel, randDelta, mode, cost, [&](int64_t i, auto& gen) noexcept {
         const double rand_num = gen() * total / orv::kRandRange;
         NewChrIx[i] = static_cast<int32_t>(wheel.first_reaching(rand_num));
     });

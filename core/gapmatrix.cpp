@@ -34,8 +34,11 @@ View<double> unit_rows(const View<double>& X, Mode mode) {
     return U;
 }
 
-// Au @ Bu.T (NumPy's product), then 1 - x in place for "cosine".
-PyObject* cosine(const View<double>& A, const View<double>* B, bool similarity, Mode mode) {
+// Au @ Bu.T (NumPy's product), then 1 - x in place for "cosine". The steps around the product
+// run on the calling thread in both modes (the same values): an OpenMP team left spinning
+// after them would compete with the product's own threads, here and in the next call.
+PyObject* cosine(const View<double>& A, const View<double>* B, bool similarity) {
+    const Mode mode = Mode::serial;
     View<double> Au = unit_rows(A, mode);
     View<double> Bu = B ? unit_rows(*B, mode) : View<double>();
     PyObject* right = B ? Bu.get() : Au.get();
@@ -72,7 +75,7 @@ static PyObject* gapmatrix(PyObject* args, PyObject* kwargs) {
     if (VB.dim(1) != dim) fail(msg_columns);
 
     if (kind == Metric::cosine || kind == Metric::cosine_similarity)
-        return cosine(VA, same ? nullptr : &VB, kind == Metric::cosine_similarity, mode);
+        return cosine(VA, same ? nullptr : &VB, kind == Metric::cosine_similarity);
 
     View<double> C = result<double>({ra, rb});
     const bool eu = kind == Metric::euclidean;

@@ -2,6 +2,7 @@
 classes of indicator."""
 import contextlib
 import math
+import os
 
 import numpy as np
 import pytest
@@ -478,6 +479,38 @@ print(got == (1.0 - (100000 - hit.sum()) / 100000) * V)
 
 def test_hv_parallel_monte_carlo_one_thread(run_threads):
     assert run_threads(PARALLEL_MONTE, 1).split() == [b"True"]
+
+
+COSINE_TEAM_CODE = """
+import os
+import numpy as np
+from orvalin.core.gapmatrix import gapmatrix
+
+def threads():
+    return len(os.listdir("/proc/self/task"))
+
+A = np.random.default_rng(0).random((400, 3))
+B = A[:250].copy()
+for metric in ("cosine", "cosine_similarity"):
+    gapmatrix(A, B, metric, False)  # whatever threads NumPy's product starts
+before = threads()
+for metric in ("cosine", "cosine_similarity"):
+    gapmatrix(A, A, metric, True)
+    gapmatrix(A, B, metric, True)
+cosine = threads()
+gapmatrix(A, B, "euclidean", True)
+print(before, cosine, threads())
+"""
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
+def test_gapmatrix_cosine_opens_no_team_around_numpy(run_threads):
+    # the cosine metrics' own steps run on the calling thread, so no OpenMP team is left
+    # spinning beside NumPy's (threaded) matrix product; the Euclidean kernel does open one
+    before, cosine, euclidean = map(int, run_threads(COSINE_TEAM_CODE, 3).split())
+    if euclidean == before:
+        pytest.skip("NumPy's product runs on the same OpenMP team")
+    assert cosine == before
 
 
 THREAD_CODE = """

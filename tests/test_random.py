@@ -5,6 +5,7 @@ result shows the raw sequence: serially one stream from randDelta, row by row; i
 row i is the stream of randDelta + i (mod 2^32).
 """
 import ctypes
+import os
 
 import numpy as np
 import pytest
@@ -183,6 +184,39 @@ void p_items(unsigned randDelta, long n, const int* draws, const long* start, in
                    });
     omp_set_num_threads(before);
 }
+// the same with each item's work given as `cost` (the loop's team threshold)
+void p_items_cost(unsigned randDelta, long n, const int* draws, const long* start, int* out,
+                  long cost, int threads) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    orv::for_items(n, randDelta, orv::Mode::parallel, cost, [&](int64_t i, auto& gen) noexcept {
+        for (int k = 0; k < draws[i]; ++k) out[start[i] + k] = gen();
+    });
+    omp_set_num_threads(before);
+}
+long p_team_work() { return orv::kTeamWork; }
+long p_seed_work() { return orv::kSeedWork; }
+// whether each of n items of `cost` ran inside a team: 0 for the calling thread alone, else
+// 1 + its thread number; loop 0 is for_rows, 1 for_items, 2 for_items_scratch
+void p_where(int loop, long n, long cost, int threads, int* out) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    auto mark = [&](int64_t i) noexcept {
+        out[i] = omp_in_parallel() ? 1 + omp_get_thread_num() : 0;
+    };
+    if (loop == 0)
+        orv::for_rows(n, orv::Mode::parallel, cost, mark);
+    else if (loop == 1)
+        orv::for_items(n, 7u, orv::Mode::parallel, cost,
+                       [&](int64_t i, auto&) noexcept { mark(i); });
+    else
+        orv::for_items_scratch<int>(n, 7u, orv::Mode::parallel, cost,
+                                    [&](int64_t i, auto&, int&) noexcept {
+                                        mark(i);
+                                        return true;
+                                    });
+    omp_set_num_threads(before);
+}
 }
 """
 
@@ -210,6 +244,52 @@ def items(probe, delta, draws, parallel=True, threads=1):
     probe.p_items(ctypes.c_uint(delta % 2**32), ctypes.c_long(len(draws)), _ptr(draws),
                   _ptr(start), _ptr(out), int(parallel), threads)
     return [out[start[i]:start[i + 1]].tolist() for i in range(len(draws))]
+
+
+def items_cost(probe, delta, draws, cost, threads):
+    """Each item's numbers from a parallel for_items whose items are given the work `cost`."""
+    draws = np.asarray(draws, dtype=np.int32)
+    start = np.concatenate([[0], np.cumsum(draws)]).astype(np.int64)
+    out = np.full(max(int(start[-1]), 1), -1, dtype=np.int32)
+    probe.p_items_cost(ctypes.c_uint(delta % 2**32), ctypes.c_long(len(draws)), _ptr(draws),
+                       _ptr(start), _ptr(out), ctypes.c_long(cost), threads)
+    return [out[start[i]:start[i + 1]].tolist() for i in range(len(draws))]
+
+
+def where(probe, loop, n, cost, threads):
+    out = np.full(n, -1, dtype=np.int32)
+    probe.p_where(loop, ctypes.c_long(n), ctypes.c_long(cost), threads, _ptr(out))
+    return out
+
+
+@pytest.mark.parametrize("loop", [0, 1, 2])
+def test_small_loops_stay_on_the_calling_thread(loop, rng_probe):
+    # a parallel loop opens a team only for enough work (a random loop's items count their
+    # generator's seeding too), more than one item and more than one thread; otherwise every
+    # item runs on the calling thread, outside any team
+    work = rng_probe.p_team_work()
+    seeding = rng_probe.p_seed_work() if loop else 0
+    for n, cost, threads in [(1, 10 * work, 4), (50, work // 100, 4), (10, 0, 4),
+                             (2, work // 2 - 1 - seeding, 4), (1000, 10 * work, 1)]:
+        assert where(rng_probe, loop, n, cost, threads).tolist() == [0] * n, (n, cost, threads)
+    for n, cost, threads in [(2, work // 2 - seeding, 2), (1000, work // 100, 3),
+                             (4, 10 * work, 4)]:
+        got = where(rng_probe, loop, n, cost, threads)
+        # schedule(static): n/threads consecutive items per thread, the first ones one more
+        share = [n // threads + (t < n % threads) for t in range(threads)]
+        assert got.tolist() == sum(([1 + t] * share[t] for t in range(threads)), []), (n, cost)
+
+
+@pytest.mark.parametrize("cost", [0, 1, 10**9])
+@pytest.mark.parametrize("delta", [2**31 - 21, 2**32 - 20, 123456789])
+def test_items_on_either_side_of_the_team_threshold(delta, cost, rng_probe, crand):
+    # on the calling thread or in a team, item i draws the numbers of seed randDelta + i
+    table = rng_probe.p_table_draws()
+    pattern = np.random.default_rng(delta % 1000).integers(0, table + 4, 60)
+    draws = [2] * 40 + [1, 0, 3, 1000] + pattern.tolist()
+    for threads in (1, 3):
+        got = items_cost(rng_probe, delta, draws, cost, threads)
+        assert got == [crand.seq(delta + i, d) for i, d in enumerate(draws)], threads
 
 
 @pytest.mark.parametrize("seed", [0, 1, 2, 2**31 - 2, 2**31 - 1, 2**31, 2**31 + 1, 2**32 - 1,
@@ -517,6 +597,7 @@ def test_first_serial_call_under_another_state(size):
     # while the process-wide generator uses a buffer of its own
     code = f"""
 import ctypes
+import os
 import numpy as np
 libc = ctypes.CDLL(None)
 libc.initstate.restype = ctypes.c_void_p
@@ -535,3 +616,86 @@ print("ok")
 """
     rc, out, err = run_child(code)
     assert (rc, out.strip()) == (0, "ok"), err
+
+
+# ---- which calls open an OpenMP team: the threads of the process, counted in a child ----
+
+TEAM_CODE = """
+import os
+import numpy as np
+from orvalin.core import bitjolt, spawnreals, tour
+
+def threads():
+    return len(os.listdir("/proc/self/task"))
+
+fit = np.random.RandomState(1).rand(50, 1)
+F = np.array([[0.0] * 20, [1.0] * 20, [0] * 20])
+before = threads()
+tour.tour(fit, 50, 2, True)
+spawnreals.spawnreals(10, F, True)
+bitjolt.bitjolt("BG", np.zeros((8, 20), dtype=np.int32), None, 0.5, True)
+small = threads()
+spawnreals.spawnreals(5000, F, True)
+print(before, small, threads())
+"""
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
+def test_small_parallel_calls_start_no_team(run_threads):
+    before, small, large = map(int, run_threads(TEAM_CODE, 3).split())
+    assert small == before
+    assert large > before  # the large call does open a team
+
+
+@pytest.mark.parametrize("seed", [2**31 - 1000, 2**32 - 1000, 123456789])
+def test_parallel_rows_of_a_team_across_seed_boundaries(seed, run_threads, crand):
+    # enough rows for a team: the threads' shares start at other rows, and the row seeds pass
+    # 2^31 - 1, 2^31 or 2^32 inside a share; one thread runs them all on the calling thread
+    code = (
+        "import sys, numpy as np\n"
+        "from orvalin.core import spawnreals\n"
+        f"np.random.randint = lambda low, high: {seed}\n"
+        "F = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])\n"
+        "sys.stdout.buffer.write(spawnreals.spawnreals(2000, F, True).tobytes())\n"
+    )
+    want = [crand.seq(seed + i, 6) for i in range(2000)]
+    for n in (1, 3):
+        got = np.frombuffer(run_threads(code, n), dtype=np.float64).reshape(2000, 6)
+        assert got.tolist() == want, n
+
+
+# Calls large enough to open a team of three; under one thread the same items run on the
+# calling thread, and must give the same result.
+TEAM_CALLS = """
+import hashlib, numpy as np
+from orvalin.core import (bitjolt, coincross, curvejolt, mapcross, spawnorders, spreadblend,
+                          tour, tradejolt, twocutcross, wheelpick)
+rng = np.random.default_rng(3)
+fit = rng.random((5000, 1)) + 0.01
+X = rng.random((1000, 50))
+R = rng.random((1000, 30))
+FieldDR = np.array([[0.0] * 30, [1.0] * 30, [0] * 30])
+P = np.array([rng.permutation(30) for _ in range(5000)], dtype=np.int32)
+PermDR = np.array([[0.0] * 30, [29.0] * 30, [1] * 30])
+B = rng.integers(0, 2, (1000, 30)).astype(np.int32)
+calls = [
+    lambda: tour.tour(fit, 5000, 2, True),
+    lambda: wheelpick.wheelpick(fit, 5000, None, True),
+    lambda: tradejolt.tradejolt("P", P, PermDR, None, True),
+    lambda: bitjolt.bitjolt("BG", B, None, None, True),
+    lambda: twocutcross.twocutcross(X, 0.9, False, None, True),
+    lambda: coincross.coincross(X, 0.9, False, None, True),
+    lambda: spreadblend.spreadblend(R, 1.0, False, 20, True),
+    lambda: mapcross.mapcross(P[:400], 1.0, False, 1, True),
+    lambda: curvejolt.curvejolt("RI", R, FieldDR, None, 20, 1, True),
+    lambda: spawnorders.spawnorders(1000, PermDR, True),
+]
+for call in calls:
+    np.random.seed(5)
+    print(hashlib.sha256(np.ascontiguousarray(call()).tobytes()).hexdigest())
+"""
+
+
+def test_team_and_calling_thread_give_the_same_items(run_threads):
+    one, three = run_threads(TEAM_CALLS, 1).split(), run_threads(TEAM_CALLS, 3).split()
+    assert len(one) == 10 and one == three

@@ -2,16 +2,21 @@
 // of OpenMP regions. Python-free.
 //
 //   Mode                          serial or parallel, decided once by the front end.
-//   for_rows(n, mode, body)       body(i) for i < n, no random numbers.
-//   for_items(n, seed, mode, body)        body(i, gen) with the generator of item i.
-//   for_items_scratch<S>(n, seed, mode, body)  the same with per-thread scratch S.
+//   team_pays(n, cost)            whether n items of about `cost` work units each are worth
+//                                 a team; otherwise a parallel loop runs on the calling thread.
+//   for_rows(n, mode, [cost,] body)       body(i) for i < n, no random numbers.
+//   for_items(n, seed, mode, [cost,] body)        body(i, gen) with the generator of item i.
+//   for_items_scratch<S>(n, seed, mode, [cost,] body)  the same with per-thread scratch S.
 //   Status                        records the first allocation failure in a region.
 //   Buffer<T>                     a checked malloc'd (or calloc'd: zeroed) table that
 //                                 reports to a Status.
 //
 // Loop bodies must be noexcept (checked at compile time): nothing may throw out of an OpenMP
 // region. Parallel loops split items statically, as schedule(static) does, so results do not
-// depend on the thread count.
+// depend on the thread count, and a loop too small to pay for a team runs the same items, with
+// the same generators, on the calling thread. `cost` is an item's work in units of about one
+// simple operation on one element (a compare, a copy, a sum; a random number is kDrawWork);
+// a loop given none opens a team for any two items.
 #pragma once
 #include "rng.hpp"
 
@@ -109,6 +114,30 @@ class Buffer {
     size_t n_ = 0;
 };
 
+// The work below which a parallel loop stays on the calling thread: waking the team and
+// joining it costs a few microseconds on an idle machine and much more on a loaded one, so a
+// team is opened only for some tens of microseconds of work.
+constexpr int64_t kTeamWork = 40000;
+// One random number, in work units, and the setup of an item's private generator that every
+// parallel item pays before its first draw.
+constexpr int64_t kDrawWork = 4;
+constexpr int64_t kSeedWork = 8;
+// An item of unknown cost: every loop of two or more is worth a team.
+constexpr int64_t kItemWorthATeam = kTeamWork;
+
+// Whether n items of about `cost` work units each are worth a team: enough work, more than one
+// item and more than one thread to run them on.
+inline bool team_pays(int64_t n, int64_t cost) noexcept {
+#ifdef _OPENMP
+    if (n < 2 || cost < 1 || n < kTeamWork / cost + (kTeamWork % cost != 0)) return false;
+    return omp_get_max_threads() > 1;
+#else
+    (void)n;
+    (void)cost;
+    return false;
+#endif
+}
+
 namespace detail {
 // The share [lo, hi) of n items that thread t of T gets under schedule(static): n/T
 // consecutive items, one more for the first n mod T threads.
@@ -126,8 +155,8 @@ inline Share static_share(int64_t n) noexcept {
     return {lo, lo + q + (t < rem ? 1 : 0)};
 }
 
-// Inside a parallel region: f(i, gen) for this thread's share of n items, gen seeded with
-// randDelta + i (mod 2^32); stops when f returns false.
+// Inside a parallel region: f(i, gen) for this thread's share of n items (all n outside one),
+// gen seeded with randDelta + i (mod 2^32); stops when f returns false.
 template <class F>
 inline void thread_items(int64_t n, uint32_t randDelta, F&& f) noexcept {
     const Share s = static_share(n);
@@ -140,39 +169,55 @@ constexpr bool nothrow_body = std::is_nothrow_invocable_v<Body&, A...>;
 }  // namespace detail
 
 // Run body(i) for every item i < n that draws no random numbers: in order, or statically
-// split over the OpenMP team.
+// split over the OpenMP team when the items' work pays for one.
 template <class Body>
-inline void for_rows(int64_t n, Mode mode, Body&& body) noexcept {
+inline void for_rows(int64_t n, Mode mode, int64_t cost, Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t>, "loop bodies must be noexcept");
-    if (mode == Mode::parallel) {
+    if (mode == Mode::parallel && team_pays(n, cost)) {
         ORV_OMP(parallel for schedule(static))
         for (int64_t i = 0; i < n; ++i) body(i);
     } else {
         for (int64_t i = 0; i < n; ++i) body(i);
     }
 }
+template <class Body>
+inline void for_rows(int64_t n, Mode mode, Body&& body) noexcept {
+    for_rows(n, mode, kItemWorthATeam, std::forward<Body>(body));
+}
 
 // Run body(i, gen) for every item i < n. Serial: srand(randDelta) once, items in order on the
-// process-wide generator (drawn privately where its state can be written back, serial_stream). Parallel: static split over the OpenMP team, item i drawing from a
-// private generator seeded with randDelta + i (mod 2^32), so the result does not depend on
-// the thread count.
+// process-wide generator (drawn privately where its state can be written back, serial_stream).
+// Parallel: item i draws from a private generator seeded with randDelta + i (mod 2^32), so the
+// result does not depend on the thread count; the items are split statically over the OpenMP
+// team when their work and seeding pay for one, and run in order on the calling thread when
+// not.
 template <class Body>
-inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
+inline void for_items(int64_t n, uint32_t randDelta, Mode mode, int64_t cost,
+                      Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t, CRand&> &&
                       detail::nothrow_body<Body, int64_t, PrivRand&> &&
                       detail::nothrow_body<Body, int64_t, LaneRand&>,
                   "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
-        ORV_OMP(parallel)
-        detail::thread_items(n, randDelta, [&](int64_t i, auto& gen) noexcept {
+        auto item = [&](int64_t i, auto& gen) noexcept {
             body(i, gen);
             return true;
-        });
+        };
+        if (team_pays(n, cost + kSeedWork)) {
+            ORV_OMP(parallel)
+            detail::thread_items(n, randDelta, item);
+        } else {
+            for_seeds(randDelta, n, item);
+        }
     } else {
         serial_stream(randDelta, [&](auto& gen) noexcept {
             for (int64_t i = 0; i < n; ++i) body(i, gen);
         });
     }
+}
+template <class Body>
+inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
+    for_items(n, randDelta, mode, kItemWorthATeam, std::forward<Body>(body));
 }
 
 // Like for_items, for kernels that need scratch memory: each thread (or the serial run) owns
@@ -180,18 +225,24 @@ inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noe
 // items. body(i, gen, scratch) returns false once an allocation failed (the body reports it to
 // `status`); that thread then skips its remaining items and `status` tells the front end.
 template <class Scratch, class Body>
-inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
+inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, int64_t cost,
+                              Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t, CRand&, Scratch&> &&
                       detail::nothrow_body<Body, int64_t, PrivRand&, Scratch&> &&
                       detail::nothrow_body<Body, int64_t, LaneRand&, Scratch&>,
                   "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
-        ORV_OMP(parallel)
-        {
+        auto run = [&]() noexcept {
             Scratch scratch;
             detail::thread_items(n, randDelta, [&](int64_t i, auto& gen) noexcept {
                 return body(i, gen, scratch);
             });
+        };
+        if (team_pays(n, cost + kSeedWork)) {
+            ORV_OMP(parallel)
+            run();
+        } else {
+            run();
         }
     } else {
         serial_stream(randDelta, [&](auto& gen) noexcept {
@@ -200,6 +251,10 @@ inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Body&& b
                 if (!body(i, gen, scratch)) return;
         });
     }
+}
+template <class Scratch, class Body>
+inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noexcept {
+    for_items_scratch<Scratch>(n, randDelta, mode, kItemWorthATeam, std::forward<Body>(body));
 }
 
 }  // namespace orv
