@@ -240,7 +240,14 @@ def products(U, V):
 
 
 def cosines(A, B):
+    """The guide helpers' cosines: any correct product of the unit rows serves them."""
     return products(unit(A)[0], unit(B)[0])
+
+
+def similarity(A, B):
+    """cos_simularity as stated: NumPy's matrix product of A's unit rows with the transpose
+    of B's."""
+    return unit(A)[0] @ unit(B)[0].T
 
 
 COSINE_INPUTS = {
@@ -257,7 +264,7 @@ def test_cosine_helpers_convert_and_leave_inputs(kind):
     kept = A.copy(), B.copy()
     plain = np.ascontiguousarray(A, dtype=float), np.ascontiguousarray(B, dtype=float)
     for parallel in (False, True, 0, 1, 2, 2.5):
-        same(cos_simularity(A, B, parallel), cosines(*plain))
+        same(cos_simularity(A, B, parallel), similarity(*plain))
         C, norms = cos_gap(A, B, parallel)
         same(C, 1 - cosines(*plain))
         same(norms, unit(plain[0])[1])
@@ -266,6 +273,20 @@ def test_cosine_helpers_convert_and_leave_inputs(kind):
         same(cos_self(A, parallel), S)
     for a, b in zip((A, B), kept):
         same(a, b)
+
+
+@pytest.mark.parametrize("shape", [(40, 7, 25), (300, 5, 91), (3, 33, 4)])
+def test_cosine_similarity_is_numpys_product_of_the_unit_rows(shape):
+    rows_a, dim, rows_b = shape
+    rng = np.random.default_rng(dim)
+    A = rng.random((rows_a, dim)) * 10.0 ** rng.integers(-3, 4, (rows_a, dim))
+    B = rng.random((rows_b, dim))
+    want = similarity(A, B)
+    # the data tells NumPy's summation apart from one running sum per entry
+    assert not np.array_equal(want, cosines(A, B))
+    for parallel in (False, True):
+        same(cos_simularity(A, B, parallel), want)
+        same(cos_simularity(np.asfortranarray(A), np.hstack([B, B])[:, :dim], parallel), want)
 
 
 def test_cosine_worked_values():
@@ -406,7 +427,7 @@ def niche_reference(ObjV, levels, criLevel, needNum, refPoint, maxormins=None):
         a = np.linalg.solve(tmp, np.ones((M, 1))).reshape(M)
     C = C * a
     with np.errstate(all="ignore"):
-        CM = cosines(C, refPoint)
+        CM = similarity(C, refPoint)
         CM = 1 - CM * CM
         pi = [scan_argmin(list(row)) for row in CM]
         d = [root(sum(x * x for x in C[i]) * CM[i, pi[i]]) for i in range(N)]
