@@ -200,7 +200,7 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (Parallel == Py_None) Parallel = Py_False;
-    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins, true);
+    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins);
 
     // no more individuals than wanted: all of them, as indices
     Ref Npop = own(PyLong_FromSsize_t(X.dim(0)));

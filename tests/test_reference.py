@@ -973,6 +973,29 @@ def test_guide_host_errors(spoiled, kind):
         guide(**dict(GUIDE_GOOD, **spoiled))
 
 
+class Untouchable:
+    """A refPoint or P_theta that fails the moment it is converted."""
+
+    def astype(self, *args):
+        raise AssertionError("refPoint converted")
+
+    def __float__(self):
+        raise AssertionError("P_theta converted")
+
+
+@pytest.mark.parametrize("ObjV, got", [(np.ones(3), 1), (np.ones(3, dtype=np.int32), 1),
+                                       (np.ones((2, 2, 2)), 3), (np.float64(2.0), 0)])
+@pytest.mark.parametrize("refPoint, P_theta", [
+    (np.eye(2), "x"), ([[1, 0], [0, 1]], 1.0), (np.eye(2), None), (Untouchable(), 1.0),
+    (np.eye(2), Untouchable()),
+])
+def test_guide_objv_not_a_matrix_fails_before_later_arguments_convert(ObjV, got, refPoint,
+                                                                      P_theta):
+    with pytest.raises(ValueError) as info:
+        guide(ObjV, refPoint, P_theta)
+    assert str(info.value) == f"Buffer has wrong number of dimensions (expected 2, got {got})"
+
+
 def test_guide_fortran_refpoint_fails_before_cv_changes():
     CV = -np.ones((3, 1))
     with pytest.raises(ValueError):
