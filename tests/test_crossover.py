@@ -478,6 +478,14 @@ def test_shuffle_crossover_never_exchanges_none_or_all(name):
         assert 1 <= len(s) <= 5
 
 
+@pytest.mark.parametrize("name", MEMBERS)
+def test_usage_text_tells_where_global_genes_come_from(name):
+    # only the members with a partner draw may speak of two distinct parents
+    doc = op(name).__doc__
+    assert ("两个不同的父代" in doc) == (name in TWO_PARENTS)
+    assert "Half_N为正整数时进行全局交叉" in doc
+
+
 @pytest.mark.parametrize("name", TWO_PARENTS)
 def test_global_children_come_from_two_distinct_parents(name):
     # rows of distinct constant values: every gene of a child names its parent

@@ -351,6 +351,8 @@ def test_cosine_usage_texts():
         "nichechoose : function - 根据参考点的“入龛”个体筛选(Niche-selection based on reference points)")
     assert guide.__doc__.startswith(
         "guidechoose : function - 根据参考点引导的个体筛选(Reference points guide selection)")
+    # the title the module states, in the house's "<name> : function - " form
+    assert spread.__doc__.splitlines()[0] == "spawnspread : function - 创建在单位超平面内均匀分布的点集。"
 
 
 # ---------------------------------------------------------------- nichechoose: reference
