@@ -319,16 +319,35 @@ def test_rate_one_recombines_every_pair_in_the_written_order(crand, seeded, mod,
     check(crand, seeded, mod, X, 1, True, None, parallel, seed=12)
 
 
-def test_the_data_tells_the_formulas_apart():
-    X = X7.tolist()
+def sbx_regrouped(x1, x2, idx, rand):
+    """The spread step with the same draws, written as midpoint plus spread half-difference."""
+    u = unit(rand)
+    base = 2.0 * u if u <= 0.5 else 1.0 / ((1.0 - u) + (1.0 - u))
+    beta = math.pow(base, 1.0 / (idx + 1.0))
+    if unit(rand) < 0.5:
+        beta = -beta
+    mid, half = (x1 + x2) * 0.5, (x1 - x2) * 0.5
+    return mid + beta * half, mid - beta * half
+
+
+@pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
+def test_the_formulas_keep_their_stated_grouping(crand, seeded, monkeypatch, parallel):
+    # the line point alpha * (p2 - p1) + p1 and the spread step ((1 + b) x1 + (1 - b) x2) * 0.5,
+    # rounded step by step; on these genes the algebraically equal forms round differently
     a = 0.3
-    ours = [line(a, p, q) for p, q in zip(X[0], X[3])]
-    other = [(1 - a) * p + a * q for p, q in zip(X[0], X[3])]
-    assert ours != other
-    beta = 1.37
-    sbx1 = [((1 + beta) * p + (1 - beta) * q) * 0.5 for p, q in zip(X[1], X[4])]
-    other = [(p + q) * 0.5 + beta * (p - q) * 0.5 for p, q in zip(X[1], X[4])]
-    assert sbx1 != other
+    got = OPS["midblend"](X7, 1.0, False, a, parallel)  # rate 1: every pair recombines
+    first, second = X7[:3].tolist(), X7[3:6].tolist()
+    stated = [[line(a, p, q) for p, q in zip(P, Q)] for P, Q in zip(first, second)]
+    regrouped = [[(1 - a) * p + a * q for p, q in zip(P, Q)] for P, Q in zip(first, second)]
+    assert stated != regrouped
+    assert got[:3].tolist() == stated and got[3:6].tolist() == stated
+    assert got[6].tolist() == X7[6].tolist()
+
+    got = check(crand, seeded, "spreadblend", X7, 1.0, False, None, parallel)
+    delta = seeded(11)
+    monkeypatch.setitem(globals(), "sbx", sbx_regrouped)
+    other = spreadblend_model(crand, X7.tolist(), 1.0, False, None, delta, parallel)
+    assert not np.array_equal(got, other)
 
 
 @pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
@@ -720,12 +739,16 @@ def test_nan_rate_passes_and_recombines_nothing(mod):
     assert OPS[mod](X, np.nan, 3).shape == (3, 4)
 
 
-def test_nan_factors_and_indices_pass_their_checks():
+@pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
+@pytest.mark.parametrize("mod, value", [
+    ("midblend", np.nan), ("midblend", np.full((6, 4), np.nan)), ("rayblend", np.full(6, np.nan)),
+    ("spreadblend", np.full(4, np.nan)), ("bellblend", np.full(4, np.nan)),
+])
+def test_nan_factors_and_indices_pass_their_checks(crand, seeded, mod, value, parallel):
+    # accepted, and carried through the formulas: NaN genes where a pair recombines them
     X = population(6, 4)
-    for mod, value in [("midblend", np.nan), ("midblend", np.full((6, 4), np.nan)),
-                       ("rayblend", np.full(6, np.nan)), ("spreadblend", np.full(4, np.nan)),
-                       ("bellblend", np.full(4, np.nan))]:
-        assert OPS[mod](X, 1.0, False, value).shape == (6, 4)
+    got = check(crand, seeded, mod, X, 1.0, False, value, parallel)
+    assert np.isnan(got).any()
 
 
 # ---- thread-count independence
