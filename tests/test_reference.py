@@ -795,7 +795,7 @@ def test_guide_equals_the_stated_selection(seed, M, NZ, ties):
     ObjV, refPoint, CV = guide_case(seed * 7 + M, M=M, NZ=NZ, ties=ties)
     for P_theta, use_cv in [(0.5, False), (2.0, True), (0.1, True), (0, False)]:
         expected, gamma = guide_reference(ObjV, refPoint, P_theta, CV if use_cv else None)
-        for parallel in (False, True) if seed < 2 else (False,):
+        for parallel in (False, True, None) if seed < 2 else (False,):
             got, G = guide(ObjV, refPoint, P_theta, CV.copy() if use_cv else None, None, None,
                            parallel)
             same(got, expected)
