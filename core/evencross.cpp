@@ -26,7 +26,7 @@ PyDoc_STRVAR(evencross_doc,
              "描述:\n"
              "    对每对父代，每个基因（有基因分组时每段）以概率XOVR在两个子代间交换。\n"
              "    全局交叉时子代的每个基因（每段）来自为它随机抽取的一个个体。\n"
-             ORV_DOC_CROSS_LIST ORV_DOC_CROSS_PAIRING
+             ORV_DOC_CROSS_LIST ORV_DOC_CROSS_PAIRING_PER_GENE
              "\n"
              "语法:\n" ORV_DOC_CROSS_SYNTAX("evencross", "XOVR")
              "\n"

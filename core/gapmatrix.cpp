@@ -107,7 +107,7 @@ PyDoc_STRVAR(gapmatrix_doc,
              "    B        : array - 行数为row_b的二维矩阵(C连续的float64类型Numpy ndarray)，\n"
              "                       列数必须与A相同。\n"
              "\n"
-             "    metric   : str   - 距离的度量方式，缺省或为None时为'euclidean'，可取：\n"
+             "    metric   : str   - 距离的度量方式，缺省时为'euclidean'(None不是合法取值)，可取：\n"
              "                       'euclidean'         : 欧氏距离；\n"
              "                       'cityblock'         : 曼哈顿距离；\n"
              "                       'cosine'            : 1减去余弦相似度；\n"

@@ -88,7 +88,6 @@ Ref violations(PyObject* CV) {
 PyObject* select(PyObject* module, const View<double>& X0, PyObject* refPoint, float P_theta,
                  PyObject* CV, PyObject* Gamma, PyObject* Parallel) {
     const Mode mode = Parallel == Py_True ? Mode::parallel : Mode::serial;
-    if (X0.ndim() != 2) reference::wrong_dimensions(2, X0.ndim());
     const View<double> Z = reference::typed(refPoint, 2, "refPoint", true);
     View<double> G;
     if (Gamma != Py_None) G = reference::typed(Gamma, 1, "Gamma", true);
@@ -229,7 +228,7 @@ static PyObject* guidechoose(PyObject* module, PyObject* args, PyObject* kwargs)
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (Parallel == Py_None) Parallel = Py_False;
-    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins, false);
+    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins);
     // an object array converts from a private copy: an element resizing the array frees
     // nothing being read
     const Ref held = hold_objects(Ref::borrow(refPoint));

@@ -185,7 +185,9 @@ static PyObject* cos_simularity(PyObject* args, PyObject* kwargs) {
     const Mode mode = reference::helper_mode(Parallel);
     const View<double> A_unit = reference::unit_rows(a, mode);
     const View<double> B_unit = reference::unit_rows(b, mode);
-    return reference::product_with_transpose(A_unit, B_unit, mode).release();
+    // the cosines are NumPy's matrix product of the unit rows (its own summation order)
+    Ref B_unit_T = own(PyArray_Transpose(B_unit.arr(), nullptr));
+    return own(PyNumber_MatrixMultiply(A_unit.get(), B_unit_T.get())).release();
 }
 
 static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -198,7 +200,7 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (Parallel == Py_None) Parallel = Py_False;
-    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins, true);
+    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins);
 
     // no more individuals than wanted: all of them, as indices
     Ref Npop = own(PyLong_FromSsize_t(X.dim(0)));

@@ -27,7 +27,7 @@ PyDoc_STRVAR(pickblend_doc,
              "    对每对父代，两个子代各自以概率RecOpt从另一个父代取得每个基因（有基因分组时每段），\n"
              "    两个子代的抽取相互独立，因此同一位置上两个子代可能来自同一个父代。\n"
              "    Half_N为True时与均匀分布交叉(evencross)相同；全局交叉时同均匀分布交叉。\n"
-             ORV_DOC_CROSS_LIST ORV_DOC_CROSS_PAIRING
+             ORV_DOC_CROSS_LIST ORV_DOC_CROSS_PAIRING_PER_GENE
              "\n"
              "语法:\n" ORV_DOC_CROSS_SYNTAX("pickblend", "RecOpt")
              "\n"

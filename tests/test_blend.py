@@ -368,16 +368,35 @@ def test_rate_one_recombines_every_pair_in_the_written_order(crand, seeded, mod,
     check(crand, seeded, mod, X, 1, True, None, parallel, seed=12)
 
 
-def test_the_data_tells_the_formulas_apart():
-    X = X7.tolist()
+def sbx_regrouped(x1, x2, idx, rand):
+    """The spread step with the same draws, written as midpoint plus spread half-difference."""
+    u = unit(rand)
+    base = 2.0 * u if u <= 0.5 else 1.0 / ((1.0 - u) + (1.0 - u))
+    beta = math.pow(base, 1.0 / (idx + 1.0))
+    if unit(rand) < 0.5:
+        beta = -beta
+    mid, half = (x1 + x2) * 0.5, (x1 - x2) * 0.5
+    return mid + beta * half, mid - beta * half
+
+
+@pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
+def test_the_formulas_keep_their_stated_grouping(crand, seeded, monkeypatch, parallel):
+    # the line point alpha * (p2 - p1) + p1 and the spread step ((1 + b) x1 + (1 - b) x2) * 0.5,
+    # rounded step by step; on these genes the algebraically equal forms round differently
     a = 0.3
-    ours = [line(a, p, q) for p, q in zip(X[0], X[3])]
-    other = [(1 - a) * p + a * q for p, q in zip(X[0], X[3])]
-    assert ours != other
-    beta = 1.37
-    sbx1 = [((1 + beta) * p + (1 - beta) * q) * 0.5 for p, q in zip(X[1], X[4])]
-    other = [(p + q) * 0.5 + beta * (p - q) * 0.5 for p, q in zip(X[1], X[4])]
-    assert sbx1 != other
+    got = OPS["midblend"](X7, 1.0, False, a, parallel)  # rate 1: every pair recombines
+    first, second = X7[:3].tolist(), X7[3:6].tolist()
+    stated = [[line(a, p, q) for p, q in zip(P, Q)] for P, Q in zip(first, second)]
+    regrouped = [[(1 - a) * p + a * q for p, q in zip(P, Q)] for P, Q in zip(first, second)]
+    assert stated != regrouped
+    assert got[:3].tolist() == stated and got[3:6].tolist() == stated
+    assert got[6].tolist() == X7[6].tolist()
+
+    got = check(crand, seeded, "spreadblend", X7, 1.0, False, None, parallel)
+    delta = seeded(11)
+    monkeypatch.setitem(globals(), "sbx", sbx_regrouped)
+    other = spreadblend_model(crand, X7.tolist(), 1.0, False, None, delta, parallel)
+    assert not np.array_equal(got, other)
 
 
 @pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
@@ -541,6 +560,98 @@ def test_a_first_draw_of_zero_gives_finite_deviates(gauss, second):
     z2, state, used = gauss(state, [])
     assert used == 0 and z2 == radius * math.cos(6.28318531 * second * SCALE)
     assert math.isfinite(z1) and math.isfinite(z2)
+
+
+# ---- the limits of the normal step and of the factor check, through a probe of the headers
+
+LIMIT_PROBE = r"""
+#include "_bellblend.hpp"
+#include "_midblend.hpp"
+#include "_rayblend.hpp"
+struct Script {
+    const int* v;
+    int n;
+    int k;
+    int operator()() noexcept { return k < n ? v[k++] : (++k, 0); }
+};
+// the normal step of one gene: *collapsed when both children keep the midpoint
+extern "C" double ndx(double x1, double x2, double A, const int* draws, int n, int* used,
+                      int* collapsed) {
+    gaussrand::State s;
+    Script g{draws, n, 0};
+    const bellblend_k::detail::Step step = bellblend_k::detail::ndx(x1, x2, A, s, g);
+    *used = g.k;
+    *collapsed = step.collapsed;
+    return step.t;
+}
+extern "C" int mid_checkA(const double* a, long Nind, long Lind, int parallel) {
+    orv::Status status;
+    return midblend_k::checkA(a, Nind, Lind, parallel ? orv::Mode::parallel : orv::Mode::serial,
+                              status);
+}
+extern "C" int ray_checkA(const double* a, long Nind) { return rayblend_k::checkA(a, Nind); }
+"""
+
+
+@pytest.fixture(scope="module")
+def limits(tmp_path_factory):
+    lib = header_probe(tmp_path_factory.mktemp("limits"), LIMIT_PROBE, "_bellblend.hpp")
+    P, D = ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_double)
+    lib.ndx.restype = ctypes.c_double
+    lib.ndx.argtypes = [ctypes.c_double] * 3 + [P, ctypes.c_int, P, P]
+    lib.mid_checkA.argtypes = [D, ctypes.c_long, ctypes.c_long, ctypes.c_int]
+    lib.ray_checkA.argtypes = [D, ctypes.c_long]
+    return lib
+
+
+ABOVE = math.nextafter(1e-15, 1.0)
+
+
+@pytest.mark.parametrize("x1, x2, collapsed", [
+    (2e-15, 0.0, True), (0.0, 2e-15, True),          # half differences of +-1e-15
+    (2 * ABOVE, 0.0, False), (0.0, 2 * ABOVE, False),  # just beyond
+    (3.0, 3.0, True), (-5.0, 5.0, False),
+])
+def test_normal_step_keeps_the_midpoint_up_to_the_limit(limits, x1, x2, collapsed):
+    draws = (ctypes.c_int * 3)(0, 2**30, 2**29)  # sign +A, then the deviate's two draws
+    used, flag = ctypes.c_int(0), ctypes.c_int(0)
+    t = limits.ndx(x1, x2, 1.5, draws, 3, ctypes.byref(used), ctypes.byref(flag))
+    z = math.sqrt(-2.0 * math.log(0.5)) * math.sin(6.28318531 * 0.25)
+    # the sign draw and the deviate come before the test, whatever it decides
+    assert used.value == 3 and bool(flag.value) == collapsed
+    assert t == (z * 1.5) * ((x1 - x2) * 0.5)
+
+
+def test_normal_step_limit_in_the_children(seeded):
+    # every stepped gene of a pair whose genes differ by 2e-15 takes the midpoint in both
+    # children; just beyond the limit they move off it
+    L = 40
+    for gap, on_mid in ((2e-15, True), (2 * ABOVE, False)):
+        X = np.vstack([np.full(L, gap), np.zeros(L)])
+        seeded(5)
+        got = OPS["bellblend"](X, 1.0, False, 1.4826)
+        stepped = got[0] != X[0]
+        assert 0 < stepped.sum() < L
+        mid = gap * 0.5
+        assert ((got[:, stepped] == mid).all()) == on_mid
+        assert (got[1, ~stepped] == 0.0).all()
+
+
+@pytest.mark.parametrize("value, bad", [
+    (1.25, 1), (-0.250001, 1), (math.nextafter(-0.25, -1.0), 1), (math.inf, 1),
+    (-0.25, 0), (1.2499999, 0), (math.nextafter(1.25, 0.0), 0), (math.nan, 0), (0.5, 0),
+])
+def test_factor_check_limits(limits, value, bad):
+    # the value as the last entry of a 5 x 4 matrix and of a vector of 5
+    M = np.full((5, 4), 0.5)
+    M[-1, -1] = value
+    D = ctypes.POINTER(ctypes.c_double)
+    for parallel in (0, 1):
+        assert limits.mid_checkA(M.ctypes.data_as(D), 5, 4, parallel) == bad
+    v = np.ascontiguousarray(M[:, -1])
+    assert limits.ray_checkA(v.ctypes.data_as(D), 5) == bad
+    assert limits.ray_checkA(v.ctypes.data_as(D), 0) == 0
+    assert limits.mid_checkA(M.ctypes.data_as(D), 0, 4, 1) == 0
 
 
 # ---- one row, no rows, the caller's arrays
@@ -769,12 +880,16 @@ def test_nan_rate_passes_and_recombines_nothing(mod):
     assert OPS[mod](X, np.nan, 3).shape == (3, 4)
 
 
-def test_nan_factors_and_indices_pass_their_checks():
+@pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
+@pytest.mark.parametrize("mod, value", [
+    ("midblend", np.nan), ("midblend", np.full((6, 4), np.nan)), ("rayblend", np.full(6, np.nan)),
+    ("spreadblend", np.full(4, np.nan)), ("bellblend", np.full(4, np.nan)),
+])
+def test_nan_factors_and_indices_pass_their_checks(crand, seeded, mod, value, parallel):
+    # accepted, and carried through the formulas: NaN genes where a pair recombines them
     X = population(6, 4)
-    for mod, value in [("midblend", np.nan), ("midblend", np.full((6, 4), np.nan)),
-                       ("rayblend", np.full(6, np.nan)), ("spreadblend", np.full(4, np.nan)),
-                       ("bellblend", np.full(4, np.nan))]:
-        assert OPS[mod](X, 1.0, False, value).shape == (6, 4)
+    got = check(crand, seeded, mod, X, 1.0, False, value, parallel)
+    assert np.isnan(got).any()
 
 
 # ---- thread-count independence

@@ -523,21 +523,36 @@ def test_shuffle_crossover_never_exchanges_none_or_all(name):
         assert 1 <= len(s) <= 5
 
 
+@pytest.mark.parametrize("name", MEMBERS)
+def test_usage_text_tells_where_global_genes_come_from(name):
+    # only the members with a partner draw may speak of two distinct parents
+    doc = op(name).__doc__
+    assert ("两个不同的父代" in doc) == (name in TWO_PARENTS)
+    assert "Half_N为正整数时进行全局交叉" in doc
+
+
 @pytest.mark.parametrize("name", TWO_PARENTS)
-def test_global_children_come_from_two_distinct_parents(name):
-    # rows of distinct constant values: every gene of a child names its parent
-    X = np.repeat(np.arange(2.0), 6).reshape(2, 6)
-    for seed in range(30):
-        np.random.seed(seed)
-        kids = op(name)(X, 0.5, 2)
-        for kid in kids:
-            assert set(kid) <= {0.0, 1.0}
-    X = np.repeat(np.arange(5.0), 6).reshape(5, 6)
-    np.random.seed(1)
-    kids = op(name)(X, 0.5, 5, None, False)
-    assert kids.shape == (5, 6)
-    for kid in kids:
-        assert 1 <= len(set(kid)) <= 2
+@pytest.mark.parametrize("N", [2, 5])
+def test_global_children_come_from_two_distinct_parents(name, N):
+    # constant rows: every gene of a child names the row it came from. At these rates each
+    # member takes some but not all genes from the partner (a run or a coin set of one gene,
+    # a cut inside the chromosome), so a child shows two rows exactly when its partner
+    # differs from its first parent; only two-point crossover can take a whole chromosome.
+    L = 12
+    X = np.repeat(np.arange(float(N)), L).reshape(N, L)
+    rate = 0.0 if name in ("streakcross", "mixstreakcross", "coincross") else 0.5
+    rows_per_child = []
+    for seed in range(100):
+        for parallel in (False, True):
+            np.random.seed(seed)
+            for kid in op(name)(X, rate, N, None, parallel):
+                rows_per_child.append(len(set(kid)))
+    assert set(rows_per_child) <= {1, 2}
+    whole = rows_per_child.count(1)
+    if name == "twocutcross":  # cut points 0 and L - 1: 2 chances in L * L
+        assert whole <= len(rows_per_child) // 10
+    else:
+        assert whole == 0
 
 
 @pytest.mark.parametrize("name", ["evencross", "pickblend"])
@@ -644,9 +659,22 @@ def test_host_errors(name):
 
 @pytest.mark.parametrize("name", MEMBERS)
 def test_accepted_rates(name):
-    f = op(name)
-    for rate in (0, 1, True, np.nan, None, 0.25):
-        assert f(X4, rate).shape == (4, 3)
+    # each accepted rate crosses as its float value, None as the member's default; the
+    # population is large enough that a rate read as another value shows in the result
+    X = population(40, 8)
+    default = 0.5 if name in ("evencross", "pickblend") else 0.7
+    for rate, pc, misread in ((0, 0.0, 1.0), (1, 1.0, 0.0), (True, 1.0, 0.0),
+                              (np.nan, np.nan, None), (None, default, 1.2 - default),
+                              (0.25, 0.25, 0.75)):
+        for half_n in (False, 7):
+            np.random.seed(13)
+            delta = int(np.random.randint(2, 2147483647))
+            np.random.seed(13)
+            got = op(name)(X, rate, half_n)
+            assert np.array_equal(got, model(name, X, pc, half_n, None, False, delta)), rate
+            rate_used = half_n is False or name in ("streakcross", "mixstreakcross", "coincross")
+            if misread is not None and rate_used:
+                assert not np.array_equal(got, model(name, X, misread, half_n, None, False, delta))
 
 
 @pytest.mark.parametrize("name", MEMBERS)
@@ -751,10 +779,16 @@ def test_list_mode_edges(name):
     out = f(lst)
     assert type(out) is list and out is not lst and out[0] is A and out[1] is B
     assert draws_once(3, lambda: f(lst, 0.5, True))
-    # one matrix: the population has one gene
+    # one matrix: the population has one gene, and whole rows move as its crossing says
     M = population(4, 3)
+    np.random.seed(6)
+    delta = int(np.random.randint(2, 2147483647))
+    np.random.seed(6)
     got = f([M], 1.0)
-    assert got[0].shape == (4, 3)
+    rows = model(name, np.arange(4, dtype=np.int32).reshape(4, 1), 1.0, False, None, False,
+                 delta)[:, 0]
+    assert type(got) is list and len(got) == 1
+    assert got[0].dtype == M.dtype and np.array_equal(got[0], M[rows])
     # a later matrix with fewer rows fails while its rows are gathered
     with pytest.raises(IndexError):
         f([population(6, 2), population(1, 2)], 1.0)
@@ -775,10 +809,17 @@ def test_one_gene_is_copied_without_draws(name, half_n, rows):
 
 
 @pytest.mark.parametrize("name", MEMBERS)
-def test_no_genes(name):
-    for half_n, rows in ((False, 4), (True, 2), (3, 3)):
-        got = op(name)(np.zeros((4, 0)), 0.7, half_n, np.zeros(0))
-        assert got.shape == (rows, 0)
+@pytest.mark.parametrize("parallel", [False, True])
+def test_no_genes(name, parallel):
+    # an empty label vector is long enough; the children are empty rows of the population's
+    # type, and the C generator is left where the member's kernels leave it without a gene
+    for dtype in (float, np.int32):
+        for half_n, rows in ((False, 4), (True, 2), (3, 3)):
+            X = np.zeros((4, 0), dtype)
+            got, want, after_call, after_model = replay(name, X, 0.7, half_n, np.zeros(0),
+                                                        parallel)
+            assert got.dtype == X.dtype and got.shape == want.shape == (rows, 0)
+            assert after_call == after_model, (dtype, half_n)
 
 
 # ---------------------------------------------------------------- threads

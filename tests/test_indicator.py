@@ -3,6 +3,7 @@ classes of indicator."""
 import contextlib
 import math
 import os
+import re
 
 import numpy as np
 import pytest
@@ -162,6 +163,15 @@ A2, B3 = np.ones((3, 2)), np.ones((2, 3))
 ])
 def test_gapmatrix_messages(args, key):
     raises_message(gapmatrix, *args, message=GAP[key])
+
+
+def test_gapmatrix_usage_text_names_the_default_metric_only():
+    # None gets the metric message, so the text may not offer it as a way to the default
+    doc = gapmod.gapmatrix.__doc__
+    metric_entry = next(line for line in doc.splitlines() if line.strip().startswith("metric"))
+    assert "'euclidean'" in metric_entry
+    assert not re.search(r"None[^，,]*'euclidean'", metric_entry), metric_entry
+    raises_message(gapmatrix, A2, A2, None, message=GAP["metric"])
 
 
 def test_gapmatrix_host_errors():

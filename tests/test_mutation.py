@@ -1,5 +1,6 @@
 """Real-valued mutation (flatjolt, breedjolt, belljolt, curvejolt): results recomputed from
 randDelta and the C library's rand, the per-gene Pm rule, messages and their order."""
+import ctypes
 import math
 
 import numpy as np
@@ -13,6 +14,7 @@ from orvalin.core.flatjolt import flatjolt
 from conftest import CRand, error_message, not_arrays, outcome, raises_message
 
 SCALE = 2.0 ** -31
+NAN = float("nan")
 WIDEN = 0.499999
 FUNCS = {"flatjolt": flatjolt, "breedjolt": breedjolt, "belljolt": belljolt,
          "curvejolt": curvejolt}
@@ -548,6 +550,127 @@ def test_gaussian_middle_is_converted_after_the_seed(Middle, kind):
     np.random.seed(0)
     np.random.randint(2, 2147483647)
     assert after == np.random.randint(2, 2147483647)
+
+
+# ---------------------------------------------------------------- thresholds, on scripted draws
+
+THRESHOLD_PROBE = r"""
+#include "_fixValue.hpp"
+#include "_belljolt.hpp"
+#include "_curvejolt.hpp"
+// a generator that hands out the given numbers and counts what was taken (0 past the end)
+struct Script {
+    const int* v;
+    int n;
+    int k;
+    int operator()() noexcept { return k < n ? v[k++] : (++k, 0); }
+};
+// one gene through the shared write-back of the mutations; *called: the candidate formed
+extern "C" double write_back(double cand, double lb, double ub, double span, int kind,
+                             int fixType, const int* draws, int n, int* used, int* called) {
+    int32_t kinds[1] = {kind};
+    const fixValue::Bounds b{&lb, &ub, &span, kinds, fixType};
+    Script g{draws, n, 0};
+    *called = 0;
+    const double v = fixValue::write_back(b, 0, g, [&]() noexcept { ++*called; return cand; });
+    *used = g.k;
+    return v;
+}
+// one gene of the Gaussian mutation with a given deviation (scalar and array forms)
+extern "C" double bell_gene(double x, double lb, double ub, double sigma, double pm,
+                            const int* draws, int n, int* used) {
+    double out = 0, span = ub - lb;
+    int32_t kinds[1] = {0};
+    const belljolt_k::Plan p{&x, &out, 1, &pm, 0, {&lb, &ub, &span, kinds, 1}};
+    Script g{draws, n, 0};
+    gaussrand::State s;
+    belljolt_k::row<false>(p, 0, g, s, [&](int64_t, double) noexcept { return sigma; });
+    *used = g.k;
+    return out;
+}
+// one gene of the polynomial mutation (a real variable, truncation repair)
+extern "C" double curve_gene(double x, double lb, double ub, double span, double DisI,
+                             double pm, const int* draws, int n, int* used) {
+    int32_t kinds[1] = {0};
+    const double e = DisI + 1.0, r = 1.0 / (DisI + 1.0);
+    const curvejolt_k::Plan p{&lb, &ub, &span, kinds, &pm, &e, &r, 1};
+    Script g{draws, n, 0};
+    const double v = curvejolt_k::gene(p, 0, x, g);
+    *used = g.k;
+    return v;
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def probe(tmp_path_factory):
+    from conftest import header_probe
+
+    lib = header_probe(tmp_path_factory.mktemp("thresholds"), THRESHOLD_PROBE, "_belljolt.hpp")
+    D, I, P = ctypes.c_double, ctypes.c_int, ctypes.POINTER(ctypes.c_int)
+    signatures = {"write_back": [D, D, D, D, I, I, P, I, P, P],
+                  "bell_gene": [D, D, D, D, D, P, I, P],
+                  "curve_gene": [D, D, D, D, D, D, P, I, P]}
+    for name, args in signatures.items():
+        getattr(lib, name).restype = D
+        getattr(lib, name).argtypes = args
+
+    def call(name, *args, draws=()):
+        arr = (ctypes.c_int * max(len(draws), 1))(*draws)
+        outs = [ctypes.c_int(0) for _ in range(2 if name == "write_back" else 1)]
+        value = getattr(lib, name)(*args, arr, len(draws), *[ctypes.byref(o) for o in outs])
+        return (value,) + tuple(o.value for o in outs)
+
+    return call
+
+
+ABOVE = math.nextafter(1e-15, 1.0)
+
+
+@pytest.mark.parametrize("span, kind, cand, fixType, want, used, called", [
+    (1e-15, 0, 7.0, 4, 2.4, 0, 0),       # at the limit: the lower bound, nothing formed or drawn
+    (1e-15, 1, 7.0, 4, 2.0, 0, 0),       # ... rounded for an integer
+    (1e-15, 0, math.nan, 1, 2.4, 0, 0),
+    (0.0, 0, 7.0, 4, 2.4, 0, 0),
+    (ABOVE, 0, 2.4, 4, 2.4, 0, 1),       # just above: the candidate, in range
+    (ABOVE, 0, 7.0, 1, 2.4 + 1e-15, 0, 1),  # ... truncated to the upper bound
+    (ABOVE, 0, 7.0, 4, 2.4 + 2**30 * ABOVE * SCALE, 1, 1),  # ... or redrawn
+    (math.nan, 0, 2.4, 1, 2.4, 0, 1),    # a NaN span is not guarded
+])
+def test_span_limit_of_the_write_back(probe, span, kind, cand, fixType, want, used, called):
+    got = probe("write_back", cand, 2.4, 2.4 + 1e-15, span, kind, fixType, draws=[2**30])
+    assert got == (want, used, called)
+
+
+@pytest.mark.parametrize("sigma, deviate", [
+    (1e-15, False), (ABOVE, True), (0.0, False), (-1.0, False), (math.nan, False), (0.25, True),
+])
+def test_gaussian_takes_a_deviate_only_above_the_sigma_limit(probe, sigma, deviate):
+    U, V = 2**30, 2**29  # coin 0 fires; then the deviate's two draws, if taken
+    got, used = probe("bell_gene", 0.5, -100.0, 100.0, sigma, 1.0, draws=[0, U, V])
+    if deviate:
+        z = math.sqrt(-2.0 * math.log(U * SCALE)) * math.sin(6.28318531 * V * SCALE)
+        assert (got, used) == (0.5 + sigma * z, 3) and got != 0.5
+    else:
+        assert (got, used) == (0.5, 1)
+
+
+@pytest.mark.parametrize("miu_draw, want", [
+    (2**30, 0.0),       # miu = 0.5 takes the lower branch: pow(1, NaN) keeps the gene
+    (2**30 - 1, 0.0),
+    (2**30 + 1, NAN),   # the upper branch reads pow(0, NaN)
+])
+def test_polynomial_branch_at_miu_one_half(probe, miu_draw, want):
+    # a gene on its lower bound with a NaN distribution index: the two branches disagree
+    got, used = probe("curve_gene", 0.0, 0.0, 1.0, 1.0, math.nan, 1.0, draws=[0, miu_draw])
+    assert used == 2
+    assert got == want or (math.isnan(want) and math.isnan(got))
+
+
+@pytest.mark.parametrize("span, want, used", [(1e-15, 0.25, 0), (ABOVE, 0.5, 1)])
+def test_polynomial_span_limit(probe, span, want, used):
+    # Pm 0: above the limit the gene takes its coin and stays; at it, the lower bound, no draw
+    assert probe("curve_gene", 0.5, 0.25, 1.0, span, 20.0, 0.0, draws=[0]) == (want, used)
 
 
 # ---------------------------------------------------------------- messages and their order

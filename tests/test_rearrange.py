@@ -1,6 +1,7 @@
 """Rearranging and binary mutation (flipjolt, shovejolt, tradejolt, orderjolt, bitjolt):
 results replayed from randDelta and the C library's rand in each operator's draw order, the
 random repair of real/integer genes, early returns, messages and their order."""
+import ctypes
 import math
 
 import numpy as np
@@ -301,6 +302,121 @@ def test_flipjolt_long_chromosomes_draw_lengths_in_64_bits(crand, seeded):
     check(crand, seeded, lambda d: as_result(flip_model(crand, "P", X, F, 1.0, ("max", L), d,
                                                         False), "P", F, L),
           lambda: flipjolt("P", X, F))
+
+
+def test_shovejolt_long_chromosomes_draw_lengths_in_64_bits(crand, seeded):
+    # maxLen (2 L - maxLen + 1) passes 2^31 from L = 46342 on with maxLen = L - 1: the length
+    # draw must not wrap
+    L = 50000
+    X = np.tile(np.arange(L, dtype=np.int32), (3, 1))
+    F = field_p(L)
+    check(crand, seeded,
+          lambda d: as_result(shove_model(crand, "P", X, F, 1.0, 0.5, ("max", L - 1), d, False),
+                              "P", F, L),
+          lambda: shovejolt("P", X, F, 1.0, None, 0.5))
+
+
+# ---------------------------------------------------------------- draws of 0 and the span limit,
+# on scripted draws through a probe of the headers
+
+EDGE_PROBE = r"""
+#include "_flipjolt.hpp"
+#include "_shovejolt.hpp"
+struct Script {
+    const int* v;
+    int n;
+    int k;
+    int operator()() noexcept { return k < n ? v[k++] : (++k, 0); }
+};
+// the mutation of one row after its event, lengths drawn up to maxLen as the _max kernels
+// draw them, with the constants B, C1, C2 of each operator
+extern "C" long flip_row(const int* in, int* out, long L, long maxLen, const int* draws, int n,
+                         int* used) {
+    Script g{draws, n, 0};
+    const long m = rowjolt::segment_length(2.0 * L + 1, 2.0 * L,
+                                           double((2 * L - maxLen) * (maxLen - 1)), maxLen, g);
+    flipjolt_k::invert(in, out, L, m, rowjolt::Moves{}, g);
+    *used = g.k;
+    return m;
+}
+extern "C" long shove_row(const int* in, int* out, long L, long maxLen, double pr,
+                          const int* draws, int n, int* used) {
+    Script g{draws, n, 0};
+    const long m = rowjolt::segment_length(2.0 * L + 1, 0.0,
+                                           double(maxLen * (2 * L - maxLen + 1)), maxLen, g);
+    shovejolt_k::shove(in, out, L, m, pr, rowjolt::Moves{}, g);
+    *used = g.k;
+    return m;
+}
+// the random repair of the rearranging mutations, one real gene
+extern "C" double repair(double v, double lb, double ub, double span, const int* draws, int n,
+                         int* used) {
+    int32_t kinds[1] = {0};
+    Script g{draws, n, 0};
+    const double out = rowjolt::fixValue(v, &span, &lb, &ub, kinds, 0, g);
+    *used = g.k;
+    return out;
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def edges(tmp_path_factory):
+    from conftest import header_probe
+
+    lib = header_probe(tmp_path_factory.mktemp("edges"), EDGE_PROBE, "_shovejolt.hpp")
+    P, L, D = ctypes.POINTER(ctypes.c_int), ctypes.c_long, ctypes.c_double
+    lib.flip_row.restype = lib.shove_row.restype = L
+    lib.flip_row.argtypes = [P, P, L, L, P, ctypes.c_int, P]
+    lib.shove_row.argtypes = [P, P, L, L, D, P, ctypes.c_int, P]
+    lib.repair.restype = D
+    lib.repair.argtypes = [D, D, D, D, P, ctypes.c_int, P]
+
+    def row(name, L, maxLen, draws, *extra):
+        src = (ctypes.c_int * L)(*range(L))
+        out = (ctypes.c_int * L)(*([-1] * L))
+        arr = (ctypes.c_int * len(draws))(*draws)
+        used = ctypes.c_int(0)
+        m = getattr(lib, name)(src, out, L, maxLen, *extra, arr, len(draws), ctypes.byref(used))
+        return m, list(out), used.value
+
+    def repair(v, lb, ub, span, draws):
+        arr = (ctypes.c_int * max(len(draws), 1))(*draws)
+        used = ctypes.c_int(0)
+        return lib.repair(v, lb, ub, span, arr, len(draws), ctypes.byref(used)), used.value
+
+    row.repair = repair
+    return row
+
+
+@pytest.mark.parametrize("L, maxLen, start", [(2, 2, 0), (2, 2, 1), (9, 9, 8), (9, 4, 3),
+                                              (50000, 50000, 49999)])
+def test_flipjolt_length_draw_of_zero_leaves_the_row(edges, L, maxLen, start):
+    m, out, used = edges("flip_row", L, maxLen, [0, start])
+    assert (m, used) == (1, 2) and out == list(range(L))
+    # any other draw gives a segment of two or more genes
+    m, out, used = edges("flip_row", L, maxLen, [1, 0])
+    assert m == 2 and out[:2] == [1, 0] and used == 2
+
+
+@pytest.mark.parametrize("L, maxLen, start, to", [(2, 1, 0, 0), (2, 1, 2, 1), (9, 8, 9, 3),
+                                                  (9, 3, 4, 8), (50000, 49999, 50000, 7)])
+def test_shovejolt_length_draw_of_zero_leaves_the_row_and_takes_every_draw(edges, L, maxLen,
+                                                                           start, to):
+    # length 0: start, destination and reversal draws are all still taken
+    m, out, used = edges("shove_row", L, maxLen, [0, start, to, 0], 1.0)
+    assert (m, used) == (0, 4) and out == list(range(L))
+    m, out, used = edges("shove_row", L, maxLen, [1, 0, 0, 0], 1.0)
+    assert m == 1 and used == 4 and out[:2] == [1, 0]
+
+
+@pytest.mark.parametrize("span, v, want, used", [
+    (1e-15, 7.0, 2.0, 0), (1e-15, 2.0, 2.0, 0), (0.0, math.nan, 2.0, 0),
+    (math.nextafter(1e-15, 1.0), 2.0, 2.0, 0),
+    (math.nextafter(1e-15, 1.0), 7.0, 2.0 + 2**30 * math.nextafter(1e-15, 1.0) * SCALE, 1),
+])
+def test_rearranging_repair_span_limit(edges, span, v, want, used):
+    assert edges.repair(v, 2.0, 2.0 + 1e-15, span, [2**30]) == (want, used)
 
 
 @pytest.mark.parametrize("module", [flipjolt, shovejolt])

@@ -240,7 +240,14 @@ def products(U, V):
 
 
 def cosines(A, B):
+    """The guide helpers' cosines: any correct product of the unit rows serves them."""
     return products(unit(A)[0], unit(B)[0])
+
+
+def similarity(A, B):
+    """cos_simularity as stated: NumPy's matrix product of A's unit rows with the transpose
+    of B's."""
+    return unit(A)[0] @ unit(B)[0].T
 
 
 COSINE_INPUTS = {
@@ -257,7 +264,7 @@ def test_cosine_helpers_convert_and_leave_inputs(kind):
     kept = A.copy(), B.copy()
     plain = np.ascontiguousarray(A, dtype=float), np.ascontiguousarray(B, dtype=float)
     for parallel in (False, True, 0, 1, 2, 2.5):
-        same(cos_simularity(A, B, parallel), cosines(*plain))
+        same(cos_simularity(A, B, parallel), similarity(*plain))
         C, norms = cos_gap(A, B, parallel)
         same(C, 1 - cosines(*plain))
         same(norms, unit(plain[0])[1])
@@ -266,6 +273,20 @@ def test_cosine_helpers_convert_and_leave_inputs(kind):
         same(cos_self(A, parallel), S)
     for a, b in zip((A, B), kept):
         same(a, b)
+
+
+@pytest.mark.parametrize("shape", [(40, 7, 25), (300, 5, 91), (3, 33, 4)])
+def test_cosine_similarity_is_numpys_product_of_the_unit_rows(shape):
+    rows_a, dim, rows_b = shape
+    rng = np.random.default_rng(dim)
+    A = rng.random((rows_a, dim)) * 10.0 ** rng.integers(-3, 4, (rows_a, dim))
+    B = rng.random((rows_b, dim))
+    want = similarity(A, B)
+    # the data tells NumPy's summation apart from one running sum per entry
+    assert not np.array_equal(want, cosines(A, B))
+    for parallel in (False, True):
+        same(cos_simularity(A, B, parallel), want)
+        same(cos_simularity(np.asfortranarray(A), np.hstack([B, B])[:, :dim], parallel), want)
 
 
 def test_cosine_worked_values():
@@ -330,6 +351,8 @@ def test_cosine_usage_texts():
         "nichechoose : function - 根据参考点的“入龛”个体筛选(Niche-selection based on reference points)")
     assert guide.__doc__.startswith(
         "guidechoose : function - 根据参考点引导的个体筛选(Reference points guide selection)")
+    # the title the module states, in the house's "<name> : function - " form
+    assert spread.__doc__.splitlines()[0] == "spawnspread : function - 创建在单位超平面内均匀分布的点集。"
 
 
 # ---------------------------------------------------------------- nichechoose: reference
@@ -406,7 +429,7 @@ def niche_reference(ObjV, levels, criLevel, needNum, refPoint, maxormins=None):
         a = np.linalg.solve(tmp, np.ones((M, 1))).reshape(M)
     C = C * a
     with np.errstate(all="ignore"):
-        CM = cosines(C, refPoint)
+        CM = similarity(C, refPoint)
         CM = 1 - CM * CM
         pi = [scan_argmin(list(row)) for row in CM]
         d = [root(sum(x * x for x in C[i]) * CM[i, pi[i]]) for i in range(N)]
@@ -772,7 +795,7 @@ def test_guide_equals_the_stated_selection(seed, M, NZ, ties):
     ObjV, refPoint, CV = guide_case(seed * 7 + M, M=M, NZ=NZ, ties=ties)
     for P_theta, use_cv in [(0.5, False), (2.0, True), (0.1, True), (0, False)]:
         expected, gamma = guide_reference(ObjV, refPoint, P_theta, CV if use_cv else None)
-        for parallel in (False, True) if seed < 2 else (False,):
+        for parallel in (False, True, None) if seed < 2 else (False,):
             got, G = guide(ObjV, refPoint, P_theta, CV.copy() if use_cv else None, None, None,
                            parallel)
             same(got, expected)
@@ -950,6 +973,29 @@ def test_guide_messages_in_check_order(spoiled, key):
 def test_guide_host_errors(spoiled, kind):
     with pytest.raises(kind):
         guide(**dict(GUIDE_GOOD, **spoiled))
+
+
+class Untouchable:
+    """A refPoint or P_theta that fails the moment it is converted."""
+
+    def astype(self, *args):
+        raise AssertionError("refPoint converted")
+
+    def __float__(self):
+        raise AssertionError("P_theta converted")
+
+
+@pytest.mark.parametrize("ObjV, got", [(np.ones(3), 1), (np.ones(3, dtype=np.int32), 1),
+                                       (np.ones((2, 2, 2)), 3), (np.float64(2.0), 0)])
+@pytest.mark.parametrize("refPoint, P_theta", [
+    (np.eye(2), "x"), ([[1, 0], [0, 1]], 1.0), (np.eye(2), None), (Untouchable(), 1.0),
+    (np.eye(2), Untouchable()),
+])
+def test_guide_objv_not_a_matrix_fails_before_later_arguments_convert(ObjV, got, refPoint,
+                                                                      P_theta):
+    with pytest.raises(ValueError) as info:
+        guide(ObjV, refPoint, P_theta)
+    assert str(info.value) == f"Buffer has wrong number of dimensions (expected 2, got {got})"
 
 
 def test_guide_fortran_refpoint_fails_before_cv_changes():

@@ -127,7 +127,7 @@ def expected_values(kernel, ObjV, weights, idealPoint=None, CV=None, maxormins=N
     ((m([1, 2]), np.zeros((0, 2))), {}, []),
 ])
 def test_peakweigh_values(args, kwargs, expected):
-    for parallel in (False, True):
+    for parallel in (False, True, None):
         assert_column(peak(*args, **kwargs, Parallel=parallel), expected)
 
 
@@ -172,7 +172,7 @@ def test_formulas_on_random_grids(N, M, K, use_cv, use_mm, use_ideal):
     ObjV, weights, CV, maxormins = grid_case(N * 100 + M, N, M, K)
     kwargs = {"CV": CV if use_cv else None, "maxormins": maxormins if use_mm else None,
               "idealPoint": np.linspace(-1, 1, M) if use_ideal else None}
-    for parallel in (False, True):
+    for parallel in (False, True, None):  # None: as False
         assert_column(peak(ObjV, weights, Parallel=parallel, **kwargs),
                       expected_values(chebyshev, ObjV, weights, **kwargs))
         for theta in (5, 0.1, 2.5):

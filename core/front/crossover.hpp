@@ -30,12 +30,21 @@
     "    交叉后可能得到：\n"                                                               \
     "        [array([[1, 1, 1], [2, 2, 2]]), array([[4, 4, 4], [3, 3, 3]])]\n"
 
-#define ORV_DOC_CROSS_PAIRING                                                              \
+// The pairing rules; `global` says where a global-mode child's genes come from.
+#define ORV_DOC_CROSS_PAIRING_WITH(global)                                                 \
     "    配对规则：种群的前一半个体依次与后一半个体配对（第i个与第i + Nind//2个），\n"      \
     "    个体数为奇数时最后一个个体不参与配对、原样保留。Half_N为False时返回Nind行，\n"     \
     "    为True时只返回每对的第一个子代，共floor(Nind/2)行。\n"                           \
-    "    Half_N为正整数时进行全局交叉：为每个子代从种群中随机抽取两个不同的父代，\n"        \
-    "    子代的每个基因都可以来自种群中的任意染色体，共返回min(Nind, Half_N)行。\n"
+    "    Half_N为正整数时进行全局交叉：" global "共返回min(Nind, Half_N)行。\n"
+
+#define ORV_DOC_CROSS_PAIRING                                               \
+    ORV_DOC_CROSS_PAIRING_WITH("为每个子代从种群中随机抽取两个不同的父代，\n" \
+                               "    子代的每个基因都可以来自种群中的任意染色体，")
+
+// Global children whose every gene (every group) comes from a row drawn for it alone.
+#define ORV_DOC_CROSS_PAIRING_PER_GENE                                                      \
+    ORV_DOC_CROSS_PAIRING_WITH("子代的每个基因（有基因分组时每段）来自为它单独随机抽取的\n" \
+                               "    一个个体，不再抽取第二个父代，各基因的来源个体可以重复，")
 
 #define ORV_DOC_CROSS_SYNTAX(f, rate)                        \
     "    NewChrom = " f "(OldChrom)\n"                      \

@@ -160,13 +160,13 @@ inline npy_intp extent(const View<double>& v, int i) {
 
 // The objective matrix the selection works on: ObjV made C-contiguous float64; with maxormins
 // (a 1-D array of ObjV.shape[1] entries, else msg_maxormins) a new matrix of
-// int32(maxormins)[j] * ObjV[i][j]; the result must be a matrix (the host's buffer error).
-// With matrix_now the matrix test is made here, else by the caller when it binds the result.
+// int32(maxormins)[j] * ObjV[i][j]; the result must be a matrix (the host's buffer error,
+// raised here, before any later argument is converted).
 inline View<double> minimisation_form(PyObject* ObjV, PyObject* maxormins, orv::Mode mode,
-                                      const char* msg_maxormins, bool matrix_now) {
+                                      const char* msg_maxormins) {
     View<double> X = as_float64(ObjV, "flags");
     if (maxormins == Py_None) {
-        if (matrix_now && X.ndim() != 2) wrong_dimensions(2, X.ndim());
+        if (X.ndim() != 2) wrong_dimensions(2, X.ndim());
         return X;
     }
     if (!PyArray_Check(maxormins) || PyArray_NDIM(as_array(maxormins)) != 1) fail(msg_maxormins);
