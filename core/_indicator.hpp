@@ -496,7 +496,8 @@ inline void plane_prefixes(const float* plane, const int64_t* order2, const int6
             bool all = true;
             for (PlaneRun& r : runs) {
                 while (r.t < r.t1 && r.j >= r.set.L) {
-                    pre[r.t] = r.finish();
+                    const int64_t t = r.t;  // finish() moves r.t on
+                    pre[t] = r.finish();
                     if (r.t < r.t1) r.begin(plane, order2, rank1);
                 }
                 all = all && r.t < r.t1;
@@ -539,7 +540,8 @@ inline void plane_prefixes(const float* plane, const int64_t* order2, const int6
         for (PlaneRun& r : runs)
             while (r.t < r.t1) {
                 while (r.j < r.set.L) r.step();
-                pre[r.t] = r.finish();
+                const int64_t t = r.t;
+                pre[t] = r.finish();
                 if (r.t < r.t1) r.begin(plane, order2, rank1);
             }
     });
