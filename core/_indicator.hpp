@@ -400,7 +400,9 @@ struct Sweep {
             if (ignore[n] < d) ignore[n] = 0;
         int64_t q = pv(s, d);
         const double bound = f32(bounds[d]);
-        while (length > 1 && (c(q, d) > bound || c(pv(q, d), d) >= bound)) {
+        // the predecessor's coordinate is rounded like the bound: a node whose coordinate
+        // rounds up to the bound may hold stale fields, so G5 goes on past it
+        while (length > 1 && (c(q, d) > bound || f32(c(pv(q, d), d)) >= bound)) {
             p = q;
             remove(p, d);
             q = pv(p, d);
@@ -416,7 +418,9 @@ struct Sweep {
             hvol = 0.0;
         }
         vo(q, d) = hvol;
-        if (ignore[q] >= d) {
+        // a mark is honoured at its own level only: one set higher up says nothing of the
+        // nodes before q in list d
+        if (ignore[q] == d) {
             ar(q, d) = ar(qp, d);
         } else {
             ar(q, d) = rec(d - 1, length);
@@ -431,7 +435,7 @@ struct Sweep {
             q = p;
             p = nx(q, d);
             vo(q, d) = hvol;
-            if (ignore[q] >= d) {
+            if (ignore[q] == d) {
                 ar(q, d) = ar(pv(q, d), d);
             } else {
                 ar(q, d) = rec(d - 1, length);

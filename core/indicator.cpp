@@ -492,13 +492,14 @@ PyObject* hv_sortByDimension(PyObject* module, PyObject* args, PyObject* kwargs)
     Py_RETURN_NONE;
 }
 
-// q.area[d] = q.prev[d].area[d] when q.ignore >= d, else the measure one level down; marks
-// q when that measure did not grow.
+// q.area[d] = q.prev[d].area[d] when q.ignore is d, else the measure one level down; marks
+// q when that measure did not grow. A mark set at a higher level is not honoured here: the
+// nodes that covered q there may follow it in list d.
 void next_area(PyObject* self, PyObject* q, PyObject* qPrev, int d, PyObject* dobj, int length,
                PyObject* bounds) {
     Ref qArea = get(q, N_.area);
     Ref prevArea = field_at(qPrev, N_.area, d);
-    if (less_than(get(q, N_.ignore).get(), dobj, Py_GE)) {
+    if (less_than(get(q, N_.ignore).get(), dobj, Py_EQ)) {
         set_at(qArea.get(), d, prevArea.get());
         return;
     }
@@ -559,8 +560,10 @@ PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwargs) {
     while (length > 1) {
         Ref qc = field_at(q.get(), N_.cargo, d);
         if (!less_than(qc.get(), bound.get(), Py_GT)) {
+            // the predecessor's coordinate rounded like the bound: one that rounds up to it
+            // may hold stale fields
             Ref below = field_at(q.get(), N_.prev, d);
-            Ref bc = field_at(below.get(), N_.cargo, d);
+            Ref bc = py_float(single(field_at(below.get(), N_.cargo, d).get()));
             if (!less_than(bc.get(), bound.get(), Py_GE)) break;
         }
         p = q;

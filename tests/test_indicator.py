@@ -53,6 +53,26 @@ def normalise(ObjV, PF):
     return Z[~(Z > 1).any(1)]
 
 
+def exact_volume(points):
+    """The volume dominated by minimised points below the all-ones corner: the points' own
+    coordinates cut [min, 1] into a grid of boxes, and a box counts when its lower corner lies
+    above some point in every coordinate."""
+    P = np.asarray(points, dtype=float)
+    P = P[(P <= 1).all(1)]
+    if len(P) == 0:
+        return 0.0
+    cuts = [np.unique(np.append(c, 1.0)) for c in P.T]
+    corners = np.stack([g.ravel() for g in np.meshgrid(*[c[:-1] for c in cuts],
+                                                       indexing="ij")], 1)
+    covered = np.zeros(len(corners), bool)
+    for p in P:
+        covered |= (corners >= p).all(1)
+    sizes = np.ones(())
+    for c in cuts:
+        sizes = np.multiply.outer(sizes, np.diff(c))
+    return float(sizes.ravel() @ covered)
+
+
 def monte_ref(front, seed, crand):
     """The Monte Carlo estimate replayed from srand(seed) through ctypes."""
     K, M = front.shape
@@ -388,13 +408,13 @@ def test_hv_staircase_and_permutations():
 
 
 def test_hv_3d_front(front3):
-    got = HV(front3, np.ones((1, 3)) / 1.1)
-    # Monte Carlo-free check: inclusion of every single box, bounded by the union box
-    boxes = [float(np.prod(1 - p)) for p in front3]
-    assert max(boxes) <= got <= 1.0
+    PF = np.ones((1, 3)) / 1.1
+    got = HV(front3, PF)
+    assert got == pytest.approx(exact_volume(normalise(front3, PF)), rel=1e-6)
+    assert got == float(np.float32(got))
     rng = np.random.default_rng(0)
     for _ in range(3):
-        assert HV(rng.permutation(front3), np.ones((1, 3)) / 1.1) == got
+        assert HV(rng.permutation(front3), PF) == got
 
 
 def test_hv_arguments_unchanged_and_defaults():
@@ -549,6 +569,49 @@ def test_compute_keeps_lists_and_orders_ties():
     a = h.list.sentinel.next[1]
     assert a is h.list.sentinel.next[0] and a.next[1] is a.next[0]
     assert h.hvRecursive(2, 0, []) == 0.0 and ind.HyperVolume.hvRecursive(h, 0, 0, []) == 0.0
+
+
+_A = [0.247, 0.6881, 0.7197, 0.0474, 0.7105]
+
+
+def tied_fronts():
+    """Fronts of four to six objectives with duplicate rows, shared coordinates and dominated
+    rows: coarse grids, and rows copied (whole or in one coordinate) or pushed up from others."""
+    rng = np.random.default_rng(21)
+    for M, n in ((4, 12), (4, 16), (5, 6), (5, 10), (6, 5), (6, 7)):
+        for steps in (2, 4, 8, 10000):
+            for _ in range(4):
+                X = np.round(rng.random((n, M)) * steps) / steps
+                for _ in range(n):
+                    i, j = rng.integers(0, n, 2)
+                    kind = rng.random()
+                    if kind < 0.3:
+                        X[i] = X[j]
+                    elif kind < 0.6:
+                        c = rng.integers(0, M)
+                        X[i, c] = X[j, c]
+                    else:
+                        X[i] = np.minimum(1, X[j] + (rng.random(M) < 0.5) / steps)
+                yield X
+
+
+EXACT_CASES = [
+    # rounding the bound to single precision went up past a tied coordinate
+    (m(_A, [0.1522, 0.0861, 0.1218, 0.4419, 0.4964], _A, _A,
+       [0.6871, 0.8706, 0.588, 0.0083, 0.4204]), 5),
+    (m([.35, .25, .84, .59], [.92, .53, .84, .29], [.92, .53, .84, .29]), 4),
+    # a mark set at level 3 was honoured at level 2, where its dominating row comes later
+    (m([.25, .25, .5, .25], [0, .5, .75, .75], [.25, .25, .5, 0]), 4),
+    (m([.5, .5, .5, .5, .5, .5], [.5, .5, .5, .5, .5, .5], [.25, .75, .5, .5, .5, .25]), 6),
+    (m([0.1, 0.2, 0.3, 0.4], [0.4, 0.3, 0.2, 0.1], [1.0, 0.0, 0.0, 0.0], [1.2, 0, 0, 0]), 4),
+]
+
+
+@pytest.mark.parametrize("X, M", EXACT_CASES + [(X, X.shape[1]) for X in tied_fronts()])
+def test_compute_exact_from_four_objectives(X, M):
+    got = hvc(X, M)
+    assert type(got) is float and got == float(np.float32(got))
+    assert got == pytest.approx(exact_volume(X), rel=2e-6, abs=1e-9)
 
 
 @pytest.mark.parametrize("ObjV", [[], m([1.5, 0.2], [0.1, 2.0])])
