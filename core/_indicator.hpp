@@ -182,9 +182,9 @@ inline void stable_sort(Key* a, Key* spare, int64_t n) noexcept {
     if (from != a) std::memcpy(a, from, sizeof(Key) * static_cast<size_t>(n));
 }
 
-// The plane sweep over a growing set of nodes kept in the order of list 1: members (their
-// single-precision coordinates 0 and 1), their ranks, and the sweep's (hvol, h) after each
-// member, of which the first `valid` still hold: the next sweep resumes there.
+// A growing set of nodes kept in the order of list 1 for the plane sweeps of the 3-D prefixes:
+// members (their single-precision coordinates 0 and 1), their ranks, and the sweep's
+// (hvol, h) after each member, of which the first `valid` still hold.
 struct PlaneSet {
     float* members;  // K x 2
     int64_t* mrank;  // K
@@ -201,42 +201,6 @@ struct PlaneSet {
         members[2 * k + 1] = c1;
         ++L;
         if (k < valid) valid = k;
-    }
-    void drop(int64_t r) noexcept {
-        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
-        std::memmove(mrank + k, mrank + k + 1, sizeof(int64_t) * static_cast<size_t>(L - k - 1));
-        std::memmove(members + 2 * k, members + 2 * (k + 1),
-                     sizeof(float) * 2 * static_cast<size_t>(L - k - 1));
-        --L;
-        if (k < valid) valid = k;
-    }
-    // the plane sweep over the members (L >= 1): from the first member, h its coordinate 0,
-    // hvol += h x (coordinate 1 of the last - coordinate 1 of the next), h the least coordinate
-    // 0 so far; at the end hvol + h x coordinate 1 of the last. Every operation in single
-    // precision, resumed after the unchanged prefix.
-    double sweep() noexcept {
-        const int64_t i = valid > 0 ? valid - 1 : 0;
-        float hvol, h;
-        if (valid > 0) {
-            hvol = state[2 * i];
-            h = state[2 * i + 1];
-        } else {
-            h = members[0];
-            hvol = 0.0f;
-            state[0] = hvol;
-            state[1] = h;
-        }
-        float qc1 = members[2 * i + 1];
-        for (int64_t j = i + 1; j < L; ++j) {
-            const float pc0 = members[2 * j], pc1 = members[2 * j + 1];
-            hvol = hvol + h * (qc1 - pc1);
-            if (pc0 < h) h = pc0;
-            state[2 * j] = hvol;
-            state[2 * j + 1] = h;
-            qc1 = pc1;
-        }
-        valid = L;
-        return static_cast<double>(hvol + h * qc1);
     }
 };
 
@@ -280,6 +244,10 @@ struct PlaneRun {
     }
 };
 
+// What an `area` entry of the classes holds: a float, NumPy's float64 (the products of the
+// one-node case) or the int 1.
+enum AreaKind : uint8_t { kFloat = 0, kScalar = 1, kOne = 2 };
+
 // The exact dimension sweep over K shifted points (cargo = row - 1) threaded through M
 // circular lists closed by the sentinel (index K), each list sorted by its coordinate, ties by
 // the lower coordinates downward and then by row: the lists, working fields, bounds and
@@ -297,10 +265,18 @@ struct Sweep {
     float* plane;         // K x 2: coordinates 0 and 1 in single precision, for the plane sweep
     int64_t* rank1;       // K: a node's place in the order of list 1
     int64_t* byrank1;     // K: the nodes in the order of list 1
-    PlaneSet list1;       // list 1 as an array of its members in order, for the plane sweep
+    // The plane sweep of list 1, kept between calls: the sweep's (hvol, h) after each member as
+    // of the last sweep, its result, and since then the member after which it must resume
+    // (`from`, of rank `from_rank`: -1 for the sentinel, from the start; K when nothing
+    // changed) and the highest rank that joined or left (`upto`; K after the lists are built).
+    // Past `upto` a state equal to the kept one ends the sweep early.
+    float* pstate;        // (K + 1) x 2
+    int64_t from = 0, from_rank = -1, upto = 0;
+    float last = 0.0f;
     // With three lists, the plane sweeps of the top-level call measure the first 1, 2, ..., K
     // nodes of list 2 in turn: when set, pre[length - 1] holds the one of `length` nodes.
     const double* pre = nullptr;
+    uint8_t* kind = nullptr;  // (K + 1) x M, when wanted: the AreaKind of each area entry
     Key* keys = nullptr;   // K
     Key* spare = nullptr;  // K
 
@@ -311,6 +287,13 @@ struct Sweep {
     int64_t& pv(int64_t n, int64_t d) const noexcept { return prev[d * (K + 1) + n]; }
     double& ar(int64_t n, int64_t d) const noexcept { return area[n * M + d]; }
     double& vo(int64_t n, int64_t d) const noexcept { return volume[n * M + d]; }
+    void set_kind(int64_t n, int64_t d, uint8_t k) const noexcept {
+        if (kind) kind[n * M + d] = k;
+    }
+    void copy_area(int64_t n, int64_t from_node, int64_t d) const noexcept {
+        ar(n, d) = ar(from_node, d);
+        if (kind) kind[n * M + d] = kind[from_node * M + d];
+    }
 
     void build() noexcept {
         const int64_t s = S();
@@ -321,11 +304,13 @@ struct Sweep {
                 vo(n, d) = 0.0;
                 nx(n, d) = s;
                 pv(n, d) = s;
+                set_kind(n, d, kFloat);
             }
         }
         for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
-        list1.L = 0;
-        list1.valid = 0;
+        from = s;
+        from_rank = -1;
+        upto = K;
         if (M >= 2)
             for (int64_t n = 0; n < K; ++n) {
                 plane[2 * n] = f32(c(n, 0));
@@ -337,22 +322,17 @@ struct Sweep {
             for (int64_t k = 0; k < K; ++k) keys[k] = {c(order[k], m), order[k]};
             stable_sort(keys, spare, K);
             for (int64_t k = 0; k < K; ++k) order[k] = keys[k].node;
-            if (m == 1) {
+            if (m == 1)
                 for (int64_t k = 0; k < K; ++k) {
                     rank1[order[k]] = k;
                     byrank1[k] = order[k];
-                    list1.mrank[k] = k;
-                    list1.members[2 * k] = plane[2 * order[k]];
-                    list1.members[2 * k + 1] = plane[2 * order[k] + 1];
                 }
-                list1.L = K;
-            }
             for (int64_t k = 0; k < K; ++k) {
-                const int64_t node = order[k], last = pv(s, m);
+                const int64_t node = order[k], last_node = pv(s, m);
                 nx(node, m) = s;
-                pv(node, m) = last;
+                pv(node, m) = last_node;
                 pv(s, m) = node;
-                nx(last, m) = node;
+                nx(last_node, m) = node;
             }
         }
     }
@@ -361,14 +341,16 @@ struct Sweep {
         const double v = f32(c(node, i));
         if (bounds[i] > v) bounds[i] = v;
     }
-    // `node` leaves or joins list 1 (nodes are put back in the reverse order of their removal,
-    // between the neighbours they had, so the members stay in the sorted order)
-    void touched(int64_t node, bool joins) noexcept {
-        if (pre) return;  // the plane sweeps are done: list 1 is not read as an array
-        if (joins)
-            list1.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
-        else
-            list1.drop(rank1[node]);
+    // `node` joined or left list 1 (its prev[1] is its predecessor either way): the plane
+    // sweep resumes at the latest after that predecessor
+    void touched(int64_t node) noexcept {
+        if (pre) return;  // the plane sweeps are done: list 1 is not swept again
+        const int64_t p = pv(node, 1), r = p == S() ? -1 : rank1[p];
+        if (r < from_rank) {
+            from = p;
+            from_rank = r;
+        }
+        upto = std::max(upto, rank1[node]);
     }
     void remove(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
@@ -377,7 +359,7 @@ struct Sweep {
             pv(q, i) = p;
             lower(node, i);
         }
-        if (index > 1) touched(node, false);
+        if (index > 1) touched(node);
     }
     void reinsert(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
@@ -385,7 +367,54 @@ struct Sweep {
             pv(nx(node, i), i) = node;
             lower(node, i);
         }
-        if (index > 1) touched(node, true);
+        if (index > 1) touched(node);
+    }
+
+    // The plane sweep over list 1 (not empty): from the first member, h its coordinate 0,
+    // hvol += h x (coordinate 1 of the last - coordinate 1 of the next), h the least coordinate
+    // 0 so far; at the end hvol + h x coordinate 1 of the last. Every operation in single
+    // precision; resumed after the unchanged prefix, and ended where the states meet the kept
+    // ones again after the last change.
+    double plane_sweep() noexcept {
+        const int64_t s = S();
+        if (from_rank == K) return static_cast<double>(last);  // nothing changed
+        int64_t q;
+        float hvol, h;
+        if (from == s) {
+            q = nx(s, 1);
+            hvol = 0.0f;
+            h = plane[2 * q];
+            pstate[2 * q] = hvol;
+            pstate[2 * q + 1] = h;
+        } else {
+            q = from;
+            hvol = pstate[2 * q];
+            h = pstate[2 * q + 1];
+        }
+        const int64_t* link = next + (K + 1);
+        const int64_t limit = upto;
+        float qc1 = plane[2 * q + 1];
+        bool met = false;
+        for (int64_t p = link[q]; p != s; p = link[p]) {
+            const float pc0 = plane[2 * p], pc1 = plane[2 * p + 1];
+            hvol = hvol + h * (qc1 - pc1);
+            if (pc0 < h) h = pc0;
+            if (rank1[p] > limit && same_bits(pstate[2 * p], hvol) &&
+                same_bits(pstate[2 * p + 1], h)) {
+                met = true;
+                break;
+            }
+            pstate[2 * p] = hvol;
+            pstate[2 * p + 1] = h;
+            qc1 = pc1;
+        }
+        if (!met) last = hvol + h * qc1;
+        from_rank = K;
+        upto = -1;
+        return static_cast<double>(last);
+    }
+    static bool same_bits(float a, float b) noexcept {
+        return std::memcmp(&a, &b, sizeof a) == 0;
     }
 
     double rec(int64_t d, int64_t length) noexcept {
@@ -393,7 +422,7 @@ struct Sweep {
         if (length == 0) return 0.0;
         if (d == 0) return -c(nx(s, 0), 0);
         if (d == 1 && pre) return pre[length - 1];
-        if (d == 1) return list1.sweep();
+        if (d == 1) return plane_sweep();
         double hvol = 0.0;
         int64_t p = s;
         for (int64_t n = pv(s, d); n != s; n = pv(n, d))
@@ -413,17 +442,23 @@ struct Sweep {
             hvol = f32(vo(qp, d) + ar(qp, d) * (c(q, d) - c(qp, d)));
         } else {
             ar(q, 0) = 1.0;
-            for (int64_t k = d - 1; k >= 1; --k) ar(q, k + 1) = ar(q, k) * -c(q, k);
+            set_kind(q, 0, kOne);
+            for (int64_t k = d - 1; k >= 1; --k) {
+                ar(q, k + 1) = ar(q, k) * -c(q, k);
+                set_kind(q, k + 1, kScalar);
+            }
             ar(q, 1) = ar(q, 0) * -c(q, 0);
+            set_kind(q, 1, kScalar);
             hvol = 0.0;
         }
         vo(q, d) = hvol;
         // a mark is honoured at its own level only: one set higher up says nothing of the
         // nodes before q in list d
         if (ignore[q] == d) {
-            ar(q, d) = ar(qp, d);
+            copy_area(q, qp, d);
         } else {
             ar(q, d) = rec(d - 1, length);
+            set_kind(q, d, kFloat);
             if (ar(q, d) <= ar(qp, d)) ignore[q] = d;
         }
         while (p != s) {
@@ -436,9 +471,10 @@ struct Sweep {
             p = nx(q, d);
             vo(q, d) = hvol;
             if (ignore[q] == d) {
-                ar(q, d) = ar(pv(q, d), d);
+                copy_area(q, pv(q, d), d);
             } else {
                 ar(q, d) = rec(d - 1, length);
+                set_kind(q, d, kFloat);
                 if (ar(q, d) <= ar(pv(q, d), d)) ignore[q] = d;
             }
         }

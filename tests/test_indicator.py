@@ -1,7 +1,9 @@
 """Quality indicators and distances: gapmatrix, and GD, IGD, Spacing, HV and the hypervolume
 classes of indicator."""
 import contextlib
+import functools
 import math
+import time
 
 import numpy as np
 import pytest
@@ -607,11 +609,90 @@ EXACT_CASES = [
 ]
 
 
+def through_classes(X):
+    """A HyperVolume whose sweep runs through the classes' methods: the instance's own
+    hvRecursive (the class's) shadows the method, so the native sweep cannot stand in."""
+    h = ind.HyperVolume(X)
+    h.hvRecursive = functools.partial(ind.HyperVolume.hvRecursive, h)
+    return h
+
+
 @pytest.mark.parametrize("X, M", EXACT_CASES + [(X, X.shape[1]) for X in tied_fronts()])
 def test_compute_exact_from_four_objectives(X, M):
     got = hvc(X, M)
     assert type(got) is float and got == float(np.float32(got))
     assert got == pytest.approx(exact_volume(X), rel=2e-6, abs=1e-9)
+    assert through_classes(X).compute(M) == got
+
+
+def sweep_state(h):
+    """Everything compute leaves in h.list: per node (sentinel first, then list 0's order) its
+    attributes in order, cargo, links as positions, and working fields with their types."""
+    S = h.list.sentinel
+    nodes, n = [S], S.next[0]
+    while n is not S:
+        nodes.append(n)
+        n = n.next[0]
+    at = {id(x): k for k, x in enumerate(nodes)}
+    fields = [list(vars(h.list)), h.list.numberLists]
+    for x in nodes:
+        fields.append((list(vars(x)), None if x.cargo is None else x.cargo.tobytes(),
+                       [at[id(y)] for y in x.next], [at[id(y)] for y in x.prev],
+                       type(x.ignore), x.ignore,
+                       [(type(v), np.float64(v).tobytes()) for v in x.area + x.volume]))
+    return fields
+
+
+def sweep_fronts():
+    rng = np.random.default_rng(31)
+    for M, n in ((2, 30), (3, 30), (4, 25), (4, 40), (5, 18), (6, 9)):
+        for steps in (2, 4, 8, None):
+            for _ in range(3):
+                X = rng.random((n, M))
+                if steps:
+                    X = np.round(X * steps) / steps
+                for _ in range(n // 3):
+                    i, j = rng.integers(0, n, 2)
+                    X[i] = X[j]
+                yield X
+    x = np.abs(rng.standard_normal((60, 4))) + 1e-3
+    yield 0.9 * x / np.linalg.norm(x, axis=1, keepdims=True)
+
+
+@pytest.mark.parametrize("X", list(sweep_fronts()))
+def test_compute_native_sweep_is_the_class_path(X):
+    M = X.shape[1]
+    fast, slow = ind.HyperVolume(X), through_classes(X)
+    a, b = fast.compute(M), slow.compute(M)
+    assert type(a) is type(b) and np.float64(a).tobytes() == np.float64(b).tobytes()
+    assert sweep_state(fast) == sweep_state(slow)
+
+
+def test_compute_takes_the_native_sweep():
+    X = np.round(np.random.default_rng(32).random((60, 5)) * 16) / 16
+
+    def best(make):
+        times = []
+        for _ in range(3):
+            h = make(X)
+            start = time.perf_counter()
+            h.compute(5)
+            times.append(time.perf_counter() - start)
+        return min(times)
+
+    assert best(ind.HyperVolume) * 10 < best(through_classes)
+
+
+def test_compute_calls_methods_replaced_on_the_instance():
+    calls = []
+    h = ind.HyperVolume(m([0.5, 0.5, 0.5, 0.5], [0.25, 0.75, 0.5, 0.5]))
+
+    def preProcess(front, M):
+        calls.append(len(front))
+        return ind.HyperVolume.preProcess(h, front, M)
+
+    h.preProcess = preProcess
+    assert h.compute(4) == hvc(h.ObjV, 4) and calls == [2]
 
 
 @pytest.mark.parametrize("ObjV", [[], m([1.5, 0.2], [0.1, 2.0])])
