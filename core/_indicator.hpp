@@ -48,6 +48,8 @@ inline void _gapmatrix_ci_self_and_set_eye_to_inf(const double* A, double* C, in
 inline void _standard_ObjV(double* ObjV, int64_t N, int64_t M, const double* PF, int64_t PF_N,
                            int32_t* flags, double* fmins, double* fmaxs, Mode mode) noexcept {
     if (N < 1 || M < 1) return;
+    // a division per value: a team pays from some hundred thousand values on
+    if ((N + PF_N) * M < (int64_t{1} << 17)) mode = Mode::serial;
     orv::for_rows(M, mode, [&](int64_t j) noexcept {
         double v = ObjV[j];
         if (v > 0) v = 0;
@@ -76,68 +78,84 @@ inline void _standard_ObjV(double* ObjV, int64_t N, int64_t M, const double* PF,
 
 // Scratch of the Monte Carlo estimate.
 struct MonteScratch {
-    double* Samples;   // SampleNum x M
-    double* fmins;     // M
-    int32_t* restIdx;  // SampleNum
-    int32_t* domi;     // SampleNum
+    double* Samples;  // SampleNum x M
+    double* fmins;    // M
+    double* points;   // N x M: the rows that can dominate a sample, by coordinate 0
+    int64_t* order;   // N
+    int64_t* counts;  // the undominated samples of each block (kBlocks)
 };
+
+// Samples are counted in this many blocks of consecutive samples, each block by one thread.
+constexpr int64_t kBlocks = 64;
+
+// Whether some point of P (n rows of M, ascending in coordinate 0, no NaN) lies at or below
+// x in every coordinate: only the points up to x's coordinate 0 can.
+inline bool dominated(const double* x, const double* P, int64_t n, int64_t M) noexcept {
+    const double x0 = x[0];
+    for (int64_t i = 0; i < n && P[i * M] <= x0; ++i) {
+        const double* p = P + i * M;
+        bool below = true;
+        for (int64_t j = 1; j < M; ++j) below &= x[j] >= p[j];
+        if (below) return true;
+    }
+    return false;
+}
 
 // The share of SampleNum uniform samples of the box [column minima, MaxValue) dominated by
 // some row of ObjV (N >= 1 rows, M columns), times the box volume. Serial: srand(randDelta),
 // then the draws sample by sample, objective by objective. Parallel: the owner of objective j
-// seeds the process-wide generator with randDelta + j before its minimum, and the samples are
-// drawn from that one generator by whichever thread owns them.
+// seeds the process-wide generator with randDelta + j before its minimum and the samples are
+// drawn from that one generator; here all on the calling thread, in order (so the seed in
+// force is randDelta + M - 1), which is one of the orders the threads may take. A sample
+// counts as dominated when some row is at or below it in every coordinate (a NaN compares
+// false), so the count does not depend on the order of the rows: it is taken sample by sample,
+// over blocks of samples split among the threads in parallel, against the rows sorted by
+// coordinate 0. Cost: SampleNum x M draws and at most SampleNum x N x M comparisons.
 inline double _cal_hv_monte(const double* ObjV, int64_t N, int64_t M, int64_t SampleNum,
                             double MaxValue, uint32_t randDelta, Mode mode,
                             const MonteScratch& w) noexcept {
     double* Samples = w.Samples;
     double* fmins = w.fmins;
-    int32_t* restIdx = w.restIdx;
-    int32_t* domi = w.domi;
-    orv::for_rows(SampleNum, mode,
-                  [&](int64_t s) noexcept { restIdx[s] = static_cast<int32_t>(s); });
-    auto column_min = [&](int64_t j) noexcept {
+    for (int64_t j = 0; j < M; ++j) {
         double v = ObjV[j];
         for (int64_t i = 1; i < N; ++i)
             if (ObjV[i * M + j] < v) v = ObjV[i * M + j];
         fmins[j] = v;
-    };
-    auto sample = [&](int64_t s, auto& gen) noexcept {
-        for (int64_t j = 0; j < M; ++j) {
-            const double r = static_cast<double>(gen());
-            Samples[s * M + j] = fmins[j] + (r * (MaxValue - fmins[j])) / orv::kRandRange;
-        }
-    };
-    if (mode == Mode::parallel) {
-        orv::for_rows(M, mode, [&](int64_t j) noexcept {
-            std::srand(randDelta + static_cast<uint32_t>(j));
-            column_min(j);
-        });
-        orv::CRand gen;
-        orv::for_rows(SampleNum, mode, [&](int64_t s) noexcept { sample(s, gen); });
-    } else {
-        for (int64_t j = 0; j < M; ++j) column_min(j);
-        orv::serial_stream(randDelta, [&](auto& gen) noexcept {
-            for (int64_t s = 0; s < SampleNum; ++s) sample(s, gen);
-        });
     }
-    int64_t restNum = SampleNum;
-    for (int64_t p = 0; p < N; ++p) {
-        const double* point = ObjV + p * M;
-        for (int64_t k = 0; k < restNum; ++k) domi[k] = -1;
-        orv::for_rows(restNum, mode, [&](int64_t k) noexcept {
-            const double* x = Samples + static_cast<int64_t>(restIdx[k]) * M;
-            for (int64_t j = 0; j < M; ++j)
-                if (!(x[j] >= point[j])) {
-                    domi[k] = 0;
-                    return;
-                }
-        });
-        int64_t kept = 0;
-        for (int64_t k = 0; k < restNum; ++k)
-            if (domi[k] == 0) restIdx[kept++] = restIdx[k];
-        restNum = kept;
+    const uint32_t seed = mode == Mode::parallel ? randDelta + static_cast<uint32_t>(M - 1)
+                                                 : randDelta;
+    orv::serial_stream(seed, [&](auto& gen) noexcept {
+        for (int64_t s = 0; s < SampleNum; ++s)
+            for (int64_t j = 0; j < M; ++j) {
+                const double r = static_cast<double>(gen());
+                Samples[s * M + j] = fmins[j] + (r * (MaxValue - fmins[j])) / orv::kRandRange;
+            }
+    });
+    // the rows without NaN (a row with one dominates nothing), by coordinate 0
+    int64_t n = 0;
+    for (int64_t i = 0; i < N; ++i) {
+        const double* row = ObjV + i * M;
+        bool plain = true;
+        for (int64_t j = 0; j < M; ++j) plain &= row[j] == row[j];
+        if (plain) w.order[n++] = i;
     }
+    std::sort(w.order, w.order + n, [&](int64_t a, int64_t b) noexcept {
+        return ObjV[a * M] < ObjV[b * M];
+    });
+    for (int64_t k = 0; k < n; ++k)
+        std::memcpy(w.points + k * M, ObjV + w.order[k] * M, sizeof(double) * M);
+    const int64_t per = (SampleNum + kBlocks - 1) / kBlocks;
+    // a team pays only for some thousand rows' worth of comparisons
+    const Mode count_mode = n * M >= 64 ? mode : Mode::serial;
+    orv::for_rows(kBlocks, count_mode, [&](int64_t b) noexcept {
+        const int64_t end = std::min(SampleNum, (b + 1) * per);
+        int64_t left = 0;
+        for (int64_t s = b * per; s < end; ++s)
+            left += !dominated(Samples + s * M, w.points, n, M);
+        w.counts[b] = left;
+    });
+    int64_t restNum = 0;
+    for (int64_t b = 0; b < kBlocks; ++b) restNum += w.counts[b];
     double V = 1.0;
     for (int64_t j = 0; j < M; ++j) V *= MaxValue - fmins[j];
     return (1.0 - static_cast<double>(restNum) / static_cast<double>(SampleNum)) * V;
@@ -493,6 +511,8 @@ inline void plane_prefixes(const float* plane, const int64_t* order2, const int6
                            const int64_t* byrank1, int64_t K, double* pre, Mode mode,
                            orv::Status& status) noexcept {
     int64_t units = 1;
+    // the sweeps cost about K^2 / 2 steps: a team pays from some hundred nodes on
+    if (K < 256) mode = Mode::serial;
 #ifdef _OPENMP
     if (mode == Mode::parallel) units = std::max<int64_t>(1, omp_get_max_threads());
 #endif

@@ -963,9 +963,11 @@ double monte_carlo(const View<double>& front, uint32_t randDelta, Mode mode) {
     const size_t S = static_cast<size_t>(kSampleNum);
     Buffer<double> Samples = table<double>(S * static_cast<size_t>(M), "the samples");
     Buffer<double> fmins = table<double>(static_cast<size_t>(M), "the sampling box");
-    Buffer<int32_t> restIdx = table<int32_t>(S, "the samples left");
-    Buffer<int32_t> domi = table<int32_t>(S, "the samples left");
-    const indicator_k::MonteScratch w{Samples.get(), fmins.get(), restIdx.get(), domi.get()};
+    Buffer<double> points = table<double>(static_cast<size_t>(K * M), "the sorted front");
+    Buffer<int64_t> order = table<int64_t>(static_cast<size_t>(K), "the sorted front");
+    Buffer<int64_t> counts = table<int64_t>(indicator_k::kBlocks, "the samples left");
+    const indicator_k::MonteScratch w{Samples.get(), fmins.get(), points.get(), order.get(),
+                                      counts.get()};
     return indicator_k::_cal_hv_monte(front.data(), K, M, kSampleNum, kMaxValue, randDelta, mode,
                                       w);
 }

@@ -502,6 +502,24 @@ def test_hv_parallel_monte_carlo_one_thread(run_threads):
     assert run_threads(PARALLEL_MONTE, 1).split() == [b"True"]
 
 
+@pytest.mark.parametrize("threads", [2, 3])
+def test_hv_parallel_monte_carlo_counts_every_sample(run_threads, threads):
+    # the samples split among threads: each is counted once, whatever the split
+    code = PARALLEL_MONTE.replace("rng.random((9, 5))", "np.round(rng.random((150, 5)) * 6) / 6")
+    assert run_threads(code, threads).split() == [b"True"]
+
+
+@pytest.mark.parametrize("ObjV", [
+    _R.random((300, 5)),                       # many rows
+    np.round(_R.random((80, 4)) * 3) / 3,      # ties and duplicates
+    np.vstack([_R.random((40, 4)), np.full((2, 4), 0.5), _R.random((5, 4)) * 0.01]),
+])
+def test_hv_monte_carlo_many_rows(ObjV, seeded, crand):
+    delta = seeded(4)
+    got = HV(ObjV)
+    assert got == monte_ref(normalise(ObjV, ObjV), delta, crand)
+
+
 THREAD_CODE = """
 import numpy as np
 from orvalin.core.gapmatrix import gapmatrix
