@@ -273,6 +273,7 @@ enum AreaKind : uint8_t { kFloat = 0, kScalar = 1, kOne = 2 };
 struct Sweep {
     int64_t K, M;
     const double* cargo;  // K x M
+    double* single;       // K x M: the coordinates rounded to single precision
     int64_t* next;        // M x (K + 1): list by list
     int64_t* prev;        // M x (K + 1)
     int64_t* ignore;      // K + 1
@@ -283,13 +284,16 @@ struct Sweep {
     float* plane;         // K x 2: coordinates 0 and 1 in single precision, for the plane sweep
     int64_t* rank1;       // K: a node's place in the order of list 1
     int64_t* byrank1;     // K: the nodes in the order of list 1
-    // The plane sweep of list 1, kept between calls: the sweep's (hvol, h) after each member as
-    // of the last sweep, its result, and since then the member after which it must resume
-    // (`from`, of rank `from_rank`: -1 for the sentinel, from the start; K when nothing
-    // changed) and the highest rank that joined or left (`upto`; K after the lists are built).
-    // Past `upto` a state equal to the kept one ends the sweep early.
-    float* pstate;        // (K + 1) x 2
-    int64_t from = 0, from_rank = -1, upto = 0;
+    // The plane sweep of list 1, kept between calls and indexed by rank in list 1: the
+    // members as bits, their single-precision coordinates 0 and 1, the sweep's (hvol, h) after
+    // each member as of the last sweep and its result; since then the rank of the member after
+    // which it must resume (`from_rank`: -1 from the start, K when nothing changed) and the
+    // highest rank that joined or left (`upto`; K after the lists are built). Past `upto` a
+    // state equal to the kept one ends the sweep early.
+    uint64_t* member;     // (K + 63) / 64 words
+    float* rplane;        // K x 2
+    float* pstate;        // K x 2
+    int64_t from_rank = -1, upto = 0;
     float last = 0.0f;
     // With three lists, the plane sweeps of the top-level call measure the first 1, 2, ..., K
     // nodes of list 2 in turn: when set, pre[length - 1] holds the one of `length` nodes.
@@ -301,6 +305,7 @@ struct Sweep {
     // links are stored list by list, so that a walk along one list reads one array
     int64_t S() const noexcept { return K; }
     double c(int64_t n, int64_t d) const noexcept { return cargo[n * M + d]; }
+    double c32(int64_t n, int64_t d) const noexcept { return single[n * M + d]; }
     int64_t& nx(int64_t n, int64_t d) const noexcept { return next[d * (K + 1) + n]; }
     int64_t& pv(int64_t n, int64_t d) const noexcept { return prev[d * (K + 1) + n]; }
     double& ar(int64_t n, int64_t d) const noexcept { return area[n * M + d]; }
@@ -325,8 +330,8 @@ struct Sweep {
                 set_kind(n, d, kFloat);
             }
         }
+        for (int64_t k = 0; k < K * M; ++k) single[k] = f32(cargo[k]);
         for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
-        from = s;
         from_rank = -1;
         upto = K;
         if (M >= 2)
@@ -340,11 +345,16 @@ struct Sweep {
             for (int64_t k = 0; k < K; ++k) keys[k] = {c(order[k], m), order[k]};
             stable_sort(keys, spare, K);
             for (int64_t k = 0; k < K; ++k) order[k] = keys[k].node;
-            if (m == 1)
+            if (m == 1) {
                 for (int64_t k = 0; k < K; ++k) {
                     rank1[order[k]] = k;
                     byrank1[k] = order[k];
+                    rplane[2 * k] = plane[2 * order[k]];
+                    rplane[2 * k + 1] = plane[2 * order[k] + 1];
                 }
+                for (int64_t w = 0; w < (K + 63) / 64; ++w) member[w] = ~uint64_t{0};
+                if (K % 64) member[K / 64] = (uint64_t{1} << (K % 64)) - 1;
+            }
             for (int64_t k = 0; k < K; ++k) {
                 const int64_t node = order[k], last_node = pv(s, m);
                 nx(node, m) = s;
@@ -356,19 +366,18 @@ struct Sweep {
     }
 
     void lower(int64_t node, int64_t i) noexcept {
-        const double v = f32(c(node, i));
+        const double v = c32(node, i);
         if (bounds[i] > v) bounds[i] = v;
     }
     // `node` joined or left list 1 (its prev[1] is its predecessor either way): the plane
     // sweep resumes at the latest after that predecessor
-    void touched(int64_t node) noexcept {
+    void touched(int64_t node, bool joins) noexcept {
         if (pre) return;  // the plane sweeps are done: list 1 is not swept again
-        const int64_t p = pv(node, 1), r = p == S() ? -1 : rank1[p];
-        if (r < from_rank) {
-            from = p;
-            from_rank = r;
-        }
-        upto = std::max(upto, rank1[node]);
+        const int64_t p = pv(node, 1), r = rank1[node];
+        const uint64_t bit = uint64_t{1} << (r % 64);
+        member[r / 64] = joins ? member[r / 64] | bit : member[r / 64] & ~bit;
+        from_rank = std::min(from_rank, p == S() ? -1 : rank1[p]);
+        upto = std::max(upto, r);
     }
     void remove(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
@@ -377,7 +386,7 @@ struct Sweep {
             pv(q, i) = p;
             lower(node, i);
         }
-        if (index > 1) touched(node);
+        if (index > 1) touched(node, false);
     }
     void reinsert(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
@@ -385,7 +394,7 @@ struct Sweep {
             pv(nx(node, i), i) = node;
             lower(node, i);
         }
-        if (index > 1) touched(node);
+        if (index > 1) touched(node, true);
     }
 
     // The plane sweep over list 1 (not empty): from the first member, h its coordinate 0,
@@ -394,37 +403,42 @@ struct Sweep {
     // precision; resumed after the unchanged prefix, and ended where the states meet the kept
     // ones again after the last change.
     double plane_sweep() noexcept {
-        const int64_t s = S();
         if (from_rank == K) return static_cast<double>(last);  // nothing changed
-        int64_t q;
-        float hvol, h;
-        if (from == s) {
-            q = nx(s, 1);
+        float hvol, h, qc1;
+        int64_t r = from_rank;
+        if (r < 0) {
+            r = 0;
+            while (!member[r / 64]) r += 64;
+            r += __builtin_ctzll(member[r / 64]);
             hvol = 0.0f;
-            h = plane[2 * q];
-            pstate[2 * q] = hvol;
-            pstate[2 * q + 1] = h;
+            h = rplane[2 * r];
+            pstate[2 * r] = hvol;
+            pstate[2 * r + 1] = h;
         } else {
-            q = from;
-            hvol = pstate[2 * q];
-            h = pstate[2 * q + 1];
+            hvol = pstate[2 * r];
+            h = pstate[2 * r + 1];
         }
-        const int64_t* link = next + (K + 1);
-        const int64_t limit = upto;
-        float qc1 = plane[2 * q + 1];
+        qc1 = rplane[2 * r + 1];
+        const int64_t limit = upto, words = (K + 63) / 64;
         bool met = false;
-        for (int64_t p = link[q]; p != s; p = link[p]) {
-            const float pc0 = plane[2 * p], pc1 = plane[2 * p + 1];
-            hvol = hvol + h * (qc1 - pc1);
-            if (pc0 < h) h = pc0;
-            if (rank1[p] > limit && same_bits(pstate[2 * p], hvol) &&
-                same_bits(pstate[2 * p + 1], h)) {
-                met = true;
-                break;
+        ++r;
+        for (int64_t w = r / 64; w < words && !met; ++w) {
+            uint64_t bits = member[w];
+            if (w == r / 64) bits &= ~uint64_t{0} << (r % 64);
+            for (; bits; bits &= bits - 1) {
+                const int64_t p = 64 * w + __builtin_ctzll(bits);
+                const float pc0 = rplane[2 * p], pc1 = rplane[2 * p + 1];
+                hvol = hvol + h * (qc1 - pc1);
+                if (pc0 < h) h = pc0;
+                if (p > limit && same_bits(pstate[2 * p], hvol) &&
+                    same_bits(pstate[2 * p + 1], h)) {
+                    met = true;
+                    break;
+                }
+                pstate[2 * p] = hvol;
+                pstate[2 * p + 1] = h;
+                qc1 = pc1;
             }
-            pstate[2 * p] = hvol;
-            pstate[2 * p + 1] = h;
-            qc1 = pc1;
         }
         if (!met) last = hvol + h * qc1;
         from_rank = K;
@@ -449,7 +463,7 @@ struct Sweep {
         const double bound = f32(bounds[d]);
         // the predecessor's coordinate is rounded like the bound: a node whose coordinate
         // rounds up to the bound may hold stale fields, so G5 goes on past it
-        while (length > 1 && (c(q, d) > bound || f32(c(pv(q, d), d)) >= bound)) {
+        while (length > 1 && (c(q, d) > bound || c32(pv(q, d), d) >= bound)) {
             p = q;
             remove(p, d);
             q = pv(p, d);
@@ -480,7 +494,7 @@ struct Sweep {
             if (ar(q, d) <= ar(qp, d)) ignore[q] = d;
         }
         while (p != s) {
-            const double pc = f32(c(p, d));
+            const double pc = c32(p, d);
             hvol = f32(hvol + ar(q, d) * (pc - c(q, d)));
             bounds[d] = pc;
             reinsert(p, d);

@@ -388,9 +388,10 @@ bool all_finite(const double* x, int64_t n) {
 // shifted points (row - 1) are filled in by the caller, then `run`.
 struct NativeSweep {
     const int64_t K, M;
-    Buffer<double> cargo, area, volume, bounds, pre;
+    Buffer<double> cargo, single, area, volume, bounds, pre;
     Buffer<int64_t> next, prev, ignore, order, rank1, byrank1;
-    Buffer<float> plane, pstate;
+    Buffer<float> plane, rplane, pstate;
+    Buffer<uint64_t> member;
     Buffer<indicator_k::Key> keys, spare;
     Buffer<uint8_t> kind;
 
@@ -400,6 +401,7 @@ struct NativeSweep {
                      cells = nodes * static_cast<size_t>(M);
         const char* what = "the hypervolume sweep";
         cargo = table<double>(k * static_cast<size_t>(M), what);
+        single = table<double>(k * static_cast<size_t>(M), what);
         next = table<int64_t>(cells, what);
         prev = table<int64_t>(cells, what);
         ignore = table<int64_t>(nodes, what);
@@ -408,7 +410,9 @@ struct NativeSweep {
         bounds = table<double>(static_cast<size_t>(M), what);
         order = table<int64_t>(k, what);
         plane = table<float>(2 * k, what);
-        pstate = table<float>(2 * nodes, what);
+        rplane = table<float>(2 * k, what);
+        pstate = table<float>(2 * k, what);
+        member = table<uint64_t>((k + 63) / 64, what);
         rank1 = table<int64_t>(k, what);
         byrank1 = table<int64_t>(k, what);
         keys = table<indicator_k::Key>(k, what);
@@ -417,10 +421,10 @@ struct NativeSweep {
     }
 
     indicator_k::Sweep sweep() {
-        indicator_k::Sweep s{K,           M,           cargo.get(),  next.get(),
+        indicator_k::Sweep s{K,           M,           cargo.get(),  single.get(), next.get(),
                              prev.get(),  ignore.get(), area.get(),   volume.get(),
                              bounds.get(), order.get(), plane.get(),  rank1.get(),
-                             byrank1.get(), pstate.get()};
+                             byrank1.get(), member.get(), rplane.get(), pstate.get()};
         s.keys = keys.get();
         s.spare = spare.get();
         s.kind = kind.get();
