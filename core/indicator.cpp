@@ -542,7 +542,8 @@ bool native_compute(PyObject* module, PyObject* self) {
     Ref dict = own(PyObject_GenericGetDict(self, nullptr));
     for (PyObject* name : {N_.preProcess, N_.sortByDimension, N_.hvRecursive}) {
         const int has = PyDict_Contains(dict.get(), name);
-        if (has != 0) return has < 0 ? (throw_py(), false) : false;
+        if (has < 0) throw_py();
+        if (has) return false;
     }
     return true;
 }
