@@ -48,6 +48,8 @@ inline void _gapmatrix_ci_self_and_set_eye_to_inf(const double* A, double* C, in
 inline void _standard_ObjV(double* ObjV, int64_t N, int64_t M, const double* PF, int64_t PF_N,
                            int32_t* flags, double* fmins, double* fmaxs, Mode mode) noexcept {
     if (N < 1 || M < 1) return;
+    // a division per value: a team pays from some hundred thousand values on
+    if ((N + PF_N) * M < (int64_t{1} << 17)) mode = Mode::serial;
     orv::for_rows(M, mode, [&](int64_t j) noexcept {
         double v = ObjV[j];
         if (v > 0) v = 0;
@@ -76,68 +78,84 @@ inline void _standard_ObjV(double* ObjV, int64_t N, int64_t M, const double* PF,
 
 // Scratch of the Monte Carlo estimate.
 struct MonteScratch {
-    double* Samples;   // SampleNum x M
-    double* fmins;     // M
-    int32_t* restIdx;  // SampleNum
-    int32_t* domi;     // SampleNum
+    double* Samples;  // SampleNum x M
+    double* fmins;    // M
+    double* points;   // N x M: the rows that can dominate a sample, by coordinate 0
+    int64_t* order;   // N
+    int64_t* counts;  // the undominated samples of each block (kBlocks)
 };
+
+// Samples are counted in this many blocks of consecutive samples, each block by one thread.
+constexpr int64_t kBlocks = 64;
+
+// Whether some point of P (n rows of M, ascending in coordinate 0, no NaN) lies at or below
+// x in every coordinate: only the points up to x's coordinate 0 can.
+inline bool dominated(const double* x, const double* P, int64_t n, int64_t M) noexcept {
+    const double x0 = x[0];
+    for (int64_t i = 0; i < n && P[i * M] <= x0; ++i) {
+        const double* p = P + i * M;
+        bool below = true;
+        for (int64_t j = 1; j < M; ++j) below &= x[j] >= p[j];
+        if (below) return true;
+    }
+    return false;
+}
 
 // The share of SampleNum uniform samples of the box [column minima, MaxValue) dominated by
 // some row of ObjV (N >= 1 rows, M columns), times the box volume. Serial: srand(randDelta),
 // then the draws sample by sample, objective by objective. Parallel: the owner of objective j
-// seeds the process-wide generator with randDelta + j before its minimum, and the samples are
-// drawn from that one generator by whichever thread owns them.
+// seeds the process-wide generator with randDelta + j before its minimum and the samples are
+// drawn from that one generator; here all on the calling thread, in order (so the seed in
+// force is randDelta + M - 1), which is one of the orders the threads may take. A sample
+// counts as dominated when some row is at or below it in every coordinate (a NaN compares
+// false), so the count does not depend on the order of the rows: it is taken sample by sample,
+// over blocks of samples split among the threads in parallel, against the rows sorted by
+// coordinate 0. Cost: SampleNum x M draws and at most SampleNum x N x M comparisons.
 inline double _cal_hv_monte(const double* ObjV, int64_t N, int64_t M, int64_t SampleNum,
                             double MaxValue, uint32_t randDelta, Mode mode,
                             const MonteScratch& w) noexcept {
     double* Samples = w.Samples;
     double* fmins = w.fmins;
-    int32_t* restIdx = w.restIdx;
-    int32_t* domi = w.domi;
-    orv::for_rows(SampleNum, mode,
-                  [&](int64_t s) noexcept { restIdx[s] = static_cast<int32_t>(s); });
-    auto column_min = [&](int64_t j) noexcept {
+    for (int64_t j = 0; j < M; ++j) {
         double v = ObjV[j];
         for (int64_t i = 1; i < N; ++i)
             if (ObjV[i * M + j] < v) v = ObjV[i * M + j];
         fmins[j] = v;
-    };
-    auto sample = [&](int64_t s, auto& gen) noexcept {
-        for (int64_t j = 0; j < M; ++j) {
-            const double r = static_cast<double>(gen());
-            Samples[s * M + j] = fmins[j] + (r * (MaxValue - fmins[j])) / orv::kRandRange;
-        }
-    };
-    if (mode == Mode::parallel) {
-        orv::for_rows(M, mode, [&](int64_t j) noexcept {
-            std::srand(randDelta + static_cast<uint32_t>(j));
-            column_min(j);
-        });
-        orv::CRand gen;
-        orv::for_rows(SampleNum, mode, [&](int64_t s) noexcept { sample(s, gen); });
-    } else {
-        for (int64_t j = 0; j < M; ++j) column_min(j);
-        orv::serial_stream(randDelta, [&](auto& gen) noexcept {
-            for (int64_t s = 0; s < SampleNum; ++s) sample(s, gen);
-        });
     }
-    int64_t restNum = SampleNum;
-    for (int64_t p = 0; p < N; ++p) {
-        const double* point = ObjV + p * M;
-        for (int64_t k = 0; k < restNum; ++k) domi[k] = -1;
-        orv::for_rows(restNum, mode, [&](int64_t k) noexcept {
-            const double* x = Samples + static_cast<int64_t>(restIdx[k]) * M;
-            for (int64_t j = 0; j < M; ++j)
-                if (!(x[j] >= point[j])) {
-                    domi[k] = 0;
-                    return;
-                }
-        });
-        int64_t kept = 0;
-        for (int64_t k = 0; k < restNum; ++k)
-            if (domi[k] == 0) restIdx[kept++] = restIdx[k];
-        restNum = kept;
+    const uint32_t seed = mode == Mode::parallel ? randDelta + static_cast<uint32_t>(M - 1)
+                                                 : randDelta;
+    orv::serial_stream(seed, [&](auto& gen) noexcept {
+        for (int64_t s = 0; s < SampleNum; ++s)
+            for (int64_t j = 0; j < M; ++j) {
+                const double r = static_cast<double>(gen());
+                Samples[s * M + j] = fmins[j] + (r * (MaxValue - fmins[j])) / orv::kRandRange;
+            }
+    });
+    // the rows without NaN (a row with one dominates nothing), by coordinate 0
+    int64_t n = 0;
+    for (int64_t i = 0; i < N; ++i) {
+        const double* row = ObjV + i * M;
+        bool plain = true;
+        for (int64_t j = 0; j < M; ++j) plain &= row[j] == row[j];
+        if (plain) w.order[n++] = i;
     }
+    std::sort(w.order, w.order + n, [&](int64_t a, int64_t b) noexcept {
+        return ObjV[a * M] < ObjV[b * M];
+    });
+    for (int64_t k = 0; k < n; ++k)
+        std::memcpy(w.points + k * M, ObjV + w.order[k] * M, sizeof(double) * M);
+    const int64_t per = (SampleNum + kBlocks - 1) / kBlocks;
+    // a team pays only for some thousand rows' worth of comparisons
+    const Mode count_mode = n * M >= 64 ? mode : Mode::serial;
+    orv::for_rows(kBlocks, count_mode, [&](int64_t b) noexcept {
+        const int64_t end = std::min(SampleNum, (b + 1) * per);
+        int64_t left = 0;
+        for (int64_t s = b * per; s < end; ++s)
+            left += !dominated(Samples + s * M, w.points, n, M);
+        w.counts[b] = left;
+    });
+    int64_t restNum = 0;
+    for (int64_t b = 0; b < kBlocks; ++b) restNum += w.counts[b];
     double V = 1.0;
     for (int64_t j = 0; j < M; ++j) V *= MaxValue - fmins[j];
     return (1.0 - static_cast<double>(restNum) / static_cast<double>(SampleNum)) * V;
@@ -182,9 +200,9 @@ inline void stable_sort(Key* a, Key* spare, int64_t n) noexcept {
     if (from != a) std::memcpy(a, from, sizeof(Key) * static_cast<size_t>(n));
 }
 
-// The plane sweep over a growing set of nodes kept in the order of list 1: members (their
-// single-precision coordinates 0 and 1), their ranks, and the sweep's (hvol, h) after each
-// member, of which the first `valid` still hold: the next sweep resumes there.
+// A growing set of nodes kept in the order of list 1 for the plane sweeps of the 3-D prefixes:
+// members (their single-precision coordinates 0 and 1), their ranks, and the sweep's
+// (hvol, h) after each member, of which the first `valid` still hold.
 struct PlaneSet {
     float* members;  // K x 2
     int64_t* mrank;  // K
@@ -201,42 +219,6 @@ struct PlaneSet {
         members[2 * k + 1] = c1;
         ++L;
         if (k < valid) valid = k;
-    }
-    void drop(int64_t r) noexcept {
-        const int64_t k = std::lower_bound(mrank, mrank + L, r) - mrank;
-        std::memmove(mrank + k, mrank + k + 1, sizeof(int64_t) * static_cast<size_t>(L - k - 1));
-        std::memmove(members + 2 * k, members + 2 * (k + 1),
-                     sizeof(float) * 2 * static_cast<size_t>(L - k - 1));
-        --L;
-        if (k < valid) valid = k;
-    }
-    // the plane sweep over the members (L >= 1): from the first member, h its coordinate 0,
-    // hvol += h x (coordinate 1 of the last - coordinate 1 of the next), h the least coordinate
-    // 0 so far; at the end hvol + h x coordinate 1 of the last. Every operation in single
-    // precision, resumed after the unchanged prefix.
-    double sweep() noexcept {
-        const int64_t i = valid > 0 ? valid - 1 : 0;
-        float hvol, h;
-        if (valid > 0) {
-            hvol = state[2 * i];
-            h = state[2 * i + 1];
-        } else {
-            h = members[0];
-            hvol = 0.0f;
-            state[0] = hvol;
-            state[1] = h;
-        }
-        float qc1 = members[2 * i + 1];
-        for (int64_t j = i + 1; j < L; ++j) {
-            const float pc0 = members[2 * j], pc1 = members[2 * j + 1];
-            hvol = hvol + h * (qc1 - pc1);
-            if (pc0 < h) h = pc0;
-            state[2 * j] = hvol;
-            state[2 * j + 1] = h;
-            qc1 = pc1;
-        }
-        valid = L;
-        return static_cast<double>(hvol + h * qc1);
     }
 };
 
@@ -280,6 +262,10 @@ struct PlaneRun {
     }
 };
 
+// What an `area` entry of the classes holds: a float, NumPy's float64 (the products of the
+// one-node case) or the int 1.
+enum AreaKind : uint8_t { kFloat = 0, kScalar = 1, kOne = 2 };
+
 // The exact dimension sweep over K shifted points (cargo = row - 1) threaded through M
 // circular lists closed by the sentinel (index K), each list sorted by its coordinate, ties by
 // the lower coordinates downward and then by row: the lists, working fields, bounds and
@@ -287,6 +273,7 @@ struct PlaneRun {
 struct Sweep {
     int64_t K, M;
     const double* cargo;  // K x M
+    double* single;       // K x M: the coordinates rounded to single precision
     int64_t* next;        // M x (K + 1): list by list
     int64_t* prev;        // M x (K + 1)
     int64_t* ignore;      // K + 1
@@ -297,20 +284,39 @@ struct Sweep {
     float* plane;         // K x 2: coordinates 0 and 1 in single precision, for the plane sweep
     int64_t* rank1;       // K: a node's place in the order of list 1
     int64_t* byrank1;     // K: the nodes in the order of list 1
-    PlaneSet list1;       // list 1 as an array of its members in order, for the plane sweep
+    // The plane sweep of list 1, kept between calls and indexed by rank in list 1: the
+    // members as bits, their single-precision coordinates 0 and 1, the sweep's (hvol, h) after
+    // each member as of the last sweep and its result; since then the rank of the member after
+    // which it must resume (`from_rank`: -1 from the start, K when nothing changed) and the
+    // highest rank that joined or left (`upto`; K after the lists are built). Past `upto` a
+    // state equal to the kept one ends the sweep early.
+    uint64_t* member;     // (K + 63) / 64 words
+    float* rplane;        // K x 2
+    float* pstate;        // K x 2
+    int64_t from_rank = -1, upto = 0;
+    float last = 0.0f;
     // With three lists, the plane sweeps of the top-level call measure the first 1, 2, ..., K
     // nodes of list 2 in turn: when set, pre[length - 1] holds the one of `length` nodes.
     const double* pre = nullptr;
+    uint8_t* kind = nullptr;  // (K + 1) x M, when wanted: the AreaKind of each area entry
     Key* keys = nullptr;   // K
     Key* spare = nullptr;  // K
 
     // links are stored list by list, so that a walk along one list reads one array
     int64_t S() const noexcept { return K; }
     double c(int64_t n, int64_t d) const noexcept { return cargo[n * M + d]; }
+    double c32(int64_t n, int64_t d) const noexcept { return single[n * M + d]; }
     int64_t& nx(int64_t n, int64_t d) const noexcept { return next[d * (K + 1) + n]; }
     int64_t& pv(int64_t n, int64_t d) const noexcept { return prev[d * (K + 1) + n]; }
     double& ar(int64_t n, int64_t d) const noexcept { return area[n * M + d]; }
     double& vo(int64_t n, int64_t d) const noexcept { return volume[n * M + d]; }
+    void set_kind(int64_t n, int64_t d, uint8_t k) const noexcept {
+        if (kind) kind[n * M + d] = k;
+    }
+    void copy_area(int64_t n, int64_t from_node, int64_t d) const noexcept {
+        ar(n, d) = ar(from_node, d);
+        if (kind) kind[n * M + d] = kind[from_node * M + d];
+    }
 
     void build() noexcept {
         const int64_t s = S();
@@ -321,11 +327,13 @@ struct Sweep {
                 vo(n, d) = 0.0;
                 nx(n, d) = s;
                 pv(n, d) = s;
+                set_kind(n, d, kFloat);
             }
         }
+        for (int64_t k = 0; k < K * M; ++k) single[k] = f32(cargo[k]);
         for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
-        list1.L = 0;
-        list1.valid = 0;
+        from_rank = -1;
+        upto = K;
         if (M >= 2)
             for (int64_t n = 0; n < K; ++n) {
                 plane[2 * n] = f32(c(n, 0));
@@ -341,34 +349,35 @@ struct Sweep {
                 for (int64_t k = 0; k < K; ++k) {
                     rank1[order[k]] = k;
                     byrank1[k] = order[k];
-                    list1.mrank[k] = k;
-                    list1.members[2 * k] = plane[2 * order[k]];
-                    list1.members[2 * k + 1] = plane[2 * order[k] + 1];
+                    rplane[2 * k] = plane[2 * order[k]];
+                    rplane[2 * k + 1] = plane[2 * order[k] + 1];
                 }
-                list1.L = K;
+                for (int64_t w = 0; w < (K + 63) / 64; ++w) member[w] = ~uint64_t{0};
+                if (K % 64) member[K / 64] = (uint64_t{1} << (K % 64)) - 1;
             }
             for (int64_t k = 0; k < K; ++k) {
-                const int64_t node = order[k], last = pv(s, m);
+                const int64_t node = order[k], last_node = pv(s, m);
                 nx(node, m) = s;
-                pv(node, m) = last;
+                pv(node, m) = last_node;
                 pv(s, m) = node;
-                nx(last, m) = node;
+                nx(last_node, m) = node;
             }
         }
     }
 
     void lower(int64_t node, int64_t i) noexcept {
-        const double v = f32(c(node, i));
+        const double v = c32(node, i);
         if (bounds[i] > v) bounds[i] = v;
     }
-    // `node` leaves or joins list 1 (nodes are put back in the reverse order of their removal,
-    // between the neighbours they had, so the members stay in the sorted order)
+    // `node` joined or left list 1 (its prev[1] is its predecessor either way): the plane
+    // sweep resumes at the latest after that predecessor
     void touched(int64_t node, bool joins) noexcept {
-        if (pre) return;  // the plane sweeps are done: list 1 is not read as an array
-        if (joins)
-            list1.add(rank1[node], plane[2 * node], plane[2 * node + 1]);
-        else
-            list1.drop(rank1[node]);
+        if (pre) return;  // the plane sweeps are done: list 1 is not swept again
+        const int64_t p = pv(node, 1), r = rank1[node];
+        const uint64_t bit = uint64_t{1} << (r % 64);
+        member[r / 64] = joins ? member[r / 64] | bit : member[r / 64] & ~bit;
+        from_rank = std::min(from_rank, p == S() ? -1 : rank1[p]);
+        upto = std::max(upto, r);
     }
     void remove(int64_t node, int64_t index) noexcept {
         for (int64_t i = 0; i < index; ++i) {
@@ -388,19 +397,73 @@ struct Sweep {
         if (index > 1) touched(node, true);
     }
 
+    // The plane sweep over list 1 (not empty): from the first member, h its coordinate 0,
+    // hvol += h x (coordinate 1 of the last - coordinate 1 of the next), h the least coordinate
+    // 0 so far; at the end hvol + h x coordinate 1 of the last. Every operation in single
+    // precision; resumed after the unchanged prefix, and ended where the states meet the kept
+    // ones again after the last change.
+    double plane_sweep() noexcept {
+        if (from_rank == K) return static_cast<double>(last);  // nothing changed
+        float hvol, h, qc1;
+        int64_t r = from_rank;
+        if (r < 0) {
+            r = 0;
+            while (!member[r / 64]) r += 64;
+            r += __builtin_ctzll(member[r / 64]);
+            hvol = 0.0f;
+            h = rplane[2 * r];
+            pstate[2 * r] = hvol;
+            pstate[2 * r + 1] = h;
+        } else {
+            hvol = pstate[2 * r];
+            h = pstate[2 * r + 1];
+        }
+        qc1 = rplane[2 * r + 1];
+        const int64_t limit = upto, words = (K + 63) / 64;
+        bool met = false;
+        ++r;
+        for (int64_t w = r / 64; w < words && !met; ++w) {
+            uint64_t bits = member[w];
+            if (w == r / 64) bits &= ~uint64_t{0} << (r % 64);
+            for (; bits; bits &= bits - 1) {
+                const int64_t p = 64 * w + __builtin_ctzll(bits);
+                const float pc0 = rplane[2 * p], pc1 = rplane[2 * p + 1];
+                hvol = hvol + h * (qc1 - pc1);
+                if (pc0 < h) h = pc0;
+                if (p > limit && same_bits(pstate[2 * p], hvol) &&
+                    same_bits(pstate[2 * p + 1], h)) {
+                    met = true;
+                    break;
+                }
+                pstate[2 * p] = hvol;
+                pstate[2 * p + 1] = h;
+                qc1 = pc1;
+            }
+        }
+        if (!met) last = hvol + h * qc1;
+        from_rank = K;
+        upto = -1;
+        return static_cast<double>(last);
+    }
+    static bool same_bits(float a, float b) noexcept {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+
     double rec(int64_t d, int64_t length) noexcept {
         const int64_t s = S();
         if (length == 0) return 0.0;
         if (d == 0) return -c(nx(s, 0), 0);
         if (d == 1 && pre) return pre[length - 1];
-        if (d == 1) return list1.sweep();
+        if (d == 1) return plane_sweep();
         double hvol = 0.0;
         int64_t p = s;
         for (int64_t n = pv(s, d); n != s; n = pv(n, d))
             if (ignore[n] < d) ignore[n] = 0;
         int64_t q = pv(s, d);
         const double bound = f32(bounds[d]);
-        while (length > 1 && (c(q, d) > bound || c(pv(q, d), d) >= bound)) {
+        // the predecessor's coordinate is rounded like the bound: a node whose coordinate
+        // rounds up to the bound may hold stale fields, so G5 goes on past it
+        while (length > 1 && (c(q, d) > bound || c32(pv(q, d), d) >= bound)) {
             p = q;
             remove(p, d);
             q = pv(p, d);
@@ -411,19 +474,27 @@ struct Sweep {
             hvol = f32(vo(qp, d) + ar(qp, d) * (c(q, d) - c(qp, d)));
         } else {
             ar(q, 0) = 1.0;
-            for (int64_t k = d - 1; k >= 1; --k) ar(q, k + 1) = ar(q, k) * -c(q, k);
+            set_kind(q, 0, kOne);
+            for (int64_t k = d - 1; k >= 1; --k) {
+                ar(q, k + 1) = ar(q, k) * -c(q, k);
+                set_kind(q, k + 1, kScalar);
+            }
             ar(q, 1) = ar(q, 0) * -c(q, 0);
+            set_kind(q, 1, kScalar);
             hvol = 0.0;
         }
         vo(q, d) = hvol;
-        if (ignore[q] >= d) {
-            ar(q, d) = ar(qp, d);
+        // a mark is honoured at its own level only: one set higher up says nothing of the
+        // nodes before q in list d
+        if (ignore[q] == d) {
+            copy_area(q, qp, d);
         } else {
             ar(q, d) = rec(d - 1, length);
+            set_kind(q, d, kFloat);
             if (ar(q, d) <= ar(qp, d)) ignore[q] = d;
         }
         while (p != s) {
-            const double pc = f32(c(p, d));
+            const double pc = c32(p, d);
             hvol = f32(hvol + ar(q, d) * (pc - c(q, d)));
             bounds[d] = pc;
             reinsert(p, d);
@@ -431,10 +502,11 @@ struct Sweep {
             q = p;
             p = nx(q, d);
             vo(q, d) = hvol;
-            if (ignore[q] >= d) {
-                ar(q, d) = ar(pv(q, d), d);
+            if (ignore[q] == d) {
+                copy_area(q, pv(q, d), d);
             } else {
                 ar(q, d) = rec(d - 1, length);
+                set_kind(q, d, kFloat);
                 if (ar(q, d) <= ar(pv(q, d), d)) ignore[q] = d;
             }
         }
@@ -453,6 +525,8 @@ inline void plane_prefixes(const float* plane, const int64_t* order2, const int6
                            const int64_t* byrank1, int64_t K, double* pre, Mode mode,
                            orv::Status& status) noexcept {
     int64_t units = 1;
+    // the sweeps cost about K^2 / 2 steps: a team pays from some hundred nodes on
+    if (K < 256) mode = Mode::serial;
 #ifdef _OPENMP
     if (mode == Mode::parallel) units = std::max<int64_t>(1, omp_get_max_threads());
 #endif
@@ -496,7 +570,8 @@ inline void plane_prefixes(const float* plane, const int64_t* order2, const int6
             bool all = true;
             for (PlaneRun& r : runs) {
                 while (r.t < r.t1 && r.j >= r.set.L) {
-                    pre[r.t] = r.finish();
+                    const int64_t t = r.t;  // finish() moves r.t on
+                    pre[t] = r.finish();
                     if (r.t < r.t1) r.begin(plane, order2, rank1);
                 }
                 all = all && r.t < r.t1;
@@ -539,7 +614,8 @@ inline void plane_prefixes(const float* plane, const int64_t* order2, const int6
         for (PlaneRun& r : runs)
             while (r.t < r.t1) {
                 while (r.j < r.set.L) r.step();
-                pre[r.t] = r.finish();
+                const int64_t t = r.t;
+                pre[t] = r.finish();
                 if (r.t < r.t1) r.begin(plane, order2, rank1);
             }
     });

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 using namespace orv;
@@ -375,6 +376,118 @@ PyObject* ml_reinsert(PyObject* module, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
+// ------------------------------------------------------------------ the native sweep
+
+bool all_finite(const double* x, int64_t n) {
+    for (int64_t k = 0; k < n; ++k)
+        if (!std::isfinite(x[k])) return false;
+    return true;
+}
+
+// The sweep of the classes on arrays, for K >= 1 nodes of M >= 2 finite coordinates: the
+// shifted points (row - 1) are filled in by the caller, then `run`.
+struct NativeSweep {
+    const int64_t K, M;
+    Buffer<double> cargo, single, area, volume, bounds, pre;
+    Buffer<int64_t> next, prev, ignore, order, rank1, byrank1;
+    Buffer<float> plane, rplane, pstate;
+    Buffer<uint64_t> member;
+    Buffer<indicator_k::Key> keys, spare;
+    Buffer<uint8_t> kind;
+
+    // `kinds`: also record what each area entry of the classes would hold
+    NativeSweep(int64_t K_, int64_t M_, bool kinds) : K(K_), M(M_) {
+        const size_t k = static_cast<size_t>(K), nodes = k + 1,
+                     cells = nodes * static_cast<size_t>(M);
+        const char* what = "the hypervolume sweep";
+        cargo = table<double>(k * static_cast<size_t>(M), what);
+        single = table<double>(k * static_cast<size_t>(M), what);
+        next = table<int64_t>(cells, what);
+        prev = table<int64_t>(cells, what);
+        ignore = table<int64_t>(nodes, what);
+        area = table<double>(cells, what);
+        volume = table<double>(cells, what);
+        bounds = table<double>(static_cast<size_t>(M), what);
+        order = table<int64_t>(k, what);
+        plane = table<float>(2 * k, what);
+        rplane = table<float>(2 * k, what);
+        pstate = table<float>(2 * k, what);
+        member = table<uint64_t>((k + 63) / 64, what);
+        rank1 = table<int64_t>(k, what);
+        byrank1 = table<int64_t>(k, what);
+        keys = table<indicator_k::Key>(k, what);
+        spare = table<indicator_k::Key>(k, what);
+        if (kinds) kind = table<uint8_t>(cells, what);
+    }
+
+    indicator_k::Sweep sweep() {
+        indicator_k::Sweep s{K,           M,           cargo.get(),  single.get(), next.get(),
+                             prev.get(),  ignore.get(), area.get(),   volume.get(),
+                             bounds.get(), order.get(), plane.get(),  rank1.get(),
+                             byrank1.get(), member.get(), rplane.get(), pstate.get()};
+        s.keys = keys.get();
+        s.spare = spare.get();
+        s.kind = kind.get();
+        return s;
+    }
+
+    double run(Mode mode) {
+        indicator_k::Sweep s = sweep();
+        s.build();
+        if (M == 3) {
+            // the top-level call takes out all nodes but the first of list 2 and puts them
+            // back in order, sweeping the plane after each
+            pre = table<double>(static_cast<size_t>(K), "the plane sweeps");
+            Status status;
+            indicator_k::plane_prefixes(plane.get(), order.get(), rank1.get(), byrank1.get(), K,
+                                        pre.get(), mode, status);
+            raise_if_failed(status);
+            s.pre = pre.get();
+        }
+        return s.rec(M - 1, K);
+    }
+};
+
+// The classes as the module made them, and the methods the native sweep stands for: the fast
+// paths of HV and compute run only while the module's classes and these methods are still
+// these objects.
+struct Originals {
+    PyObject* HyperVolume = nullptr;
+    PyObject* Node = nullptr;
+    PyObject* MultiList = nullptr;
+};
+struct Watched {
+    PyObject** cls;
+    const char* name;
+    PyObject* method;
+};
+Originals originals;
+Watched watched[] = {
+    {&originals.HyperVolume, "__init__", nullptr},   {&originals.HyperVolume, "compute", nullptr},
+    {&originals.HyperVolume, "preProcess", nullptr}, {&originals.HyperVolume, "sortByDimension", nullptr},
+    {&originals.HyperVolume, "hvRecursive", nullptr}, {&originals.MultiList, "__init__", nullptr},
+    {&originals.MultiList, "extend", nullptr},       {&originals.MultiList, "remove", nullptr},
+    {&originals.MultiList, "reinsert", nullptr},     {&originals.Node, "__init__", nullptr},
+    {&originals.Node, "__lt__", nullptr},
+};
+
+// The attribute `name` of class `cls` as its own dictionary holds it (no inherited lookup).
+PyObject* own_attribute(PyObject* cls, const char* name) {
+    return PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(cls)->tp_dict, name);
+}
+
+bool originals_in_place(PyObject* module) {
+    PyObject* const classes[] = {originals.HyperVolume, originals.Node, originals.MultiList};
+    PyObject* const names[] = {N_.HyperVolume, N_.Node, N_.MultiList};
+    for (int k = 0; k < 3; ++k) {
+        Ref now = global(module, names[k]);
+        if (now.get() != classes[k]) return false;
+    }
+    for (const Watched& w : watched)
+        if (own_attribute(*w.cls, w.name) != w.method) return false;
+    return true;
+}
+
 // ------------------------------------------------------------------ HyperVolume
 
 PyObject* hv_init(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -409,14 +522,91 @@ PyArrayObject* row_array(PyObject* point) {
     return a;
 }
 
+// The new array row - 1 (one entry per coordinate of the row), as NumPy's subtraction gives
+// it for a plain 1-D float64 row.
+Ref shifted(PyArrayObject* row) {
+    npy_intp n = PyArray_DIM(row, 0);
+    const npy_intp step = PyArray_STRIDE(row, 0);
+    Ref out = own(PyArray_SimpleNew(1, &n, NPY_DOUBLE));
+    const char* from = static_cast<const char*>(PyArray_DATA(row));
+    double* to = static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(out.get())));
+    for (npy_intp k = 0; k < n; ++k) to[k] = *reinterpret_cast<const double*>(from + k * step) - 1;
+    return out;
+}
+
+// The native sweep stands for `compute` of an instance of the module's own HyperVolume whose
+// methods are neither replaced in the class nor shadowed by the instance.
+bool native_compute(PyObject* module, PyObject* self) {
+    if (Py_TYPE(self) != reinterpret_cast<PyTypeObject*>(originals.HyperVolume)) return false;
+    if (!originals_in_place(module)) return false;
+    Ref dict = own(PyObject_GenericGetDict(self, nullptr));
+    for (PyObject* name : {N_.preProcess, N_.sortByDimension, N_.hvRecursive}) {
+        const int has = PyDict_Contains(dict.get(), name);
+        if (has < 0) throw_py();
+        if (has) return false;
+    }
+    return true;
+}
+
+// The multi-list the classes' sweep leaves, built from the native one: a node per kept row
+// (its cargo the row's shifted array in `relevant`) and the sentinel, linked in every list
+// and holding its working fields.
+Ref sweep_state(const NativeSweep& w, PyObject* relevant) {
+    const int64_t K = w.K, M = w.M;
+    auto* node_type = reinterpret_cast<PyTypeObject*>(originals.Node);
+    Ref nodes = own(PyList_New(static_cast<Py_ssize_t>(K) + 1));
+    for (int64_t n = 0; n <= K; ++n)
+        PyList_SET_ITEM(nodes.get(), n, own(node_type->tp_alloc(node_type, 0)).release());
+    auto node = [&](int64_t n) { return PyList_GET_ITEM(nodes.get(), n); };
+    auto links = [&](const int64_t* to, int64_t n) {
+        Ref l = own(PyList_New(M));
+        for (int64_t m = 0; m < M; ++m) {
+            PyObject* o = node(to[m * (K + 1) + n]);
+            Py_INCREF(o);
+            PyList_SET_ITEM(l.get(), m, o);
+        }
+        return l;
+    };
+    Ref one = py_int(1);
+    Ref f64 = own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(NPY_DOUBLE)));
+    for (int64_t n = 0; n <= K; ++n) {
+        PyObject* o = node(n);
+        set(o, N_.cargo, n < K ? PyList_GET_ITEM(relevant, n) : Py_None);
+        set(o, N_.next, links(w.next.get(), n).get());
+        set(o, N_.prev, links(w.prev.get(), n).get());
+        set(o, N_.ignore, own(PyLong_FromLongLong(w.ignore[n])).get());
+        Ref area = own(PyList_New(M)), volume = own(PyList_New(M));
+        for (int64_t m = 0; m < M; ++m) {
+            const int64_t cell = n * M + m;
+            double v = w.area[cell];
+            Ref a;
+            if (w.kind[cell] == indicator_k::kOne)
+                a = one;
+            else if (w.kind[cell] == indicator_k::kScalar)
+                a = own(PyArray_Scalar(&v, reinterpret_cast<PyArray_Descr*>(f64.get()), nullptr));
+            else
+                a = py_float(v);
+            PyList_SET_ITEM(area.get(), m, a.release());
+            PyList_SET_ITEM(volume.get(), m, py_float(w.volume[cell]).release());
+        }
+        set(o, N_.area, area.get());
+        set(o, N_.volume, volume.get());
+    }
+    auto* list_type = reinterpret_cast<PyTypeObject*>(originals.MultiList);
+    Ref ml = own(list_type->tp_alloc(list_type, 0));
+    set(ml.get(), N_.numberLists, py_int(static_cast<long>(M)).get());
+    set(ml.get(), N_.sentinel, node(K));
+    return ml;
+}
+
 PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) {
-    (void)module;
     PyObject *self, *Mobj;
     static const char* const names[] = {"self", "M", nullptr};
     parse(args, kwargs, "OO:compute", names, &self, &Mobj);
     const int M = i32(Mobj);
     Ref relevant = own(PyList_New(0));
     Ref one = py_int(1);
+    bool plain_rows = true;  // every kept row a plain ndarray
     Ref it = own(PyObject_GetIter(get(self, N_.ObjV).get()));
     while (PyObject* item = PyIter_Next(it.get())) {
         Ref point(item);
@@ -429,11 +619,32 @@ PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) {
                 kept = false;
                 break;
             }
-        if (kept) check_status(PyList_Append(relevant.get(), sub(item, one.get()).get()));
+        if (!kept) continue;
+        const bool plain_row = PyArray_CheckExact(item);
+        plain_rows = plain_rows && plain_row;
+        check_status(PyList_Append(relevant.get(),
+                                   (plain_row ? shifted(a) : sub(item, one.get())).get()));
     }
     if (PyErr_Occurred()) throw_py();
     const Py_ssize_t lens = PyList_GET_SIZE(relevant.get());
     if (lens == 0) return py_int(0).release();
+    if (plain_rows && M >= 2 && native_compute(module, self)) {
+        // the shifted rows, when each has M finite coordinates (else the classes raise or
+        // compare NaNs)
+        NativeSweep w(lens, M, true);
+        bool fits = true;
+        for (Py_ssize_t k = 0; k < lens && fits; ++k) {
+            auto* row = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(relevant.get(), k));
+            const double* x = static_cast<const double*>(PyArray_DATA(row));
+            fits = PyArray_DIM(row, 0) >= M && all_finite(x, M);
+            if (fits) std::memcpy(w.cargo.get() + k * M, x, sizeof(double) * M);
+        }
+        if (fits) {
+            const double v = w.run(Mode::serial);
+            set(self, N_.list, sweep_state(w, relevant.get()).get());
+            return py_float(v).release();
+        }
+    }
     Ref Mint = py_int(M);
     call_method(self, N_.preProcess, {relevant.get(), Mint.get()});
     Ref low = py_float(-1.0e308);
@@ -492,13 +703,14 @@ PyObject* hv_sortByDimension(PyObject* module, PyObject* args, PyObject* kwargs)
     Py_RETURN_NONE;
 }
 
-// q.area[d] = q.prev[d].area[d] when q.ignore >= d, else the measure one level down; marks
-// q when that measure did not grow.
+// q.area[d] = q.prev[d].area[d] when q.ignore is d, else the measure one level down; marks
+// q when that measure did not grow. A mark set at a higher level is not honoured here: the
+// nodes that covered q there may follow it in list d.
 void next_area(PyObject* self, PyObject* q, PyObject* qPrev, int d, PyObject* dobj, int length,
                PyObject* bounds) {
     Ref qArea = get(q, N_.area);
     Ref prevArea = field_at(qPrev, N_.area, d);
-    if (less_than(get(q, N_.ignore).get(), dobj, Py_GE)) {
+    if (less_than(get(q, N_.ignore).get(), dobj, Py_EQ)) {
         set_at(qArea.get(), d, prevArea.get());
         return;
     }
@@ -559,8 +771,10 @@ PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwargs) {
     while (length > 1) {
         Ref qc = field_at(q.get(), N_.cargo, d);
         if (!less_than(qc.get(), bound.get(), Py_GT)) {
+            // the predecessor's coordinate rounded like the bound: one that rounds up to it
+            // may hold stale fields
             Ref below = field_at(q.get(), N_.prev, d);
-            Ref bc = field_at(below.get(), N_.cargo, d);
+            Ref bc = py_float(single(field_at(below.get(), N_.cargo, d).get()));
             if (!less_than(bc.get(), bound.get(), Py_GE)) break;
         }
         p = q;
@@ -639,28 +853,6 @@ PyMethodDef ml_methods[] = {ORV_METHOD("__init__", ml_init),
                             ORV_METHOD("reinsert", ml_reinsert),
                             {nullptr, nullptr, 0, nullptr}};
 
-// The classes as the module made them, and the methods the native sweep stands for: the fast
-// path of HV runs only while the module's classes and these methods are still these objects.
-struct Originals {
-    PyObject* HyperVolume = nullptr;
-    PyObject* Node = nullptr;
-    PyObject* MultiList = nullptr;
-};
-struct Watched {
-    PyObject** cls;
-    const char* name;
-    PyObject* method;
-};
-Originals originals;
-Watched watched[] = {
-    {&originals.HyperVolume, "__init__", nullptr},   {&originals.HyperVolume, "compute", nullptr},
-    {&originals.HyperVolume, "preProcess", nullptr}, {&originals.HyperVolume, "sortByDimension", nullptr},
-    {&originals.HyperVolume, "hvRecursive", nullptr}, {&originals.MultiList, "__init__", nullptr},
-    {&originals.MultiList, "extend", nullptr},       {&originals.MultiList, "remove", nullptr},
-    {&originals.MultiList, "reinsert", nullptr},     {&originals.Node, "__init__", nullptr},
-    {&originals.Node, "__lt__", nullptr},
-};
-
 // class <name>: a plain class of the module, its methods bound through instancemethod.
 PyObject* make_class(PyObject* module, const char* name, PyMethodDef* methods) {
     Ref dict = own(PyDict_New());
@@ -679,23 +871,6 @@ PyObject* make_class(PyObject* module, const char* name, PyMethodDef* methods) {
                                                title.get(), bases.get(), dict.get(), nullptr));
     check_status(PyModule_AddObjectRef(module, name, cls.get()));
     return cls.release();
-}
-
-// The attribute `name` of class `cls` as its own dictionary holds it (no inherited lookup).
-PyObject* own_attribute(PyObject* cls, const char* name) {
-    return PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(cls)->tp_dict, name);
-}
-
-bool originals_in_place(PyObject* module) {
-    PyObject* const classes[] = {originals.HyperVolume, originals.Node, originals.MultiList};
-    PyObject* const names[] = {N_.HyperVolume, N_.Node, N_.MultiList};
-    for (int k = 0; k < 3; ++k) {
-        Ref now = global(module, names[k]);
-        if (now.get() != classes[k]) return false;
-    }
-    for (const Watched& w : watched)
-        if (own_attribute(*w.cls, w.name) != w.method) return false;
-    return true;
 }
 
 }  // namespace
@@ -788,63 +963,16 @@ static PyObject* Spacing(PyObject* args, PyObject* kwargs) {
 
 namespace {
 
-bool all_finite(const double* x, int64_t n) {
-    for (int64_t k = 0; k < n; ++k)
-        if (!std::isfinite(x[k])) return false;
-    return true;
-}
-
-// The exact sweep of the classes, run natively on the K x M front (K >= 1).
-double native_sweep(const View<double>& front, Mode mode) {
-    const int64_t K = front.dim(0), M = front.dim(1);
-    const size_t nodes = static_cast<size_t>(K) + 1, cells = nodes * static_cast<size_t>(M);
-    Buffer<double> cargo = table<double>(static_cast<size_t>(K * M), "the hypervolume sweep");
-    Buffer<int64_t> next = table<int64_t>(cells, "the hypervolume sweep");
-    Buffer<int64_t> prev = table<int64_t>(cells, "the hypervolume sweep");
-    Buffer<int64_t> ignore = table<int64_t>(nodes, "the hypervolume sweep");
-    Buffer<double> area = table<double>(cells, "the hypervolume sweep");
-    Buffer<double> volume = table<double>(cells, "the hypervolume sweep");
-    Buffer<double> bounds = table<double>(static_cast<size_t>(M), "the hypervolume sweep");
-    Buffer<int64_t> order = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
-    Buffer<float> plane = table<float>(static_cast<size_t>(2 * K), "the hypervolume sweep");
-    Buffer<float> members = table<float>(static_cast<size_t>(2 * K), "the hypervolume sweep");
-    Buffer<int64_t> mrank = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
-    Buffer<float> state = table<float>(static_cast<size_t>(2 * K), "the hypervolume sweep");
-    Buffer<int64_t> rank1 = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
-    Buffer<int64_t> byrank1 = table<int64_t>(static_cast<size_t>(K), "the hypervolume sweep");
-    const double* x = front.data();
-    for (int64_t k = 0; k < K * M; ++k) cargo[k] = x[k] - 1;
-    indicator_k::Sweep s{K,           M,          cargo.get(),  next.get(),   prev.get(),
-                         ignore.get(), area.get(), volume.get(), bounds.get(), order.get(),
-                         plane.get(),  rank1.get(), byrank1.get(),
-                         indicator_k::PlaneSet{members.get(), mrank.get(), state.get()}};
-    Buffer<indicator_k::Key> keys = table<indicator_k::Key>(static_cast<size_t>(K), "the sorts");
-    Buffer<indicator_k::Key> spare = table<indicator_k::Key>(static_cast<size_t>(K), "the sorts");
-    s.keys = keys.get();
-    s.spare = spare.get();
-    s.build();
-    Buffer<double> pre;
-    if (M == 3) {
-        // every node is finite: the top-level call takes out all nodes but the first of list
-        // 2 and puts them back in order, sweeping the plane after each
-        pre = table<double>(static_cast<size_t>(K), "the plane sweeps");
-        Status status;
-        indicator_k::plane_prefixes(plane.get(), order.get(), rank1.get(), byrank1.get(), K,
-                                    pre.get(), mode, status);
-        raise_if_failed(status);
-        s.pre = pre.get();
-    }
-    return s.rec(M - 1, K);
-}
-
 double monte_carlo(const View<double>& front, uint32_t randDelta, Mode mode) {
     const int64_t K = front.dim(0), M = front.dim(1);
     const size_t S = static_cast<size_t>(kSampleNum);
     Buffer<double> Samples = table<double>(S * static_cast<size_t>(M), "the samples");
     Buffer<double> fmins = table<double>(static_cast<size_t>(M), "the sampling box");
-    Buffer<int32_t> restIdx = table<int32_t>(S, "the samples left");
-    Buffer<int32_t> domi = table<int32_t>(S, "the samples left");
-    const indicator_k::MonteScratch w{Samples.get(), fmins.get(), restIdx.get(), domi.get()};
+    Buffer<double> points = table<double>(static_cast<size_t>(K * M), "the sorted front");
+    Buffer<int64_t> order = table<int64_t>(static_cast<size_t>(K), "the sorted front");
+    Buffer<int64_t> counts = table<int64_t>(indicator_k::kBlocks, "the samples left");
+    const indicator_k::MonteScratch w{Samples.get(), fmins.get(), points.get(), order.get(),
+                                      counts.get()};
     return indicator_k::_cal_hv_monte(front.data(), K, M, kSampleNum, kMaxValue, randDelta, mode,
                                       w);
 }
@@ -902,8 +1030,12 @@ static PyObject* HV(PyObject* module, PyObject* args, PyObject* kwargs) {
         const uint32_t randDelta = draw_randDelta();
         return PyFloat_FromDouble(monte_carlo(front, randDelta, mode));
     }
-    if (originals_in_place(module) && all_finite(front.data(), K * M))
-        return PyFloat_FromDouble(native_sweep(front, mode));
+    if (originals_in_place(module) && all_finite(front.data(), K * M)) {
+        NativeSweep w(K, M, false);
+        const double* x = front.data();
+        for (int64_t k = 0; k < K * M; ++k) w.cargo[k] = x[k] - 1;
+        return PyFloat_FromDouble(w.run(mode));
+    }
     Ref cls = global(module, N_.HyperVolume);
     Ref hv = call(cls.get(), {front.get()});
     Ref Mint = py_int(static_cast<long>(M));

@@ -1,9 +1,11 @@
 """Quality indicators and distances: gapmatrix, and GD, IGD, Spacing, HV and the hypervolume
 classes of indicator."""
 import contextlib
+import functools
 import math
 import os
 import re
+import time
 
 import numpy as np
 import pytest
@@ -53,6 +55,26 @@ def normalise(ObjV, PF):
     fmaxs = np.asarray(PF, dtype=float).max(0) * 1.1
     Z = (X - fmins) / (fmaxs - fmins)
     return Z[~(Z > 1).any(1)]
+
+
+def exact_volume(points):
+    """The volume dominated by minimised points below the all-ones corner: the points' own
+    coordinates cut [min, 1] into a grid of boxes, and a box counts when its lower corner lies
+    above some point in every coordinate."""
+    P = np.asarray(points, dtype=float)
+    P = P[(P <= 1).all(1)]
+    if len(P) == 0:
+        return 0.0
+    cuts = [np.unique(np.append(c, 1.0)) for c in P.T]
+    corners = np.stack([g.ravel() for g in np.meshgrid(*[c[:-1] for c in cuts],
+                                                       indexing="ij")], 1)
+    covered = np.zeros(len(corners), bool)
+    for p in P:
+        covered |= (corners >= p).all(1)
+    sizes = np.ones(())
+    for c in cuts:
+        sizes = np.multiply.outer(sizes, np.diff(c))
+    return float(sizes.ravel() @ covered)
 
 
 def monte_ref(front, seed, crand):
@@ -399,13 +421,13 @@ def test_hv_staircase_and_permutations():
 
 
 def test_hv_3d_front(front3):
-    got = HV(front3, np.ones((1, 3)) / 1.1)
-    # Monte Carlo-free check: inclusion of every single box, bounded by the union box
-    boxes = [float(np.prod(1 - p)) for p in front3]
-    assert max(boxes) <= got <= 1.0
+    PF = np.ones((1, 3)) / 1.1
+    got = HV(front3, PF)
+    assert got == pytest.approx(exact_volume(normalise(front3, PF)), rel=1e-6)
+    assert got == float(np.float32(got))
     rng = np.random.default_rng(0)
     for _ in range(3):
-        assert HV(rng.permutation(front3), np.ones((1, 3)) / 1.1) == got
+        assert HV(rng.permutation(front3), PF) == got
 
 
 def test_hv_arguments_unchanged_and_defaults():
@@ -523,6 +545,24 @@ def test_gapmatrix_cosine_opens_no_team_around_numpy(run_threads):
     assert cosine == before
 
 
+@pytest.mark.parametrize("threads", [2, 3])
+def test_hv_parallel_monte_carlo_counts_every_sample(run_threads, threads):
+    # the samples split among threads: each is counted once, whatever the split
+    code = PARALLEL_MONTE.replace("rng.random((9, 5))", "np.round(rng.random((150, 5)) * 6) / 6")
+    assert run_threads(code, threads).split() == [b"True"]
+
+
+@pytest.mark.parametrize("ObjV", [
+    _R.random((300, 5)),                       # many rows
+    np.round(_R.random((80, 4)) * 3) / 3,      # ties and duplicates
+    np.vstack([_R.random((40, 4)), np.full((2, 4), 0.5), _R.random((5, 4)) * 0.01]),
+])
+def test_hv_monte_carlo_many_rows(ObjV, seeded, crand):
+    delta = seeded(4)
+    got = HV(ObjV)
+    assert got == monte_ref(normalise(ObjV, ObjV), delta, crand)
+
+
 THREAD_CODE = """
 import numpy as np
 from orvalin.core.gapmatrix import gapmatrix
@@ -592,6 +632,128 @@ def test_compute_keeps_lists_and_orders_ties():
     a = h.list.sentinel.next[1]
     assert a is h.list.sentinel.next[0] and a.next[1] is a.next[0]
     assert h.hvRecursive(2, 0, []) == 0.0 and ind.HyperVolume.hvRecursive(h, 0, 0, []) == 0.0
+
+
+_A = [0.247, 0.6881, 0.7197, 0.0474, 0.7105]
+
+
+def tied_fronts():
+    """Fronts of four to six objectives with duplicate rows, shared coordinates and dominated
+    rows: coarse grids, and rows copied (whole or in one coordinate) or pushed up from others."""
+    rng = np.random.default_rng(21)
+    for M, n in ((4, 12), (4, 16), (5, 6), (5, 10), (6, 5), (6, 7)):
+        for steps in (2, 4, 8, 10000):
+            for _ in range(4):
+                X = np.round(rng.random((n, M)) * steps) / steps
+                for _ in range(n):
+                    i, j = rng.integers(0, n, 2)
+                    kind = rng.random()
+                    if kind < 0.3:
+                        X[i] = X[j]
+                    elif kind < 0.6:
+                        c = rng.integers(0, M)
+                        X[i, c] = X[j, c]
+                    else:
+                        X[i] = np.minimum(1, X[j] + (rng.random(M) < 0.5) / steps)
+                yield X
+
+
+EXACT_CASES = [
+    # rounding the bound to single precision went up past a tied coordinate
+    (m(_A, [0.1522, 0.0861, 0.1218, 0.4419, 0.4964], _A, _A,
+       [0.6871, 0.8706, 0.588, 0.0083, 0.4204]), 5),
+    (m([.35, .25, .84, .59], [.92, .53, .84, .29], [.92, .53, .84, .29]), 4),
+    # a mark set at level 3 was honoured at level 2, where its dominating row comes later
+    (m([.25, .25, .5, .25], [0, .5, .75, .75], [.25, .25, .5, 0]), 4),
+    (m([.5, .5, .5, .5, .5, .5], [.5, .5, .5, .5, .5, .5], [.25, .75, .5, .5, .5, .25]), 6),
+    (m([0.1, 0.2, 0.3, 0.4], [0.4, 0.3, 0.2, 0.1], [1.0, 0.0, 0.0, 0.0], [1.2, 0, 0, 0]), 4),
+]
+
+
+def through_classes(X):
+    """A HyperVolume whose sweep runs through the classes' methods: the instance's own
+    hvRecursive (the class's) shadows the method, so the native sweep cannot stand in."""
+    h = ind.HyperVolume(X)
+    h.hvRecursive = functools.partial(ind.HyperVolume.hvRecursive, h)
+    return h
+
+
+@pytest.mark.parametrize("X, M", EXACT_CASES + [(X, X.shape[1]) for X in tied_fronts()])
+def test_compute_exact_from_four_objectives(X, M):
+    got = hvc(X, M)
+    assert type(got) is float and got == float(np.float32(got))
+    assert got == pytest.approx(exact_volume(X), rel=2e-6, abs=1e-9)
+    assert through_classes(X).compute(M) == got
+
+
+def sweep_state(h):
+    """Everything compute leaves in h.list: per node (sentinel first, then list 0's order) its
+    attributes in order, cargo, links as positions, and working fields with their types."""
+    S = h.list.sentinel
+    nodes, n = [S], S.next[0]
+    while n is not S:
+        nodes.append(n)
+        n = n.next[0]
+    at = {id(x): k for k, x in enumerate(nodes)}
+    fields = [list(vars(h.list)), h.list.numberLists]
+    for x in nodes:
+        fields.append((list(vars(x)), None if x.cargo is None else x.cargo.tobytes(),
+                       [at[id(y)] for y in x.next], [at[id(y)] for y in x.prev],
+                       type(x.ignore), x.ignore,
+                       [(type(v), np.float64(v).tobytes()) for v in x.area + x.volume]))
+    return fields
+
+
+def sweep_fronts():
+    rng = np.random.default_rng(31)
+    for M, n in ((2, 30), (3, 30), (4, 25), (4, 40), (5, 18), (6, 9)):
+        for steps in (2, 4, 8, None):
+            for _ in range(3):
+                X = rng.random((n, M))
+                if steps:
+                    X = np.round(X * steps) / steps
+                for _ in range(n // 3):
+                    i, j = rng.integers(0, n, 2)
+                    X[i] = X[j]
+                yield X
+    x = np.abs(rng.standard_normal((60, 4))) + 1e-3
+    yield 0.9 * x / np.linalg.norm(x, axis=1, keepdims=True)
+
+
+@pytest.mark.parametrize("X", list(sweep_fronts()))
+def test_compute_native_sweep_is_the_class_path(X):
+    M = X.shape[1]
+    fast, slow = ind.HyperVolume(X), through_classes(X)
+    a, b = fast.compute(M), slow.compute(M)
+    assert type(a) is type(b) and np.float64(a).tobytes() == np.float64(b).tobytes()
+    assert sweep_state(fast) == sweep_state(slow)
+
+
+def test_compute_takes_the_native_sweep():
+    X = np.round(np.random.default_rng(32).random((60, 5)) * 16) / 16
+
+    def best(make):
+        times = []
+        for _ in range(3):
+            h = make(X)
+            start = time.perf_counter()
+            h.compute(5)
+            times.append(time.perf_counter() - start)
+        return min(times)
+
+    assert best(ind.HyperVolume) * 10 < best(through_classes)
+
+
+def test_compute_calls_methods_replaced_on_the_instance():
+    calls = []
+    h = ind.HyperVolume(m([0.5, 0.5, 0.5, 0.5], [0.25, 0.75, 0.5, 0.5]))
+
+    def preProcess(front, M):
+        calls.append(len(front))
+        return ind.HyperVolume.preProcess(h, front, M)
+
+    h.preProcess = preProcess
+    assert h.compute(4) == hvc(h.ObjV, 4) and calls == [2]
 
 
 @pytest.mark.parametrize("ObjV", [[], m([1.5, 0.2], [0.1, 2.0])])
