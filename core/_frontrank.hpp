@@ -67,24 +67,64 @@ struct Distinct {
     int64_t K = 0;
 };
 
+struct Entry {
+    uint64_t key;
+    int64_t i;
+};
+
+// Entries a[0..n) (rows level in columns before m, in the order of their individuals) sorted
+// by columns m.. and then by individual: a stable radix sort by column m (passes whose byte is
+// the same everywhere skipped), then each run of equal values by the next column; short
+// ranges by comparison. tmp: n entries of scratch.
+inline void sort_rows(const double* X, int64_t M, int64_t m, Entry* a, Entry* tmp,
+                      int64_t n) noexcept {
+    for (int64_t k = 0; k < n; ++k) a[k].key = order_key(X[a[k].i * M + m]);
+    if (n <= 48) {
+        std::sort(a, a + n, [&](const Entry& x, const Entry& y) noexcept {
+            if (x.key != y.key) return x.key < y.key;
+            const int c = compare_rows(X + x.i * M, X + y.i * M, m + 1, M);
+            return c != 0 ? c < 0 : x.i < y.i;
+        });
+        return;
+    }
+    int64_t hist[8][256] = {};
+    for (int64_t k = 0; k < n; ++k)
+        for (int b = 0; b < 8; ++b) ++hist[b][(a[k].key >> (8 * b)) & 0xFF];
+    Entry *from = a, *to = tmp;
+    for (int b = 0; b < 8; ++b) {
+        if (hist[b][(a[0].key >> (8 * b)) & 0xFF] == n) continue;  // one byte value: no change
+        int64_t at[256], sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            at[v] = sum;
+            sum += hist[b][v];
+        }
+        for (int64_t k = 0; k < n; ++k) to[at[(from[k].key >> (8 * b)) & 0xFF]++] = from[k];
+        std::swap(from, to);
+    }
+    if (from != a) std::copy(from, from + n, a);
+    if (m + 1 >= M) return;
+    for (int64_t p = 0; p < n;) {
+        int64_t q = p + 1;
+        while (q < n && a[q].key == a[p].key) ++q;
+        if (q - p > 1) sort_rows(X, M, m + 1, a + p, tmp + p, q - p);
+        p = q;
+    }
+}
+
 // The distinct rows of X (N x M row-major). Rows level in the order but not the same (they
 // hold NaN in the same columns) keep the order of their individuals. False when scratch could
 // not be had (reported to `status`).
 inline bool distinct_rows(const double* X, int64_t N, int64_t M, Distinct& d,
                           orv::Status& status) noexcept {
-    struct Entry {
-        uint64_t key;
-        int64_t i;
-    };
     d.loc = orv::Buffer<int64_t>(static_cast<size_t>(N), status, "the row of each individual");
     orv::Buffer<Entry> order(static_cast<size_t>(N), status, "the order of the rows");
-    if (!d.loc || !order) return false;
-    for (int64_t i = 0; i < N; ++i) order[i] = {M > 0 ? order_key(X[i * M]) : 0, i};
-    std::sort(order.get(), order.get() + N, [&](const Entry& a, const Entry& b) noexcept {
-        if (a.key != b.key) return a.key < b.key;
-        const int c = compare_rows(X + a.i * M, X + b.i * M, 1, M);
-        return c != 0 ? c < 0 : a.i < b.i;
-    });
+    orv::Buffer<Entry> tmp(static_cast<size_t>(N), status, "the order of the rows");
+    if (!d.loc || !order || !tmp) return false;
+    for (int64_t i = 0; i < N; ++i) order[i] = {0, i};
+    bool ascending = true;  // rows already in order need no sort
+    for (int64_t i = 1; i < N && ascending; ++i)
+        ascending = compare_rows(X + (i - 1) * M, X + i * M, 0, M) <= 0;
+    if (M > 0 && !ascending) sort_rows(X, M, 0, order.get(), tmp.get(), N);
     int64_t K = 0;
     for (int64_t s = 0; s < N; ++s)
         if (s == 0 || !same_row(X + order[s].i * M, X + order[s - 1].i * M, M)) ++K;
@@ -427,6 +467,7 @@ inline int64_t rank(int64_t K, Fronts& fronts, int32_t* level) noexcept {
     int64_t F = 0;
     for (int64_t i = 0; i < K; ++i) {
         int64_t lo = 1, hi = F + 1;  // fronts below lo dominate i, front hi does not
+        if (F > 0 && fronts.dominated(F, i)) lo = hi;  // a new front, at once (chains)
         while (lo < hi) {
             const int64_t mid = lo + (hi - lo) / 2;
             if (fronts.dominated(mid, i))
