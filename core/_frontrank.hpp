@@ -569,9 +569,30 @@ inline int64_t end_by_count(int32_t* level, int64_t K, const int64_t* sizes, int
     return criLevel;
 }
 
-// The middle layer of the tree-based and the sequential sort: the distinct rows of ObjV (N x M
-// row-major) sorted by `frontsort` (the module's kernel), their levels handed back to every
-// individual as doubles (+inf when unplaced). nums is the smaller of needNum and N.
+// The middle layer of the tree-based and the sequential sort over distinct rows already made:
+// uni (K x M, in their order), loc (N: the distinct row of each individual, each in 0..K-1)
+// and count (K). The rows are sorted by `frontsort` (the module's kernel) and their levels
+// handed back to every individual as doubles (+inf when unplaced). nums is the smaller of
+// needNum and N.
+template <class Sort>
+inline void sort_unique(const double* uni, int64_t K, int64_t M, const int64_t* loc, int64_t N,
+                        const int64_t* count, int64_t needNum, int64_t needLevel,
+                        double* levels, int64_t* criLevel, orv::Status& status,
+                        Sort frontsort) noexcept {
+    *criLevel = 0;
+    orv::Buffer<int32_t> lv(static_cast<size_t>(K), status, "the levels of the distinct rows");
+    if (!lv) return;
+    std::fill(lv.get(), lv.get() + K, int32_t{0});
+    frontsort(uni, K, M, std::min(needNum, N), needLevel, lv.get(), criLevel, count, status);
+    if (status.failed()) return;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int64_t i = 0; i < N; ++i) {
+        const int32_t f = lv[loc[i]];
+        levels[i] = f ? static_cast<double>(f) : inf;
+    }
+}
+
+// The same from ObjV (N x M row-major), its distinct rows found here.
 template <class Sort>
 inline void sort_distinct(const double* ObjV, int64_t N, int64_t M, int64_t needNum,
                           int64_t needLevel, double* levels, int64_t* criLevel,
@@ -579,18 +600,15 @@ inline void sort_distinct(const double* ObjV, int64_t N, int64_t M, int64_t need
     *criLevel = 0;
     Distinct d;
     if (!distinct_rows(ObjV, N, M, d, status)) return;
-    const int64_t K = d.K;
-    orv::Buffer<int32_t> lv(static_cast<size_t>(K), status, "the levels of the distinct rows");
-    if (!lv) return;
-    std::fill(lv.get(), lv.get() + K, int32_t{0});
-    frontsort(d.rows.get(), K, M, std::min(needNum, N), needLevel, lv.get(), criLevel,
-              d.count.get(), status);
-    if (status.failed()) return;
-    const double inf = std::numeric_limits<double>::infinity();
-    for (int64_t i = 0; i < N; ++i) {
-        const int32_t f = lv[d.loc[i]];
-        levels[i] = f ? static_cast<double>(f) : inf;
-    }
+    sort_unique(d.rows.get(), d.K, M, d.loc.get(), N, d.count.get(), needNum, needLevel, levels,
+                criLevel, status, frontsort);
+}
+
+// Whether any of the n values is NaN.
+inline bool any_nan(const double* x, int64_t n) noexcept {
+    bool nan = false;
+    for (int64_t k = 0; k < n; ++k) nan |= x[k] != x[k];
+    return nan;
 }
 
 }  // namespace frontrank

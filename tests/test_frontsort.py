@@ -209,17 +209,34 @@ def passes(X, newest_only):
 
 @pytest.mark.parametrize("seed", range(6))
 def test_nan_rules_equal_the_passes(seed):
-    # at most 16 rows: NumPy orders identical rows holding NaN stably there
+    # rows holding NaN are ordered as NumPy's unique orders them, also past 16 rows where its
+    # sort no longer keeps identical ones in place
     rng = np.random.default_rng(seed)
     for _ in range(40):
-        N, M = rng.integers(1, 17), rng.integers(1, 6)
+        N, M = rng.integers(1, 80), rng.integers(1, 7)
         X = rng.integers(0, 3, (N, M)).astype(float)
         X[rng.random(X.shape) < 0.15] = NAN
+        X[rng.integers(0, N, N // 3)] = X[rng.integers(0, N, N // 3)]  # identical rows
         for sort, newest_only in ((TREE, False), (SEQ, M == 2)):
             levels, criLevel = sort(X)
             expected, fronts = passes(X, newest_only)
             np.testing.assert_array_equal(levels, expected, err_msg=f"{sort.__name__} {X}")
             assert criLevel == fronts
+
+
+@pytest.mark.parametrize("sort", [TREE, SEQ])
+@pytest.mark.parametrize("N", [5, 17, 40])
+def test_identical_nan_rows_take_numpys_order(sort, N):
+    # each copy of the row is a distinct row of its own, dominated by every one before it
+    X = np.array([[NAN, 1.0]] * N)
+    inverse = np.unique(X, return_inverse=True, axis=0)[1]
+    levels, criLevel = sort(X)
+    np.testing.assert_array_equal(levels, inverse.ravel() + 1)
+    assert criLevel == N
+    # needNum ends the sort after the first `need` rows of that order
+    levels, criLevel = sort(X, 3)
+    np.testing.assert_array_equal(levels, np.where(inverse.ravel() < 3, inverse.ravel() + 1, INF))
+    assert criLevel == 3
 
 
 def test_nan_cycle_ends_at_needLevel():
