@@ -382,7 +382,7 @@ inline int64_t ones(uint64_t x) noexcept {
 
 // budget: the bytes the snapshots may take.
 inline int64_t rank_bits(const double* rows, int64_t K, int64_t M, int32_t* level,
-                         orv::Status& status, int64_t budget = int64_t{1} << 25) noexcept {
+                         orv::Status& status, int64_t budget = int64_t{1} << 23) noexcept {
     Prefixes px;
     if (!px.build(rows, K, M, budget, status)) return -1;
     const int64_t D = px.D, W = px.W, B = px.B;
@@ -404,34 +404,51 @@ inline int64_t rank_bits(const double* rows, int64_t K, int64_t M, int32_t* leve
         }
         if (!none) {
             int64_t lo = 0, hi = (i - 1) >> 6;  // the words that can hold a bit
-            int64_t c = 0;
-            for (; c < D; ++c) {
+            struct Prefix {
+                const uint64_t* snap;  // the first snapshot holding the prefix
+                const int64_t* after;  // the rows of the snapshot past the prefix
+                int64_t n;
+            };
+            const auto prefix = [&](int64_t c) noexcept {
                 const int64_t d = cols[c];
                 const int64_t len = px.upto[d * K + i];
-                const int64_t s = (len + B - 1) / B;  // the first snapshot holding them all
-                const int64_t end = std::min(s * B, K);
-                const uint64_t* sp = px.snap.get() + (d * px.S + s - 1) * W;
-                const int64_t* ord = px.order.get() + d * K;
-                if (c == 0) {
-                    for (int64_t w = 0; w <= hi; ++w) acc[w] = sp[w];
-                    if (i & 63) acc[hi] &= (uint64_t{1} << (i & 63)) - 1;
-                } else {
-                    for (int64_t w = lo; w <= hi; ++w) acc[w] &= sp[w];
-                }
-                // the snapshot's rows above i's value leave (words outside lo..hi are not read)
-                for (int64_t p = len; p < end; ++p)
-                    acc[ord[p] >> 6] &= ~(uint64_t{1} << (ord[p] & 63));
+                const int64_t s = (len + B - 1) / B;
+                return Prefix{px.snap.get() + (d * px.S + s - 1) * W, px.order.get() + d * K + len,
+                              std::min(s * B, K) - len};
+            };
+            // rows past a prefix leave (words outside lo..hi are never read)
+            const auto drop = [&](const Prefix& p) noexcept {
+                for (int64_t k = 0; k < p.n; ++k)
+                    acc[p.after[k] >> 6] &= ~(uint64_t{1} << (p.after[k] & 63));
+            };
+            const Prefix first = prefix(0);
+            if (D > 1) {
+                const Prefix second = prefix(1);
+                for (int64_t w = 0; w <= hi; ++w) acc[w] = first.snap[w] & second.snap[w];
+                drop(second);
+            } else {
+                for (int64_t w = 0; w <= hi; ++w) acc[w] = first.snap[w];
+            }
+            if (i & 63) acc[hi] &= (uint64_t{1} << (i & 63)) - 1;
+            drop(first);
+            int64_t applied = std::min<int64_t>(D, 2);
+            bool few = false;  // few enough rows left to compare them
+            for (;;) {
                 while (lo <= hi && !acc[lo]) ++lo;
                 while (hi >= lo && !acc[hi]) --hi;
-                // few enough rows left to compare them: at most one per 8 words still to AND
-                const int64_t few = (hi - lo + 1) * (D - c - 1) / 8;
+                if (lo > hi || applied == D) break;
+                // at most one row per 8 words still to intersect
+                const int64_t most = (hi - lo + 1) * (D - applied) / 8;
                 int64_t count = 0;
-                for (int64_t w = lo; w <= hi && count <= few; ++w) count += ones(acc[w]);
-                if (count <= few) break;
+                for (int64_t w = lo; w <= hi && count <= most; ++w) count += ones(acc[w]);
+                if ((few = count <= most)) break;
+                const Prefix next = prefix(applied++);
+                for (int64_t w = lo; w <= hi; ++w) acc[w] &= next.snap[w];
+                drop(next);
             }
             if (lo > hi) {
                 // no row dominates i
-            } else if (c < D) {  // few rows left: compare them
+            } else if (few) {
                 for (int64_t w = lo; w <= hi; ++w)
                     for (uint64_t bits = acc[w]; bits; bits &= bits - 1) {
                         const int64_t j = (w << 6) | __builtin_ctzll(bits);
