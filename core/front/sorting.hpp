@@ -177,9 +177,12 @@ inline PyObject* sort_unique(PyObject* X, int64_t nums, int64_t level, UniqueKer
                      PyTuple_GET_SIZE(made.get()));
         orv::throw_py();
     }
+    // the inverse, one entry per row whatever shape this NumPy gives it
+    PyObject* inv = PyTuple_GET_ITEM(made.get(), 1);
+    Ref inverse = orv::own(PyObject_CallMethod(inv, "ravel", nullptr));
     // no Python code from here on
     const View<double> uni = orv::take<double>(PyTuple_GET_ITEM(made.get(), 0));
-    const View<int64_t> loc = orv::take<int64_t>(PyTuple_GET_ITEM(made.get(), 1));
+    const View<int64_t> loc = orv::take<int64_t>(inverse.get());
     const View<int64_t> count = orv::take<int64_t>(PyTuple_GET_ITEM(made.get(), 2));
     if (uni.ndim() != 2 || loc.ndim() != 1 || !count.has({uni.dim(0)}))
         orv::fail_as(PyExc_ValueError, "unique gave rows that do not fit");
