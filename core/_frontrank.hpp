@@ -67,26 +67,17 @@ struct Distinct {
     int64_t K = 0;
 };
 
+// A row (i) and its key in the column being sorted.
 struct Entry {
     uint64_t key;
     int64_t i;
 };
 
-// Entries a[0..n) (rows level in columns before m, in the order of their individuals) sorted
-// by columns m.. and then by individual: a stable radix sort by column m (passes whose byte is
-// the same everywhere skipped), then each run of equal values by the next column; short
-// ranges by comparison. tmp: n entries of scratch.
-inline void sort_rows(const double* X, int64_t M, int64_t m, Entry* a, Entry* tmp,
-                      int64_t n) noexcept {
-    for (int64_t k = 0; k < n; ++k) a[k].key = order_key(X[a[k].i * M + m]);
-    if (n <= 48) {
-        std::sort(a, a + n, [&](const Entry& x, const Entry& y) noexcept {
-            if (x.key != y.key) return x.key < y.key;
-            const int c = compare_rows(X + x.i * M, X + y.i * M, m + 1, M);
-            return c != 0 ? c < 0 : x.i < y.i;
-        });
-        return;
-    }
+// Entries a[0..n) in ascending order of key, entries of equal key kept in their order: a
+// radix sort by bytes, passing over a byte that is the same in every key. tmp: n entries of
+// scratch.
+inline void radix_sort(Entry* a, Entry* tmp, int64_t n) noexcept {
+    if (n < 2) return;
     int64_t hist[8][256] = {};
     for (int64_t k = 0; k < n; ++k)
         for (int b = 0; b < 8; ++b) ++hist[b][(a[k].key >> (8 * b)) & 0xFF];
@@ -102,6 +93,23 @@ inline void sort_rows(const double* X, int64_t M, int64_t m, Entry* a, Entry* tm
         std::swap(from, to);
     }
     if (from != a) std::copy(from, from + n, a);
+}
+
+// Entries a[0..n) (rows level in columns before m, in the order of their individuals) sorted
+// by columns m.. and then by individual: by column m, then each run of equal values by the
+// next column; short ranges by comparison. tmp: n entries of scratch.
+inline void sort_rows(const double* X, int64_t M, int64_t m, Entry* a, Entry* tmp,
+                      int64_t n) noexcept {
+    for (int64_t k = 0; k < n; ++k) a[k].key = order_key(X[a[k].i * M + m]);
+    if (n <= 48) {
+        std::sort(a, a + n, [&](const Entry& x, const Entry& y) noexcept {
+            if (x.key != y.key) return x.key < y.key;
+            const int c = compare_rows(X + x.i * M, X + y.i * M, m + 1, M);
+            return c != 0 ? c < 0 : x.i < y.i;
+        });
+        return;
+    }
+    radix_sort(a, tmp, n);
     if (m + 1 >= M) return;
     for (int64_t p = 0; p < n;) {
         int64_t q = p + 1;
@@ -264,10 +272,6 @@ struct Prefixes {
 
     bool build(const double* rows, int64_t K_, int64_t M, int64_t budget,
                orv::Status& status) noexcept {
-        struct Entry {
-            uint64_t key;
-            int64_t i;
-        };
         K = K_;
         D = M - 1;
         W = (K + 63) / 64;
@@ -281,15 +285,14 @@ struct Prefixes {
         upto = orv::Buffer<int64_t>(static_cast<size_t>(D * K), status, "the column ranks");
         snap = orv::Buffer<uint64_t>(static_cast<size_t>(D * S * W), status, "the prefix sets");
         orv::Buffer<Entry> sorted(static_cast<size_t>(K), status, "a column order");
+        orv::Buffer<Entry> tmp(static_cast<size_t>(K), status, "a column order");
         orv::Buffer<uint64_t> run(static_cast<size_t>(W), status, "a prefix set");
-        if (!order || !upto || !snap || !sorted || !run) return false;
+        if (!order || !upto || !snap || !sorted || !tmp || !run) return false;
         for (int64_t d = 0; d < D; ++d) {
             int64_t* ord = order.get() + d * K;
             int64_t* up = upto.get() + d * K;
             for (int64_t i = 0; i < K; ++i) sorted[i] = {order_key(rows[i * M + d + 1]), i};
-            std::sort(sorted.get(), sorted.get() + K, [](const Entry& x, const Entry& y) noexcept {
-                return x.key < y.key;
-            });
+            radix_sort(sorted.get(), tmp.get(), K);
             for (int64_t p = 0; p < K;) {  // a run of equal values: all at or below each other
                 int64_t q = p + 1;
                 while (q < K && sorted[q].key == sorted[p].key) ++q;
