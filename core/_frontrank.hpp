@@ -341,7 +341,13 @@ struct Members {
     // front f holds a row of the set acc (words lo..hi hold every bit)
     bool meets(int64_t f, const uint64_t* acc, int64_t lo, int64_t hi) const noexcept {
         if (const uint64_t* b = bits[f]) {
-            for (int64_t w = lo; w <= hi; ++w)
+            int64_t w = lo;
+            for (; w + 8 <= hi + 1; w += 8) {  // eight words at a time, without a branch each
+                uint64_t any = 0;
+                for (int k = 0; k < 8; ++k) any |= acc[w + k] & b[w + k];
+                if (any) return true;
+            }
+            for (; w <= hi; ++w)
                 if (acc[w] & b[w]) return true;
             return false;
         }
