@@ -12,7 +12,8 @@
 // probed whether it holds a dominating row; a front only ever holds rows before the one asked
 // about, exactly as when the fronts are built one pass at a time, so the fronts are those of
 // the pass-by-pass sorts. The answer comes from a structure per front: its smallest value
-// (two objectives), a staircase (three), or its undominated rows in blocks (more).
+// (two objectives) or a staircase (three); with more, from the set of rows dominating the row
+// asked about, met with each front's members.
 //
 // Sizes and offsets are 64-bit; scratch comes from orv::Buffer or checked malloc (failures go
 // to the Status).
@@ -66,24 +67,72 @@ struct Distinct {
     int64_t K = 0;
 };
 
+// A row (i) and its key in the column being sorted.
+struct Entry {
+    uint64_t key;
+    int64_t i;
+};
+
+// Entries a[0..n) in ascending order of key, entries of equal key kept in their order: a
+// radix sort by bytes, passing over a byte that is the same in every key. tmp: n entries of
+// scratch.
+inline void radix_sort(Entry* a, Entry* tmp, int64_t n) noexcept {
+    if (n < 2) return;
+    int64_t hist[8][256] = {};
+    for (int64_t k = 0; k < n; ++k)
+        for (int b = 0; b < 8; ++b) ++hist[b][(a[k].key >> (8 * b)) & 0xFF];
+    Entry *from = a, *to = tmp;
+    for (int b = 0; b < 8; ++b) {
+        if (hist[b][(a[0].key >> (8 * b)) & 0xFF] == n) continue;  // one byte value: no change
+        int64_t at[256], sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            at[v] = sum;
+            sum += hist[b][v];
+        }
+        for (int64_t k = 0; k < n; ++k) to[at[(from[k].key >> (8 * b)) & 0xFF]++] = from[k];
+        std::swap(from, to);
+    }
+    if (from != a) std::copy(from, from + n, a);
+}
+
+// Entries a[0..n) (rows level in columns before m, in the order of their individuals) sorted
+// by columns m.. and then by individual: by column m, then each run of equal values by the
+// next column; short ranges by comparison. tmp: n entries of scratch.
+inline void sort_rows(const double* X, int64_t M, int64_t m, Entry* a, Entry* tmp,
+                      int64_t n) noexcept {
+    for (int64_t k = 0; k < n; ++k) a[k].key = order_key(X[a[k].i * M + m]);
+    if (n <= 48) {
+        std::sort(a, a + n, [&](const Entry& x, const Entry& y) noexcept {
+            if (x.key != y.key) return x.key < y.key;
+            const int c = compare_rows(X + x.i * M, X + y.i * M, m + 1, M);
+            return c != 0 ? c < 0 : x.i < y.i;
+        });
+        return;
+    }
+    radix_sort(a, tmp, n);
+    if (m + 1 >= M) return;
+    for (int64_t p = 0; p < n;) {
+        int64_t q = p + 1;
+        while (q < n && a[q].key == a[p].key) ++q;
+        if (q - p > 1) sort_rows(X, M, m + 1, a + p, tmp + p, q - p);
+        p = q;
+    }
+}
+
 // The distinct rows of X (N x M row-major). Rows level in the order but not the same (they
 // hold NaN in the same columns) keep the order of their individuals. False when scratch could
 // not be had (reported to `status`).
 inline bool distinct_rows(const double* X, int64_t N, int64_t M, Distinct& d,
                           orv::Status& status) noexcept {
-    struct Entry {
-        uint64_t key;
-        int64_t i;
-    };
     d.loc = orv::Buffer<int64_t>(static_cast<size_t>(N), status, "the row of each individual");
     orv::Buffer<Entry> order(static_cast<size_t>(N), status, "the order of the rows");
-    if (!d.loc || !order) return false;
-    for (int64_t i = 0; i < N; ++i) order[i] = {M > 0 ? order_key(X[i * M]) : 0, i};
-    std::sort(order.get(), order.get() + N, [&](const Entry& a, const Entry& b) noexcept {
-        if (a.key != b.key) return a.key < b.key;
-        const int c = compare_rows(X + a.i * M, X + b.i * M, 1, M);
-        return c != 0 ? c < 0 : a.i < b.i;
-    });
+    orv::Buffer<Entry> tmp(static_cast<size_t>(N), status, "the order of the rows");
+    if (!d.loc || !order || !tmp) return false;
+    for (int64_t i = 0; i < N; ++i) order[i] = {0, i};
+    bool ascending = true;  // rows already in order need no sort
+    for (int64_t i = 1; i < N && ascending; ++i)
+        ascending = compare_rows(X + (i - 1) * M, X + i * M, 0, M) <= 0;
+    if (M > 0 && !ascending) sort_rows(X, M, 0, order.get(), tmp.get(), N);
     int64_t K = 0;
     for (int64_t s = 0; s < N; ++s)
         if (s == 0 || !same_row(X + order[s].i * M, X + order[s - 1].i * M, M)) ++K;
@@ -205,129 +254,237 @@ struct Stairs {
     }
 };
 
-// Four or more objectives: of each front only the rows that no later row of the front is at
-// or below in every column from 1 on (a candidate such a row dominates, the later row
-// dominates too; rows with NaN there dominate nobody and are not kept), column by column and
-// ascending in column 1. A candidate can only be dominated by the rows up to its own column-1
-// value; those are compared in the other columns eight at a time, without a branch per row.
-// D = M - 1 is a compile-time constant for the usual counts (0: any, read from M).
-struct BlockRun {
-    double* p;  // cap values of column 1, then cap of column 2, ...
-    int64_t n, cap;
+// Four or more objectives, by bit sets: the rows dominating row i are those before i whose
+// value in every column from 1 on is at or below i's (NaN on either side fails). For each such
+// column the rows are sorted once; the rows at or below a value, a prefix of that order, are
+// the first snapshot of prefix bits (one every B positions) that holds them all, less the few
+// rows after them. A row intersects its prefixes, the shortest first, over the words below its
+// own index; once few rows are left they are compared directly, else its front is found by a
+// binary search over the fronts, asking whether a front's members meet the set. Cost: per row
+// a few passes over i/64 words; (M-1)·K²/(64·B) words of snapshots (B grows to keep them
+// within `budget` bytes) and (M-1)·K log K for the orders.
+struct Prefixes {
+    int64_t K = 0, D = 0, W = 0, B = 0, S = 0;  // rows, columns from 1 on, words, spacing,
+                                                // snapshots
+    orv::Buffer<int64_t> order;  // D x K: the rows in ascending order of each column, NaN last
+    orv::Buffer<int64_t> upto;   // D x K: the rows at or below each row's value (0 for NaN)
+    orv::Buffer<uint64_t> snap;  // D x S x W: snapshot s holds the first (s + 1)·B rows (or all)
+
+    bool build(const double* rows, int64_t K_, int64_t M, int64_t budget,
+               orv::Status& status) noexcept {
+        K = K_;
+        D = M - 1;
+        W = (K + 63) / 64;
+        B = 32;
+        while (B < K && static_cast<double>(D) * static_cast<double>((K + B - 1) / B) *
+                                static_cast<double>(W) * 8.0 >
+                            static_cast<double>(budget))
+            B *= 2;
+        S = (K + B - 1) / B;
+        order = orv::Buffer<int64_t>(static_cast<size_t>(D * K), status, "the column orders");
+        upto = orv::Buffer<int64_t>(static_cast<size_t>(D * K), status, "the column ranks");
+        snap = orv::Buffer<uint64_t>(static_cast<size_t>(D * S * W), status, "the prefix sets");
+        orv::Buffer<Entry> sorted(static_cast<size_t>(K), status, "a column order");
+        orv::Buffer<Entry> tmp(static_cast<size_t>(K), status, "a column order");
+        orv::Buffer<uint64_t> run(static_cast<size_t>(W), status, "a prefix set");
+        if (!order || !upto || !snap || !sorted || !tmp || !run) return false;
+        for (int64_t d = 0; d < D; ++d) {
+            int64_t* ord = order.get() + d * K;
+            int64_t* up = upto.get() + d * K;
+            for (int64_t i = 0; i < K; ++i) sorted[i] = {order_key(rows[i * M + d + 1]), i};
+            radix_sort(sorted.get(), tmp.get(), K);
+            for (int64_t p = 0; p < K;) {  // a run of equal values: all at or below each other
+                int64_t q = p + 1;
+                while (q < K && sorted[q].key == sorted[p].key) ++q;
+                const int64_t n = sorted[p].key == UINT64_MAX ? 0 : q;
+                for (int64_t t = p; t < q; ++t) {
+                    ord[t] = sorted[t].i;
+                    up[sorted[t].i] = n;
+                }
+                p = q;
+            }
+            std::fill(run.get(), run.get() + W, uint64_t{0});
+            uint64_t* sp = snap.get() + d * S * W;
+            for (int64_t p = 0; p < K; ++p) {
+                run[ord[p] >> 6] |= uint64_t{1} << (ord[p] & 63);
+                if ((p + 1) % B == 0 || p == K - 1)
+                    std::copy(run.get(), run.get() + W, sp + (p / B) * W);
+            }
+        }
+        return true;
+    }
 };
 
-template <int D>
-struct Blocks {
-    using Run = BlockRun;
-    const double* rows;
-    int64_t M;
-    Run* runs;  // per front
-    int64_t opened = 0;
+// The members of each front: a list while it is short, a bit set of W words once it is not
+// (so the sets take at most about 2·K words).
+struct Members {
+    int64_t W;
+    orv::Buffer<int64_t> head, next, size;  // per front: newest member, count; per row: the next
+    orv::Buffer<uint64_t*> bits;            // per front, once long
+    int64_t F = 0;
     orv::Status* status;
 
-    Blocks(const double* rows_, int64_t M_, Run* runs_, orv::Status& s) noexcept
-        : rows(rows_), M(M_), runs(runs_), status(&s) {}
-    Blocks(const Blocks&) = delete;
-    Blocks& operator=(const Blocks&) = delete;
-    ~Blocks() {
-        for (int64_t f = 1; f <= opened; ++f) std::free(runs[f].p);
+    Members(int64_t K, int64_t W_, orv::Status& s) noexcept
+        : W(W_),
+          head(static_cast<size_t>(K + 2), s, "the front lists"),
+          next(static_cast<size_t>(K), s, "the front lists"),
+          size(static_cast<size_t>(K + 2), s, "the front sizes"),
+          bits(static_cast<size_t>(K + 2), s, "the front sets"),
+          status(&s) {}
+    Members(const Members&) = delete;
+    Members& operator=(const Members&) = delete;
+    ~Members() {
+        for (int64_t f = 1; f <= F; ++f) std::free(bits[f]);
     }
+    explicit operator bool() const noexcept { return head && next && size && bits; }
 
-    int64_t width() const noexcept { return D > 0 ? D : M - 1; }
-
-    // the first row of the run whose column 1 is above y (or not at or below it: NaN)
-    static int64_t upper(const Run& r, double y) noexcept {
-        int64_t lo = 0, hi = r.n;
-        while (lo < hi) {
-            const int64_t mid = lo + (hi - lo) / 2;
-            if (r.p[mid] <= y)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    }
-
-    bool dominated(int64_t f, int64_t i) const noexcept {
-        const Run& r = runs[f];
-        const double* c = rows + i * M + 1;
-        const int64_t d = width();
-        int64_t hi = upper(r, c[0]);
-        for (; hi >= 8; hi -= 8) {
-            // a bit per row of the block at or below the candidate in every column so far
-            unsigned all = 0xFF;
-            for (int64_t m = 1; m < d && all; ++m) {
-                const double* x = r.p + m * r.cap + hi - 8;
-                const double cm = c[m];
-                unsigned bits = 0;
-                for (int j = 0; j < 8; ++j) bits |= static_cast<unsigned>(cm >= x[j]) << j;
-                all &= bits;
+    // front f holds a row of the set acc (words lo..hi hold every bit)
+    bool meets(int64_t f, const uint64_t* acc, int64_t lo, int64_t hi) const noexcept {
+        if (const uint64_t* b = bits[f]) {
+            int64_t w = lo;
+            for (; w + 8 <= hi + 1; w += 8) {  // eight words at a time, without a branch each
+                uint64_t any = 0;
+                for (int k = 0; k < 8; ++k) any |= acc[w + k] & b[w + k];
+                if (any) return true;
             }
-            if (all) return true;
+            for (; w <= hi; ++w)
+                if (acc[w] & b[w]) return true;
+            return false;
         }
-        for (int64_t j = 0; j < hi; ++j) {
-            bool all = true;
-            for (int64_t m = 1; m < d && all; ++m) all = c[m] >= r.p[m * r.cap + j];
-            if (all) return true;
+        for (int64_t j = head[f]; j >= 0; j = next[j]) {
+            const int64_t w = j >> 6;
+            if (w >= lo && w <= hi && (acc[w] >> (j & 63) & 1)) return true;
         }
         return false;
     }
-    void open(int64_t f, int64_t i) noexcept {
-        runs[f] = {nullptr, 0, 0};
-        opened = f;
-        add(f, i);
-    }
     void add(int64_t f, int64_t i) noexcept {
-        Run& r = runs[f];
-        const int64_t d = width();
-        const double* v = rows + i * M + 1;
-        for (int64_t m = 0; m < d; ++m)
-            if (v[m] != v[m]) return;
-        // the rows it is at or below lie from its column-1 value on: drop them
-        int64_t at = 0;
-        {
-            int64_t lo = 0, hi = r.n;
-            while (lo < hi) {
-                const int64_t mid = lo + (hi - lo) / 2;
-                if (r.p[mid] < v[0])
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            at = lo;
+        if (f > F) {
+            F = f;
+            head[f] = -1;
+            size[f] = 0;
+            bits[f] = nullptr;
         }
-        int64_t kept = at;
-        for (int64_t j = at; j < r.n; ++j) {
-            bool beaten = true;
-            for (int64_t m = 1; m < d && beaten; ++m) beaten = r.p[m * r.cap + j] >= v[m];
-            if (beaten) continue;
-            if (kept != j)
-                for (int64_t m = 0; m < d; ++m) r.p[m * r.cap + kept] = r.p[m * r.cap + j];
-            ++kept;
-        }
-        r.n = kept;
-        if (r.n == r.cap) {
-            const int64_t cap = r.cap ? 2 * r.cap : 16;
-            const size_t bytes = static_cast<size_t>(cap) * static_cast<size_t>(d) * sizeof(double);
-            auto* p = static_cast<double*>(std::malloc(bytes));
-            if (!p) {
-                status->out_of_memory("the rows of a front", bytes);
+        next[i] = head[f];
+        head[f] = i;
+        ++size[f];
+        if (bits[f]) {
+            bits[f][i >> 6] |= uint64_t{1} << (i & 63);
+        } else if (size[f] > W / 2 + 8) {
+            auto* b = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(W), sizeof(uint64_t)));
+            if (!b) {  // the list still answers
+                status->out_of_memory("a front set", static_cast<size_t>(W) * sizeof(uint64_t));
                 return;
             }
-            for (int64_t m = 0; m < d; ++m)
-                std::copy(r.p + m * r.cap, r.p + m * r.cap + r.n, p + m * cap);
-            std::free(r.p);
-            r.p = p;
-            r.cap = cap;
+            for (int64_t j = head[f]; j >= 0; j = next[j]) b[j >> 6] |= uint64_t{1} << (j & 63);
+            bits[f] = b;
         }
-        for (int64_t m = 0; m < d; ++m) {
-            double* col = r.p + m * r.cap;
-            std::memmove(col + at + 1, col + at, static_cast<size_t>(r.n - at) * sizeof(double));
-            col[at] = v[m];
-        }
-        ++r.n;
     }
 };
+
+// The set bits of a word (without relying on a population-count instruction).
+inline int64_t ones(uint64_t x) noexcept {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int64_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// budget: the bytes the snapshots may take.
+inline int64_t rank_bits(const double* rows, int64_t K, int64_t M, int32_t* level,
+                         orv::Status& status, int64_t budget = int64_t{1} << 23) noexcept {
+    Prefixes px;
+    if (!px.build(rows, K, M, budget, status)) return -1;
+    const int64_t D = px.D, W = px.W, B = px.B;
+    orv::Buffer<uint64_t> acc(static_cast<size_t>(W), status, "a set of rows");
+    orv::Buffer<int64_t> cols(static_cast<size_t>(D), status, "the column order of a row");
+    Members fronts(K, W, status);
+    if (!acc || !cols || !fronts) return -1;
+    for (int64_t i = 0; i < K; ++i) {
+        const double* x = rows + i * M;
+        int64_t f = 0;  // the largest front holding a row that dominates i
+        // the columns by the length of their prefix, the shortest first
+        bool none = i == 0;
+        for (int64_t d = 0; d < D && !none; ++d) {
+            const int64_t len = px.upto[d * K + i];
+            none = len == 0;
+            int64_t t = d;
+            for (; t > 0 && px.upto[cols[t - 1] * K + i] > len; --t) cols[t] = cols[t - 1];
+            cols[t] = d;
+        }
+        if (!none) {
+            int64_t lo = 0, hi = (i - 1) >> 6;  // the words that can hold a bit
+            struct Prefix {
+                const uint64_t* snap;  // the first snapshot holding the prefix
+                const int64_t* after;  // the rows of the snapshot past the prefix
+                int64_t n;
+            };
+            const auto prefix = [&](int64_t c) noexcept {
+                const int64_t d = cols[c];
+                const int64_t len = px.upto[d * K + i];
+                const int64_t s = (len + B - 1) / B;
+                return Prefix{px.snap.get() + (d * px.S + s - 1) * W, px.order.get() + d * K + len,
+                              std::min(s * B, K) - len};
+            };
+            // rows past a prefix leave (words outside lo..hi are never read)
+            const auto drop = [&](const Prefix& p) noexcept {
+                for (int64_t k = 0; k < p.n; ++k)
+                    acc[p.after[k] >> 6] &= ~(uint64_t{1} << (p.after[k] & 63));
+            };
+            const Prefix first = prefix(0);
+            if (D > 1) {
+                const Prefix second = prefix(1);
+                for (int64_t w = 0; w <= hi; ++w) acc[w] = first.snap[w] & second.snap[w];
+                drop(second);
+            } else {
+                for (int64_t w = 0; w <= hi; ++w) acc[w] = first.snap[w];
+            }
+            if (i & 63) acc[hi] &= (uint64_t{1} << (i & 63)) - 1;
+            drop(first);
+            int64_t applied = std::min<int64_t>(D, 2);
+            bool few = false;  // few enough rows left to compare them
+            for (;;) {
+                while (lo <= hi && !acc[lo]) ++lo;
+                while (hi >= lo && !acc[hi]) --hi;
+                if (lo > hi || applied == D) break;
+                // at most one row per 8 words still to intersect
+                const int64_t most = (hi - lo + 1) * (D - applied) / 8;
+                int64_t count = 0;
+                for (int64_t w = lo; w <= hi && count <= most; ++w) count += ones(acc[w]);
+                if ((few = count <= most)) break;
+                const Prefix next = prefix(applied++);
+                for (int64_t w = lo; w <= hi; ++w) acc[w] &= next.snap[w];
+                drop(next);
+            }
+            if (lo > hi) {
+                // no row dominates i
+            } else if (few) {
+                for (int64_t w = lo; w <= hi; ++w)
+                    for (uint64_t bits = acc[w]; bits; bits &= bits - 1) {
+                        const int64_t j = (w << 6) | __builtin_ctzll(bits);
+                        if (level[j] <= f) continue;
+                        const double* y = rows + j * M;
+                        bool below = true;
+                        for (int64_t m = 1; m < M && below; ++m) below = x[m] >= y[m];
+                        if (below) f = level[j];
+                    }
+            } else {
+                // fronts below one holding a dominating row hold one too
+                int64_t a = 1, b = fronts.F + 1;  // fronts below a meet the set, front b does not
+                while (a < b) {
+                    const int64_t mid = a + (b - a) / 2;
+                    if (fronts.meets(mid, acc.get(), lo, hi))
+                        a = mid + 1;
+                    else
+                        b = mid;
+                }
+                f = a - 1;
+            }
+        }
+        level[i] = static_cast<int32_t>(f + 1);
+        fronts.add(f + 1, i);
+    }
+    return fronts.F;
+}
 
 // The front of each of the K rows (level[i] = 1, 2, ...), ranked in order by a binary search
 // over the fronts; returns the number of fronts.
@@ -336,6 +493,7 @@ inline int64_t rank(int64_t K, Fronts& fronts, int32_t* level) noexcept {
     int64_t F = 0;
     for (int64_t i = 0; i < K; ++i) {
         int64_t lo = 1, hi = F + 1;  // fronts below lo dominate i, front hi does not
+        if (F > 0 && fronts.dominated(F, i)) lo = hi;  // a new front, at once (chains)
         while (lo < hi) {
             const int64_t mid = lo + (hi - lo) / 2;
             if (fronts.dominated(mid, i))
@@ -373,28 +531,8 @@ inline int64_t rank_in_turn(int64_t K, Fronts& fronts, int32_t* level) noexcept 
     return F;
 }
 
-template <int D>
-inline int64_t rank_blocks_as(const double* uni, int64_t K, int64_t M, int32_t* level,
-                              BlockRun* runs, orv::Status& status) noexcept {
-    Blocks<D> blocks(uni, M, runs, status);
-    return rank(K, blocks, level);
-}
-
-// Blocks with the column count fixed at compile time where it is a usual one.
-inline int64_t rank_blocks(const double* uni, int64_t K, int64_t M, int32_t* level,
-                           BlockRun* runs, orv::Status& status) noexcept {
-    switch (M - 1) {
-        case 3: return rank_blocks_as<3>(uni, K, M, level, runs, status);
-        case 4: return rank_blocks_as<4>(uni, K, M, level, runs, status);
-        case 5: return rank_blocks_as<5>(uni, K, M, level, runs, status);
-        case 6: return rank_blocks_as<6>(uni, K, M, level, runs, status);
-        case 7: return rank_blocks_as<7>(uni, K, M, level, runs, status);
-        default: return rank_blocks_as<0>(uni, K, M, level, runs, status);
-    }
-}
-
 // The front of each of the K distinct rows (M columns, ascending): staircases for three
-// objectives, trees or rows newest first for more, the smallest value for two, and for one
+// objectives, sets of dominating rows for more, the smallest value for two, and for one
 // (or none) a front per distinct row. Returns the number of fronts; -1 when scratch could not
 // be had (reported to `status`).
 inline int64_t rank_rows(const double* uni, int64_t K, int64_t M, int32_t* level,
@@ -407,9 +545,7 @@ inline int64_t rank_rows(const double* uni, int64_t K, int64_t M, int32_t* level
         Stairs stairs(uni, runs.get(), status);
         F = rank(K, stairs, level);
     } else if (M >= 4) {
-        orv::Buffer<BlockRun> runs(fronts, status, "the fronts");
-        if (!runs) return -1;
-        F = rank_blocks(uni, K, M, level, runs.get(), status);
+        F = rank_bits(uni, K, M, level, status);
     } else if (M == 2) {
         orv::Buffer<double> least(fronts, status, "the front minima");
         if (!least) return -1;
@@ -459,9 +595,30 @@ inline int64_t end_by_count(int32_t* level, int64_t K, const int64_t* sizes, int
     return criLevel;
 }
 
-// The middle layer of the tree-based and the sequential sort: the distinct rows of ObjV (N x M
-// row-major) sorted by `frontsort` (the module's kernel), their levels handed back to every
-// individual as doubles (+inf when unplaced). nums is the smaller of needNum and N.
+// The middle layer of the tree-based and the sequential sort over distinct rows already made:
+// uni (K x M, in their order), loc (N: the distinct row of each individual, each in 0..K-1)
+// and count (K). The rows are sorted by `frontsort` (the module's kernel) and their levels
+// handed back to every individual as doubles (+inf when unplaced). nums is the smaller of
+// needNum and N.
+template <class Sort>
+inline void sort_unique(const double* uni, int64_t K, int64_t M, const int64_t* loc, int64_t N,
+                        const int64_t* count, int64_t needNum, int64_t needLevel,
+                        double* levels, int64_t* criLevel, orv::Status& status,
+                        Sort frontsort) noexcept {
+    *criLevel = 0;
+    orv::Buffer<int32_t> lv(static_cast<size_t>(K), status, "the levels of the distinct rows");
+    if (!lv) return;
+    std::fill(lv.get(), lv.get() + K, int32_t{0});
+    frontsort(uni, K, M, std::min(needNum, N), needLevel, lv.get(), criLevel, count, status);
+    if (status.failed()) return;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int64_t i = 0; i < N; ++i) {
+        const int32_t f = lv[loc[i]];
+        levels[i] = f ? static_cast<double>(f) : inf;
+    }
+}
+
+// The same from ObjV (N x M row-major), its distinct rows found here.
 template <class Sort>
 inline void sort_distinct(const double* ObjV, int64_t N, int64_t M, int64_t needNum,
                           int64_t needLevel, double* levels, int64_t* criLevel,
@@ -469,18 +626,15 @@ inline void sort_distinct(const double* ObjV, int64_t N, int64_t M, int64_t need
     *criLevel = 0;
     Distinct d;
     if (!distinct_rows(ObjV, N, M, d, status)) return;
-    const int64_t K = d.K;
-    orv::Buffer<int32_t> lv(static_cast<size_t>(K), status, "the levels of the distinct rows");
-    if (!lv) return;
-    std::fill(lv.get(), lv.get() + K, int32_t{0});
-    frontsort(d.rows.get(), K, M, std::min(needNum, N), needLevel, lv.get(), criLevel,
-              d.count.get(), status);
-    if (status.failed()) return;
-    const double inf = std::numeric_limits<double>::infinity();
-    for (int64_t i = 0; i < N; ++i) {
-        const int32_t f = lv[d.loc[i]];
-        levels[i] = f ? static_cast<double>(f) : inf;
-    }
+    sort_unique(d.rows.get(), d.K, M, d.loc.get(), N, d.count.get(), needNum, needLevel, levels,
+                criLevel, status, frontsort);
+}
+
+// Whether any of the n values is NaN.
+inline bool any_nan(const double* x, int64_t n) noexcept {
+    bool nan = false;
+    for (int64_t k = 0; k < n; ++k) nan |= x[k] != x[k];
+    return nan;
 }
 
 }  // namespace frontrank

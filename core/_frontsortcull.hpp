@@ -86,8 +86,7 @@ inline void frontsort(const double* ObjV, int64_t N, int64_t M, int64_t needNum,
                       orv::Status& status) noexcept {
     *criLevel = 0;
     if (needLevel < 1 || needNum <= 0) return;
-    bool nan = false;
-    for (int64_t i = 0; i < N * M && !nan; ++i) nan = ObjV[i] != ObjV[i];
+    const bool nan = frontrank::any_nan(ObjV, N * M);
     const int64_t k = nan ? peel(ObjV, N, M, needNum, needLevel, levels, status)
                           : by_distinct_rows(ObjV, N, M, needNum, needLevel, levels, status);
     if (!status.failed()) *criLevel = k - 1;

@@ -39,4 +39,13 @@ inline void _frontsorttree(const double* ObjV, int64_t N, int64_t M, int64_t nee
                              frontsort);
 }
 
+// The same over the distinct rows NumPy made (rows holding NaN, whose order among rows level
+// in it is NumPy's): uni K x M, loc N entries in 0..K-1, count K.
+inline void _frontsorttree_unique(const double* uni, int64_t K, int64_t M, const int64_t* loc,
+                           int64_t N, const int64_t* count, int64_t needNum, int64_t needLevel,
+                           double* levels, int64_t* criLevel, orv::Status& status) noexcept {
+    frontrank::sort_unique(uni, K, M, loc, N, count, needNum, needLevel, levels, criLevel, status,
+                           frontsort);
+}
+
 }  // namespace frontsorttree_k

@@ -12,7 +12,8 @@ static const char* const msg_CV_rows = ORV_MSG(frontsortseq, ORV_TEXT_CV_ROWS);
 static PyObject* frontsortseq(PyObject* args, PyObject* kwargs) {
     return sorting::distinct_rows(args, kwargs, "O|OOOO:frontsortseq",
                                   {msg_maxormins, msg_CV_dim, msg_CV_rows},
-                                  frontsortseq_k::_frontsortseq);
+                                  frontsortseq_k::_frontsortseq,
+                                  frontsortseq_k::_frontsortseq_unique);
 }
 
 PyDoc_STRVAR(

@@ -12,7 +12,8 @@ static const char* const msg_CV_rows = ORV_MSG(frontsorttree, ORV_TEXT_CV_ROWS);
 static PyObject* frontsorttree(PyObject* args, PyObject* kwargs) {
     return sorting::distinct_rows(args, kwargs, "O|OOOO:frontsorttree",
                                   {msg_maxormins, msg_CV_dim, msg_CV_rows},
-                                  frontsorttree_k::_frontsorttree);
+                                  frontsorttree_k::_frontsorttree,
+                                  frontsorttree_k::_frontsorttree_unique);
 }
 
 PyDoc_STRVAR(

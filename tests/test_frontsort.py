@@ -8,7 +8,7 @@ import pytest
 
 from orvalin.core import elbowroom, frontsortcull, frontsortseq, frontsorttree
 
-from conftest import error_message, raises_message
+from conftest import error_message, header_probe, raises_message
 
 INF, NAN = np.inf, np.nan
 TREE, SEQ = frontsorttree.frontsorttree, frontsortseq.frontsortseq
@@ -68,6 +68,86 @@ def test_large_random_sorts_equal_brute_force(name, M, seed):
     expected, fronts = peel(X)
     np.testing.assert_array_equal(levels, expected)
     assert criLevel == fronts
+
+
+def fronts_input(kind, N, M, rng):
+    """Objective matrices of a known shape: uniform, few values (ties and duplicates), one
+    front (rows on a plane x_0 + ... + x_M-1 = 1, none dominating another), a chain (N
+    fronts, row order shuffled) with the level of each row, or None where it is not known."""
+    if kind == "uniform":
+        return rng.random((N, M)), None
+    if kind == "ties":
+        return rng.integers(0, 3, (N, M)).astype(float), None
+    if kind == "one front":
+        X = rng.random((N, M)) + 0.01
+        return X / X.sum(1, keepdims=True), np.ones(N)
+    order = rng.permutation(N)
+    return order[:, None] + rng.random((N, M)) * 0.9, order + 1.0
+
+
+@pytest.mark.parametrize("name", SORTS)
+@pytest.mark.parametrize("kind", ["uniform", "ties", "one front", "chain"])
+@pytest.mark.parametrize("M", [4, 7, 12])
+def test_many_objectives_equal_brute_force(name, kind, M):
+    rng = np.random.default_rng(M)
+    X, known = fronts_input(kind, 700, M, rng)
+    levels, criLevel = SORTS[name](X)
+    expected, fronts = (known, int(known.max())) if known is not None else peel(X)
+    np.testing.assert_array_equal(levels, expected)
+    assert criLevel == fronts
+
+
+BITS_PROBE = r"""
+#include "_frontrank.hpp"
+extern "C" long long rank(const double* rows, long long K, long long M, int* level,
+                          long long budget) {
+    orv::Status status;
+    return frontrank::rank_bits(rows, K, M, level, status, budget);
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def rank_bits(tmp_path_factory):
+    fn = header_probe(tmp_path_factory.mktemp("bits"), BITS_PROBE, "_frontrank.hpp").rank
+    fn.restype = ctypes.c_longlong
+    fn.argtypes = [ctypes.c_void_p, ctypes.c_longlong, ctypes.c_longlong, ctypes.c_void_p,
+                   ctypes.c_longlong]
+    return fn
+
+
+def earlier_passes(X):
+    """Fronts by passes over rows in their given order: a row is dominated by an earlier row
+    at or below it in every column from the second on (NaN fails)."""
+    N = len(X)
+    with np.errstate(invalid="ignore"):
+        D = (X[None, :, 1:] >= X[:, None, 1:]).all(2) & np.tri(N, k=-1, dtype=bool).T
+    levels, f = np.zeros(N), 0
+    while (levels == 0).any():
+        f += 1
+        rest = levels == 0
+        levels[rest & ~D[rest].any(0)] = f
+    return levels, f
+
+
+# the snapshots of prefix sets every 32 rows, fewer and wider (a budget of 2 KiB), or one
+# holding every row (a budget of 1 byte): rows are then taken out of it, not added
+@pytest.mark.parametrize("budget", [1, 2048, 1 << 25])
+@pytest.mark.parametrize("seed", range(4))
+def test_dominating_sets_under_any_snapshot_spacing(rank_bits, budget, seed):
+    rng = np.random.default_rng(seed)
+    for _ in range(12):
+        K, M = int(rng.integers(1, 300)), int(rng.integers(4, 10))
+        X = rng.integers(0, rng.integers(2, 6), (K, M)).astype(float)
+        if rng.random() < 0.5:
+            X += rng.random((K, M))
+        X[rng.random(X.shape) < 0.05] = NAN
+        X[rng.random(X.shape) < 0.05] = -0.0
+        level = np.zeros(K, dtype=np.int32)
+        F = rank_bits(X.ctypes.data, K, M, level.ctypes.data, budget)
+        expected, fronts = earlier_passes(X)
+        np.testing.assert_array_equal(level, expected)
+        assert F == fronts
 
 
 @pytest.mark.parametrize("name", SORTS)
@@ -209,17 +289,34 @@ def passes(X, newest_only):
 
 @pytest.mark.parametrize("seed", range(6))
 def test_nan_rules_equal_the_passes(seed):
-    # at most 16 rows: NumPy orders identical rows holding NaN stably there
+    # rows holding NaN are ordered as NumPy's unique orders them, also past 16 rows where its
+    # sort no longer keeps identical ones in place
     rng = np.random.default_rng(seed)
     for _ in range(40):
-        N, M = rng.integers(1, 17), rng.integers(1, 6)
+        N, M = rng.integers(1, 80), rng.integers(1, 7)
         X = rng.integers(0, 3, (N, M)).astype(float)
         X[rng.random(X.shape) < 0.15] = NAN
+        X[rng.integers(0, N, N // 3)] = X[rng.integers(0, N, N // 3)]  # identical rows
         for sort, newest_only in ((TREE, False), (SEQ, M == 2)):
             levels, criLevel = sort(X)
             expected, fronts = passes(X, newest_only)
             np.testing.assert_array_equal(levels, expected, err_msg=f"{sort.__name__} {X}")
             assert criLevel == fronts
+
+
+@pytest.mark.parametrize("sort", [TREE, SEQ])
+@pytest.mark.parametrize("N", [5, 17, 40])
+def test_identical_nan_rows_take_numpys_order(sort, N):
+    # each copy of the row is a distinct row of its own, dominated by every one before it
+    X = np.array([[NAN, 1.0]] * N)
+    inverse = np.unique(X, return_inverse=True, axis=0)[1]
+    levels, criLevel = sort(X)
+    np.testing.assert_array_equal(levels, inverse.ravel() + 1)
+    assert criLevel == N
+    # needNum ends the sort after the first `need` rows of that order
+    levels, criLevel = sort(X, 3)
+    np.testing.assert_array_equal(levels, np.where(inverse.ravel() < 3, inverse.ravel() + 1, INF))
+    assert criLevel == 3
 
 
 def test_nan_cycle_ends_at_needLevel():

@@ -10,6 +10,7 @@
 #include "support/orvalin.hpp"
 #include "front/fitness.hpp"
 #include "_rowsign.hpp"
+#include "_frontrank.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -147,6 +148,12 @@ using Kernel = void (*)(const double* ObjV, int64_t N, int64_t M, int64_t needNu
                         int64_t needLevel, double* levels, int64_t* criLevel,
                         orv::Status& status) noexcept;
 
+// The same over distinct rows already made: uni K x M, loc N, count K.
+using UniqueKernel = void (*)(const double* uni, int64_t K, int64_t M, const int64_t* loc,
+                              int64_t N, const int64_t* count, int64_t needNum,
+                              int64_t needLevel, double* levels, int64_t* criLevel,
+                              orv::Status& status) noexcept;
+
 // The messages of a sort, in check order.
 struct Messages {
     const char* maxormins;
@@ -154,11 +161,50 @@ struct Messages {
     const char* CV_rows;
 };
 
+// The sort of X's distinct rows as NumPy's `unique` over axis 0 makes them (its order among
+// rows holding NaN, which it never merges, is its own sort's).
+inline PyObject* sort_unique(PyObject* X, int64_t nums, int64_t level, UniqueKernel kernel) {
+    Ref np = orv::numpy();
+    Ref unique = orv::own(PyObject_GetAttrString(np.get(), "unique"));
+    Ref args = orv::own(PyTuple_Pack(1, X));
+    Ref kw = orv::own(Py_BuildValue("{s:O,s:O,s:O,s:i}", "return_index", Py_False,
+                                    "return_inverse", Py_True, "return_counts", Py_True, "axis",
+                                    0));
+    Ref made = orv::snapshot(orv::own(PyObject_Call(unique.get(), args.get(), kw.get())).get());
+    if (PyTuple_GET_SIZE(made.get()) != 3) {
+        PyErr_Format(PyExc_ValueError, "%s values to unpack (expected 3, got %zd)",
+                     PyTuple_GET_SIZE(made.get()) > 3 ? "too many" : "not enough",
+                     PyTuple_GET_SIZE(made.get()));
+        orv::throw_py();
+    }
+    // the inverse, one entry per row whatever shape this NumPy gives it
+    PyObject* inv = PyTuple_GET_ITEM(made.get(), 1);
+    Ref inverse = orv::own(PyObject_CallMethod(inv, "ravel", nullptr));
+    // no Python code from here on
+    const View<double> uni = orv::take<double>(PyTuple_GET_ITEM(made.get(), 0));
+    const View<int64_t> loc = orv::take<int64_t>(inverse.get());
+    const View<int64_t> count = orv::take<int64_t>(PyTuple_GET_ITEM(made.get(), 2));
+    if (uni.ndim() != 2 || loc.ndim() != 1 || !count.has({uni.dim(0)}))
+        orv::fail_as(PyExc_ValueError, "unique gave rows that do not fit");
+    const int64_t K = uni.dim(0), N = loc.dim(0);
+    for (int64_t i = 0; i < N; ++i)
+        if (loc.data()[i] < 0 || loc.data()[i] >= K)
+            orv::fail_as(PyExc_ValueError, "unique gave rows that do not fit");
+    View<double> levels = orv::result<double>({N});
+    int64_t criLevel = 0;
+    orv::Status status;
+    kernel(uni.data(), K, uni.dim(1), loc.data(), N, count.data(), nums, level, levels.data(),
+           &criLevel, status);
+    orv::raise_if_failed(status);
+    return pair(std::move(levels), criLevel);
+}
+
 // The front end of the sorts over distinct rows (frontsortseq, frontsorttree): ObjV, the
 // scaling by maxormins, needNum capped by the row count, the feasibility rule, needLevel, the
-// kernel, the pair. `format` is the parser's ("O|OOOO:<name>").
+// kernel (NumPy's distinct rows where a value is NaN), the pair. `format` is the parser's
+// ("O|OOOO:<name>").
 inline PyObject* distinct_rows(PyObject* args, PyObject* kwargs, const char* format,
-                               const Messages& msg, Kernel kernel) {
+                               const Messages& msg, Kernel kernel, UniqueKernel unique) {
     PyObject *ObjVArg, *needNumArg = Py_None, *needLevelArg = Py_None, *CV = Py_None,
                        *maxormins = Py_None;
     static const char* const names[] = {"ObjV", "needNum", "needLevel", "CV", "maxormins",
@@ -180,6 +226,8 @@ inline PyObject* distinct_rows(PyObject* args, PyObject* kwargs, const char* for
     const int64_t level = to_int(needLevel);
 
     const View<double> X = work ? work : matrix(ObjV.get());
+    if (frontrank::any_nan(X.data(), X.dim(0) * X.dim(1)))
+        return sort_unique(X.get(), n, level, unique);
     View<double> levels = orv::result<double>({X.dim(0)});
     int64_t criLevel = 0;
     orv::Status status;
