@@ -60,7 +60,7 @@ inline int _check_permutation(const int32_t* Chrom, int64_t Nind, int64_t Lind, 
         }
     };
     if (mode == orv::Mode::parallel) {
-        ORV_OMP(parallel) {
+        ORV_OMP(parallel if(orv::may_open_team())) {
             orv::Buffer<uint32_t> seen;
             ORV_OMP(for schedule(static))
             for (int64_t i = 0; i < Nind; ++i) examine(seen, i);

@@ -77,7 +77,7 @@ class Flags {
 template <class Body>
 inline void items(int64_t n, uint32_t randDelta, orv::Mode mode, Seeds seeds, Body&& body) noexcept {
     if (seeds == Seeds::times && mode == orv::Mode::parallel) {
-        ORV_OMP(parallel)
+        ORV_OMP(parallel if(orv::may_open_team()))
         {
             Flags flags;
             const orv::detail::Share s = orv::detail::static_share(n);

@@ -11,9 +11,11 @@
 //
 // Loop bodies must be noexcept (checked at compile time): nothing may throw out of an OpenMP
 // region. Parallel loops split items statically, as schedule(static) does, so results do not
-// depend on the thread count.
+// depend on the thread count. Every region opens only where may_open_team() allows a team
+// (team.hpp); otherwise the calling thread runs all its items.
 #pragma once
 #include "rng.hpp"
+#include "team.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -145,7 +147,7 @@ template <class Body>
 inline void for_rows(int64_t n, Mode mode, Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t>, "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
-        ORV_OMP(parallel for schedule(static))
+        ORV_OMP(parallel for schedule(static) if(may_open_team()))
         for (int64_t i = 0; i < n; ++i) body(i);
     } else {
         for (int64_t i = 0; i < n; ++i) body(i);
@@ -163,7 +165,7 @@ inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noe
                       detail::nothrow_body<Body, int64_t, LaneRand&>,
                   "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
-        ORV_OMP(parallel)
+        ORV_OMP(parallel if(may_open_team()))
         detail::thread_items(n, randDelta, [&](int64_t i, auto& gen) noexcept {
             body(i, gen);
             return true;
@@ -186,7 +188,7 @@ inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Body&& b
                       detail::nothrow_body<Body, int64_t, LaneRand&, Scratch&>,
                   "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
-        ORV_OMP(parallel)
+        ORV_OMP(parallel if(may_open_team()))
         {
             Scratch scratch;
             detail::thread_items(n, randDelta, [&](int64_t i, auto& gen) noexcept {
