@@ -69,7 +69,8 @@ inline size_t thread_room() noexcept {
         if (pthread_attr_getstacksize(&attr, &bytes) == 0 && bytes > stack) stack = bytes;
         pthread_attr_destroy(&attr);
     }
-    for (const char* name : {"OMP_STACKSIZE", "GOMP_STACKSIZE", "KMP_STACKSIZE"}) {
+    static const char* const settings[] = {"OMP_STACKSIZE", "GOMP_STACKSIZE", "KMP_STACKSIZE"};
+    for (const char* name : settings) {
         const size_t bytes = stack_setting(name);
         if (bytes > stack) stack = bytes;
     }
