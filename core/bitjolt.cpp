@@ -78,15 +78,21 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
     // 5, 6: the C-contiguous int32 population and the result
     View<int32_t> Chrom = take<int32_t>(OldChrom);
     if (Chrom.ndim() != 2) fail(msg_OldChrom);
-    const npy_intp Nind = Chrom.dim(0), L = Chrom.dim(1);
-    // the probabilities as they are now (converting the population may run a caller's code)
-    if (!pm.has({L})) fail(msg_Pm_len);
-    if (from_array && bitjolt_k::_checkP(pm.data(), L)) fail(msg_Pm_elements);
-    View<int32_t> NewChrom = result<int32_t>({Nind, L});
+    View<int32_t> NewChrom = result<int32_t>({Chrom.dim(0), Chrom.dim(1)});
 
-    // 7, 8: the seed, the flips
+    // 7: the seed
     const uint32_t randDelta = draw_randDelta();
-    bitjolt_k::_bitjolt(Chrom.data(), Nind, L, NewChrom.data(), pm.data(), randDelta, mode);
+
+    // 8: the flips. No Python code runs from here on: the sizes and the agreements on the
+    // buffers as they are now (converting the population and drawing the seed may have run a
+    // caller's code that resized or retyped an argument), the result following the population
+    if (Chrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp Nind = Chrom.dim(0), Lind_now = Chrom.dim(1);
+    if (!pm.has({Lind_now})) fail(msg_Pm_len);
+    if (from_array && bitjolt_k::_checkP(pm.data(), Lind_now)) fail(msg_Pm_elements);
+    if (!NewChrom.has({Nind, Lind_now})) NewChrom = result<int32_t>({Nind, Lind_now});
+    bitjolt_k::_bitjolt(Chrom.data(), Nind, Lind_now, NewChrom.data(), pm.data(), randDelta,
+                        mode);
     return NewChrom.release();
 }
 

@@ -68,10 +68,15 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
         return dis.release();
     }
 
-    // the distinct rows as the caller gave them, each by its first occurrence, in row order
+    // the distinct rows as the caller gave them, each by its first occurrence, in row order;
+    // NumPy reads an array through views of its buffer while its own Python code runs (and
+    // with it a caller's code, at a garbage collection, that may resize the array): it gets a
+    // private copy
     Ref np = numpy();
     Ref unique = own(PyObject_GetAttrString(np.get(), "unique"));
-    const Ref held = hold_objects(Ref::borrow(ObjV));
+    const Ref held = PyArray_Check(ObjV)
+                         ? own(PyArray_NewCopy(reinterpret_cast<PyArrayObject*>(ObjV), NPY_KEEPORDER))
+                         : hold_objects(Ref::borrow(ObjV));
     Ref uargs = own(PyTuple_Pack(1, held.get()));
     Ref ukw = own(Py_BuildValue("{s:O,s:i}", "return_index", Py_True, "axis", 0));
     Ref found = own(PyObject_Call(unique.get(), uargs.get(), ukw.get()));

@@ -114,10 +114,14 @@ double precision_at(const Precisions& pr, npy_intp j) {
     return pr.p.data()[j];
 }
 
-// 1/10^p as the host computes it: an integer power for integer precisions.
+// 1/10^p as the host computes it: an integer power for integer precisions. The power wraps
+// in 64 bits, so every exponent from 64 on gives 0: a larger one is taken as 64 (a defined
+// conversion to an integer).
 double shrink(const Precisions& pr, double p) {
-    if (pr.integer)
-        return 1.0 / static_cast<double>(spawnfield_k::pow10_int(static_cast<int64_t>(p)));
+    if (pr.integer) {
+        const double e = p < 64.0 ? (p > -64.0 ? p : -64.0) : 64.0;
+        return 1.0 / static_cast<double>(spawnfield_k::pow10_int(static_cast<int64_t>(e)));
+    }
     return 1.0 / std::pow(10.0, p);
 }
 

@@ -260,6 +260,21 @@ CASES = [
                 return 2
         report(lambda: peakweigh(X, np.ones((4, 3)), None, np.zeros((4, 1)).view(Retyping)))
         """, expect=r"raised RuntimeError an array argument changed its type during the call"),
+    # the population resized inside NumPy's randint, which draws the seed: Pm 0 copies the
+    # population as it is when the flips run
+    *[case(f"{name}-resized-at-seed-{rows}", f"""
+        import numpy.random as npr
+        from orvalin.core.{name} import {name}
+        Chrom = np.ones((20000, 256), np.int32)
+        original = npr.randint
+        def randint(*a, **k):
+            Chrom.resize(({rows}, 256), refcheck=False)
+            return original(*a, **k)
+        npr.randint = randint
+        report(lambda: {call}, lambda r: np.array_equal(r, Chrom) and r is not Chrom)
+        """) for name, call in [("bitjolt", "bitjolt('BG', Chrom, None, 0.0)"),
+                                ("mutate", "mutate('bitjolt', 'BG', Chrom, None, 0.0)")]
+      for rows in (0, 30000)],
     # no work to do is quick
     case("spawnreals-no-columns", """
         from orvalin.core.spawnreals import spawnreals
@@ -385,15 +400,20 @@ int overrun(void) {
 
 @pytest.mark.sanitizer_only
 def test_sanitizer_stage_catches_a_heap_overrun(tmp_path):
-    # a child loading a library with a one-past-the-end heap write dies with the report
-    cc = shutil.which("gcc") or shutil.which("cc")
+    # a child loading a library with a one-past-the-end heap write dies with the report; the
+    # library is built by the stage's compiler (CC), against the run time preloaded
+    cc = shutil.which(os.environ.get("CC", "gcc")) or shutil.which("cc")
     assert cc, "needs a C compiler"
     (tmp_path / "overrun.c").write_text(OVERRUN)
     lib = tmp_path / "liboverrun.so"
-    subprocess.run([cc, "-fsanitize=address", "-fno-omit-frame-pointer", "-g", "-O1", "-shared",
-                    "-fPIC", "-o", str(lib), str(tmp_path / "overrun.c")], check=True)
+    shared = ["-shared-libasan"] if "clang" in os.path.basename(cc) else []
+    subprocess.run([cc, "-fsanitize=address", *shared, "-fno-omit-frame-pointer", "-g", "-O1",
+                    "-shared", "-fPIC", "-o", str(lib), str(tmp_path / "overrun.c")], check=True)
     code = f"import ctypes; ctypes.CDLL({str(lib)!r}).overrun(); print('survived')"
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=120)
+    # unsymbolized: clang's symbolizer process can outlive the aborted child, holding its pipes
+    options = os.environ.get("ASAN_OPTIONS", "") + ":symbolize=0"
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=120,
+                         env=dict(os.environ, ASAN_OPTIONS=options.lstrip(":")))
     err = out.stderr.decode(errors="replace")
     assert out.returncode == -signal.SIGABRT, (out.returncode, err[-3000:])
     assert "ERROR: AddressSanitizer: heap-buffer-overflow" in err, err[-3000:]
@@ -408,4 +428,6 @@ def test_sanitizer_stage_tests_instrumented_modules():
         path = __import__(f"orvalin.core.{m.name}", fromlist=[m.name]).__file__
         with open(path, "rb") as f:
             data = f.read()
-        assert b"libasan.so" in data and b"libubsan.so" in data, f"{path} is not instrumented"
+        # the sanitizers' entry points, whichever compiler built it
+        assert b"__asan_report" in data and b"__ubsan_handle" in data, \
+            f"{path} is not instrumented"

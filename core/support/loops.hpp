@@ -14,11 +14,13 @@
 // Loop bodies must be noexcept (checked at compile time): nothing may throw out of an OpenMP
 // region. Parallel loops split items statically, as schedule(static) does, so results do not
 // depend on the thread count, and a loop too small to pay for a team runs the same items, with
-// the same generators, on the calling thread. `cost` is an item's work in units of about one
+// the same generators, on the calling thread (so does every loop where no team may start:
+// team.hpp). `cost` is an item's work in units of about one
 // simple operation on one element (a compare, a copy, a sum; a random number is kDrawWork);
 // a loop given none opens a team for any two items.
 #pragma once
 #include "rng.hpp"
+#include "team.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -126,11 +128,12 @@ constexpr int64_t kSeedWork = 8;
 constexpr int64_t kItemWorthATeam = kTeamWork;
 
 // Whether n items of about `cost` work units each are worth a team: enough work, more than one
-// item and more than one thread to run them on.
+// item and more than one thread to run them on, and a team that may start here (team.hpp: not
+// in a forked child, not where a memory limit leaves no room for the threads).
 inline bool team_pays(int64_t n, int64_t cost) noexcept {
 #ifdef _OPENMP
     if (n < 2 || cost < 1 || n < kTeamWork / cost + (kTeamWork % cost != 0)) return false;
-    return omp_get_max_threads() > 1;
+    return omp_get_max_threads() > 1 && may_open_team();
 #else
     (void)n;
     (void)cost;

@@ -36,16 +36,19 @@ class Case:
     #                      and V (the valid value there) in scope
     huge: bool = False   # may ask for a huge allocation: run under the address-space limit
     valid: bool = False  # an unchanged valid call: must return a result
+    during: tuple = ()   # (where, position, how): argument `position` changed in the middle of
+    #                      the call (kit.change), inside NumPy's randint ("randint") or at each
+    #                      garbage collection in turn ("gc", kit.at_each_collection)
 
     @property
     def guarded(self):
         # a case that resizes an argument keeps arrays that own their buffers
-        return not self.late
+        return not self.late and not self.during
 
     @property
     def compares_inputs(self):
-        # a Resizer or a clearing entry changes an argument on purpose
-        return not self.late
+        # a Resizer, a clearing entry or a change in the middle alters an argument on purpose
+        return not self.late and not self.during
 
     def source(self):
         """The call as one line of Python over fuzz.kit."""
@@ -53,11 +56,19 @@ class Case:
         lines = ["from fuzz.kit import *", f"from orvalin.core.{module} import {name}"]
         if self.huge:
             lines.append("limit_as()")
+        if self.during and self.during[0] == "gc":
+            _, pos, how = self.during
+            lines.append(f"print(at_each_collection(lambda: [{', '.join(self.args)}], {pos}, "
+                         f"{how!r}, quietly({name})))")
+            return "; ".join(lines)
         lines.append(f"A = [{', '.join(self.args)}]")
         if self.guarded:
             lines.append("guard_all(A)")
         for pos, src in self.late:
             lines.append(f"V = A[{pos}]; A[{pos}] = {src}")
+        if self.during:
+            _, pos, how = self.during
+            lines.append(f"OnRandint(A[{pos}], {how!r})")
         lines.append(f"print({name}(*A))")
         return "; ".join(lines)
 
@@ -270,14 +281,15 @@ def cases_of(name):
         has_par = PAR in args
         modes = ("S", "P") if has_par else ("",)
 
-        def emit(label, replaced, late=(), huge=False, valid=False, modes=modes, extra=()):
+        def emit(label, replaced, late=(), huge=False, valid=False, modes=modes, extra=(),
+                 during=()):
             for m in modes:
                 full = list(args) + list(extra)
                 for pos, src in replaced:
                     full[pos] = src
                 full = [("True" if m == "P" else "False") if a == PAR else a for a in full]
                 cid = f"{name}:{c}:{label}" + (f":{m}" if m else "")
-                out.append(Case(cid, name, tuple(full), tuple(late), huge, valid))
+                out.append(Case(cid, name, tuple(full), tuple(late), huge, valid, during))
 
         emit("valid", [], valid=True)
         emit("extra-arg", [], extra=["0"])
@@ -300,6 +312,12 @@ def cases_of(name):
                 emit(f"{param}={label}", [], late=[(pos, s)])
             if kind == "list" and all(isinstance(e, np.ndarray) for e in values[pos]):
                 emit(f"{param}=clearing", [], late=[(pos, "clearing_item(V, 1)")])
+        # the valid call with an argument changed where the caller's code runs in the middle
+        # (at collections, each case sweeps the collections of a call: fewer changes there)
+        for q in targets:
+            for where, hows in (("randint", (0, 300, "retype", "narrow")), ("gc", (0, "retype"))):
+                for how in hows if kinds[q] == "array" else (0,):
+                    emit(f"{mod.params[q]}@{where}:{how}", [], during=(where, q, how))
         # some pairs of arguments spoiled together
         spoilable = [p for p in per_pos if p and kinds[p[0][0]] != "par"]
         pairs = set()

@@ -21,13 +21,32 @@ import numpy as np  # noqa: E402
 def run_case(case, namespace):
     module, _, name = case["module"].partition(".")
     fn = getattr(importlib.import_module(f"orvalin.core.{module}"), name or module)
-    ns = dict(namespace)
-    A = [eval(src, ns) for src in case["args"]]
-    if case["guarded"]:
-        kit.guard_all(A)
-    for pos, src in case["late"]:
-        ns.update(A=A, V=A[pos])
-        A[pos] = eval(src, ns)
+
+    def build():
+        ns = dict(namespace)
+        A = [eval(src, ns) for src in case["args"]]
+        if case["guarded"]:
+            kit.guard_all(A)
+        for pos, src in case["late"]:
+            ns.update(A=A, V=A[pos])
+            A[pos] = eval(src, ns)
+        return A
+
+    if not case["during"]:
+        return call(fn, build(), case)
+    where, pos, how = case["during"]
+    if where == "gc":
+        return kit.at_each_collection(build, pos, how, lambda *A: call(fn, list(A), case))
+    A = build()
+    hook = kit.OnRandint(A[pos], how)
+    try:
+        return call(fn, A, case)
+    finally:
+        hook.remove()
+
+
+def call(fn, A, case):
+    """fn(*A) and what it did."""
     before = [kit.fingerprint(a) for a in A] if case["compares"] else None
     try:
         result = fn(*A)

@@ -562,6 +562,122 @@ def clearing_item(lst, i):
     return lst
 
 
+# ------------------------------------------------------------------ changes in the middle of a call
+# Points inside a call where a caller's code runs without being an argument: NumPy's randint,
+# which every seeded module calls for its seed, and the garbage collector's callbacks, which
+# any allocation of a container can reach.
+
+def change(target, how):
+    """Changes an argument in place as a caller's code could: `how` 0 or 300 resizes an array
+    to that many rows (its buffer reallocated) or empties a list; "retype" reassigns an array's
+    dtype to one of the same item size and the other kind (float <-> int), "narrow" to int8
+    (its last axis then counts bytes). A change the array refuses is left out."""
+    if isinstance(target, list):
+        target.clear()
+        return
+    if not isinstance(target, np.ndarray):
+        return
+    try:
+        shape = np.ndarray.shape.__get__(target)
+        if how in (0, 300):
+            if shape:
+                target.resize((how,) + shape[1:], refcheck=False)
+        elif how == "narrow":
+            target.dtype = np.int8
+        else:
+            dt = np.ndarray.dtype.__get__(target)
+            if dt.kind == "f":
+                target.dtype = np.dtype(f"i{dt.itemsize}")
+            elif dt.itemsize in (2, 4, 8):
+                target.dtype = np.dtype(f"f{dt.itemsize}")
+            else:
+                target.dtype = np.uint8 if dt.kind == "b" else np.bool_
+    except (ValueError, TypeError, AttributeError):
+        pass
+
+
+class OnRandint:
+    """numpy.random.randint patched: its first call changes `target` (see change), then draws
+    as before. remove() puts the original back."""
+
+    def __init__(self, target, how):
+        self.target, self.how, self.calls = target, how, 0
+        self.original = np.random.randint
+        np.random.randint = self
+
+    def __call__(self, *args, **kwargs):
+        self.calls += 1
+        if self.calls == 1:
+            change(self.target, self.how)
+        return self.original(*args, **kwargs)
+
+    def remove(self):
+        np.random.randint = self.original
+
+
+class AtCollection:
+    """A garbage-collector callback that changes `target` (see change) when the k-th
+    collection from now starts; while it is installed, a collection of the youngest generation
+    runs as soon as two new containers live (the older generations, whose collections take
+    long with NumPy loaded, stay as they are). remove() uninstalls it and restores the
+    thresholds."""
+
+    def __init__(self, target, how, k):
+        import gc
+        self.target, self.how, self.k, self.count = target, how, k, 0
+        self.threshold = gc.get_threshold()
+        gc.callbacks.append(self.callback)
+        gc.set_threshold(1, 10**9, 10**9)
+
+    def callback(self, phase, info):
+        if phase == "start":
+            self.count += 1
+            if self.count == self.k:
+                change(self.target, self.how)
+
+    def remove(self):
+        import gc
+        gc.set_threshold(*self.threshold)
+        gc.callbacks.remove(self.callback)
+
+
+# Collections to change an argument at: each of the first ones, then sparser.
+COLLECTIONS = list(range(1, 13)) + [16, 24, 32, 64]
+
+
+def quietly(fn):
+    """fn that returns what happened instead of raising."""
+    def call(*args):
+        try:
+            fn(*args)
+        except Exception as e:  # noqa: BLE001 - a Python exception is a clean end
+            return f"raised {type(e).__name__}"
+        return "returned"
+    return call
+
+
+def at_each_collection(build, pos, how, call):
+    """call(*A) once for each k of COLLECTIONS, A = build() each time, with A[pos] changed at the
+    k-th collection during the call; ends after a call that saw fewer than k collections, or
+    at an outcome that starts with "FAIL" (which it returns, with k). Returns the last
+    outcome."""
+    import sys
+    out = None
+    for k in COLLECTIONS:
+        A = build()
+        print("collection", k, file=sys.stderr, flush=True)
+        hook = AtCollection(A[pos], how, k)
+        try:
+            out = call(*A)
+        finally:
+            hook.remove()
+        if isinstance(out, str) and out.startswith("FAIL"):
+            return f"{out} (changed at collection {k})"
+        if hook.count < k:
+            break
+    return out
+
+
 # ------------------------------------------------------------------ limits
 
 def limit_as(nbytes=4 << 30):
