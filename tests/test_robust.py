@@ -34,7 +34,7 @@ import pytest
 from conftest import SANITIZER, run_child
 from fuzz import calls  # noqa: F401 - fills the table
 from fuzz.cases import MODULES, cases_of, split_name
-from fuzz.runner import run_cases
+from fuzz.runner import _batches, run_cases
 
 PRELUDE = '''
 import numpy as np
@@ -300,7 +300,9 @@ def test_child_ends_cleanly(code, expect, timeout):
 LIMIT = 4 << 30
 # Seconds one case may take (the sanitizers run several times slower).
 TIMEOUT = 60 if SANITIZER else 10
-JOBS = max(1, min(4, len(os.sched_getaffinity(0))))
+# Children side by side: the cores, shared with the other pytest-xdist workers.
+JOBS = max(1, min(4, len(os.sched_getaffinity(0))
+                  // int(os.environ.get("PYTEST_XDIST_WORKER_COUNT", "1"))))
 
 # Faults the table finds that the modules still have, kept out of the passing set until fixed:
 # a pattern of case ids (fnmatch) -> (the fault, "any" or "sanitizer" for where it shows). The
@@ -375,6 +377,23 @@ def test_fuzz_known_faults_name_cases():
     for pattern in KNOWN_FAULTS:
         assert any(fnmatch.fnmatchcase(c.id, pattern) for c in cases_of(pattern.split(":")[0])), \
             f"no case matches {pattern}"
+
+
+@pytest.mark.parametrize("n, jobs, batch, sizes", [
+    (10, 2, 2000, [5, 5]),
+    (7, 2, 2000, [4, 3]),
+    (3599, 2, 2000, [1800, 1799]),
+    (3599, 1, 2000, [1800, 1799]),       # no batch above the cap, even for one job
+    (5000, 2, 2000, [1667, 1667, 1666]),
+    (1, 4, 2000, [1]),                   # no empty batch
+    (4000, 1, 2000, [2000, 2000]),
+    (0, 2, 2000, [0]),
+])
+def test_fuzz_batches_split_the_cases_evenly(n, jobs, batch, sizes):
+    cases = list(range(n))
+    batches = _batches(cases, jobs, batch)
+    assert [len(b) for b in batches] == sizes
+    assert [c for b in batches for c in b] == cases  # every case once, in order
 
 
 def test_fuzz_table_is_fixed():

@@ -121,10 +121,23 @@ def _run_batch(cases, limit, timeout, env, first_failure=False):
     return outcomes
 
 
-def run_cases(cases, *, limit=0, timeout=10, jobs=2, batch=400, env=None, first_failure=False):
+def _batches(cases, jobs, batch):
+    """The cases in consecutive batches of near-equal size: one per job, more where a batch
+    would hold more than `batch` cases. A child's start-up (NumPy and the modules) costs as much
+    as hundreds of cases, so there are no more batches than that."""
+    count = max(1, jobs, -(-len(cases) // batch))
+    size, extra = divmod(len(cases), count)
+    bounds = [0]
+    for k in range(count):
+        bounds.append(bounds[-1] + size + (k < extra))
+    return [cases[a:b] for a, b in zip(bounds, bounds[1:]) if b > a] or [[]]
+
+
+def run_cases(cases, *, limit=0, timeout=10, jobs=2, batch=2000, env=None, first_failure=False):
     """Runs the cases; returns the list of failures, each "<id>: <what>" followed by its
-    reproducer, and the outcome texts by case id. With first_failure, the cases run in order,
-    in one child at a time, up to the first failure (the rest count as not run)."""
+    reproducer, and the outcome texts by case id. The cases go to `jobs` children side by side
+    (more for more than `batch` cases each). With first_failure, the cases run in order, in one
+    child at a time, up to the first failure (the rest count as not run)."""
     env = dict(os.environ if env is None else env)
     env.setdefault("OMP_NUM_THREADS", "2")
     env.setdefault("OPENBLAS_NUM_THREADS", "1")
@@ -133,7 +146,7 @@ def run_cases(cases, *, limit=0, timeout=10, jobs=2, batch=400, env=None, first_
     env.setdefault("MALLOC_PERTURB_", "165")
     if "ASAN_OPTIONS" in env:
         env["ASAN_OPTIONS"] += ":max_free_fill_size=1048576:free_fill_byte=165"
-    batches = [cases[i:i + batch] for i in range(0, len(cases), batch)] or [[]]
+    batches = _batches(cases, jobs, batch)
     if first_failure:
         batches = [cases]
     with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
