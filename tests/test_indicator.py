@@ -2,10 +2,15 @@
 classes of indicator."""
 import contextlib
 import functools
+import gc
+import importlib
 import math
 import os
 import re
+import sys
 import time
+import types
+import weakref
 
 import numpy as np
 import pytest
@@ -971,3 +976,97 @@ def test_replaced_module_class_takes_the_class_path(monkeypatch):
     want = HV(X)
     monkeypatch.setattr(ind, "HyperVolume", Counting)
     assert HV(X) == want and made == [1]
+
+
+def another_indicator():
+    """A second module object of indicator, made by importing it again; sys.modules and the
+    package keep the first one, so the caller holds the only reference to the new one."""
+    import orvalin.core as package
+    name = "orvalin.core.indicator"
+    first = sys.modules[name]
+    del sys.modules[name]
+    try:
+        second = importlib.import_module(name)
+    finally:
+        sys.modules[name] = first
+        package.indicator = first
+    assert second is not first
+    return second
+
+
+def node_reads(module, call):
+    """call()'s result and how often it read the global `Node` of the module object: the
+    classes' path makes one Node through it for every point, the native sweep none."""
+    reads = []
+
+    class Watching(types.ModuleType):
+        def __getattribute__(self, key):
+            if key == "Node":
+                reads.append(key)
+            return super().__getattribute__(key)
+
+    module.__class__ = Watching
+    try:
+        got = call()
+    finally:
+        module.__class__ = types.ModuleType
+    return got, len(reads)
+
+
+ROUTED = np.random.default_rng(35).random((40, 3))
+
+
+def routed(module, how):
+    """How a module object measures ROUTED: by HV or by HyperVolume.compute of its front."""
+    if how == "HV":
+        return lambda: module.HV(ROUTED)
+    h = module.HyperVolume(ROUTED)
+    return lambda: h.compute(3)
+
+
+@pytest.mark.parametrize("how", ["HV", "compute"])
+@pytest.mark.parametrize("which", ["first", "second"])
+def test_native_path_survives_a_second_module_object(how, which):
+    modules = {"first": ind, "second": another_indicator()}
+    module = modules[which]
+    fast, fast_reads = node_reads(module, routed(module, how))
+    with rebound(module.HyperVolume, "hvRecursive", []):
+        slow, slow_reads = node_reads(module, routed(module, how))
+    assert fast == slow
+    assert fast_reads < len(ROUTED) <= slow_reads
+
+
+@pytest.mark.parametrize("change", ["class", "method"])
+@pytest.mark.parametrize("changed", ["first", "second"])
+def test_each_module_object_keeps_its_own_state(changed, change, monkeypatch):
+    modules = {"first": ind, "second": another_indicator()}
+    for module in modules.values():
+        assert type(module.MultiList(2).sentinel) is module.Node
+    for name in ("HyperVolume", "Node", "MultiList"):
+        assert getattr(modules["first"], name) is not getattr(modules["second"], name)
+    module = modules[changed]
+    other = modules["second" if changed == "first" else "first"]
+    want = {how: routed(module, how)() for how in ("HV", "compute")}
+    with contextlib.ExitStack() as stack:
+        if change == "class":
+            monkeypatch.setattr(module, "MultiList", type("MultiList", (module.MultiList,), {}))
+        else:
+            stack.enter_context(rebound(module.MultiList, "reinsert", []))
+        for how in ("HV", "compute"):
+            got, reads = node_reads(module, routed(module, how))
+            assert got == want[how] and reads >= len(ROUTED)
+            got, reads = node_reads(other, routed(other, how))
+            assert got == want[how] and reads < len(ROUTED)
+
+
+def test_a_dropped_module_object_is_freed():
+    second = another_indicator()
+    want = second.HV(ROUTED)
+    h = second.HyperVolume(ROUTED)
+    h.compute(3)
+    gone = weakref.ref(second)
+    del second, h
+    gc.collect()
+    assert gone() is None
+    got, reads = node_reads(ind, lambda: ind.HV(ROUTED))
+    assert got == want and reads < len(ROUTED)

@@ -59,6 +59,36 @@ inline int import_operator(PyObject* module, const char* name) {
     return 0;
 }
 
+// A module's state of type S, kept in the module object (see ORV_STATE_MODULE): an aggregate
+// of owned references that the host zeroes before the exec slot fills it, with
+// `int traverse(visitproc, void*)` and `void clear()`.
+template <class S>
+S& module_state(PyObject* module) {
+    void* s = PyModule_GetState(module);
+    if (!s) {
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "module state missing");
+        throw_py();
+    }
+    return *static_cast<S*>(s);
+}
+
+template <class S>
+int traverse_state(PyObject* module, visitproc visit, void* arg) {
+    void* s = PyModule_GetState(module);
+    return s ? static_cast<S*>(s)->traverse(visit, arg) : 0;
+}
+
+template <class S>
+int clear_state(PyObject* module) {
+    if (void* s = PyModule_GetState(module)) static_cast<S*>(s)->clear();
+    return 0;
+}
+
+template <class S>
+void free_state(void* module) {
+    clear_state<S>(static_cast<PyObject*>(module));
+}
+
 }  // namespace orv
 
 // One Python-visible function: ORV_FUNCTION(name, front_end, usage_text)
@@ -66,15 +96,26 @@ inline int import_operator(PyObject* module, const char* name) {
     {pyname, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&orv::entry<front>)), \
      METH_VARARGS | METH_KEYWORDS, doc}
 
-// The module definition: methods table, exec slot, PyModuleDef and PyInit_<name>.
-#define ORV_MODULE(name, methods, exec)                                                        \
-    static PyModuleDef_Slot name##_slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec)},    \
-                                              {0, nullptr}};                                   \
-    static PyModuleDef name##_def = {PyModuleDef_HEAD_INIT, #name,   nullptr, 0,      methods, \
-                                     name##_slots,          nullptr, nullptr, nullptr};        \
-    PyMODINIT_FUNC PyInit_##name(void) {                                                       \
-        return PyModuleDef_Init(&name##_def);                                                  \
+// The module definition: methods table, exec slot, PyModuleDef (state size and its traverse,
+// clear and free slots) and PyInit_<name>.
+#define ORV_MODULE_DEF(name, methods, exec, size, traverse, clear, free)                      \
+    static PyModuleDef_Slot name##_slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec)},   \
+                                              {0, nullptr}};                                  \
+    static PyModuleDef name##_def = {PyModuleDef_HEAD_INIT, #name,    nullptr, size, methods, \
+                                     name##_slots,          traverse, clear,   free};         \
+    PyMODINIT_FUNC PyInit_##name(void) {                                                      \
+        return PyModuleDef_Init(&name##_def);                                                 \
     }
+
+// A module without state.
+#define ORV_MODULE(name, methods, exec) \
+    ORV_MODULE_DEF(name, methods, exec, 0, nullptr, nullptr, nullptr)
+
+// A module whose state is a State in the module object (orv::module_state<State>), so that
+// every module object, a re-import's or another interpreter's, has its own.
+#define ORV_STATE_MODULE(name, methods, exec, State)                                          \
+    ORV_MODULE_DEF(name, methods, exec, sizeof(State), &orv::traverse_state<State>,            \
+                   &orv::clear_state<State>, &orv::free_state<State>)
 
 // A module whose one Python-visible function is named like the module and defined as
 // `static PyObject* name(PyObject* args, PyObject* kwargs)`.
