@@ -159,12 +159,16 @@ def rayblend_model(crand, X, pc, half_n, alpha, delta, parallel):
                        discard=kind == "scalar")
 
 
-def sbx(x1, x2, idx, rand):
+def sbx_beta(idx, rand):
+    """The spread factor of one gene, from its two draws."""
     u = unit(rand)
     base = 2.0 * u if u <= 0.5 else 1.0 / ((1.0 - u) + (1.0 - u))
     beta = math.pow(base, 1.0 / (idx + 1.0))
-    if unit(rand) < 0.5:
-        beta = -beta
+    return -beta if unit(rand) < 0.5 else beta
+
+
+def sbx(x1, x2, idx, rand):
+    beta = sbx_beta(idx, rand)
     return ((1.0 + beta) * x1 + (1.0 - beta) * x2) * 0.5, ((1.0 - beta) * x1 + (1.0 + beta) * x2) * 0.5
 
 
@@ -370,11 +374,7 @@ def test_rate_one_recombines_every_pair_in_the_written_order(crand, seeded, mod,
 
 def sbx_regrouped(x1, x2, idx, rand):
     """The spread step with the same draws, written as midpoint plus spread half-difference."""
-    u = unit(rand)
-    base = 2.0 * u if u <= 0.5 else 1.0 / ((1.0 - u) + (1.0 - u))
-    beta = math.pow(base, 1.0 / (idx + 1.0))
-    if unit(rand) < 0.5:
-        beta = -beta
+    beta = sbx_beta(idx, rand)
     mid, half = (x1 + x2) * 0.5, (x1 - x2) * 0.5
     return mid + beta * half, mid - beta * half
 

@@ -39,21 +39,25 @@ def test_parallel_rows_follow_c_rand(seed, fixed_delta, crand):
     assert got.tolist() == want
 
 
-@pytest.mark.parametrize("seed", [2**31 - 8, 2**31 - 9, 2**31 - 20, 2**32 - 10, 1])
-def test_parallel_rows_across_seed_boundaries(seed, run_threads, crand):
-    # 20 consecutive row seeds that reach or pass 2^31 - 1, 2^31 or 2^32, under team sizes
-    # that make the threads' shares start at different rows
+@pytest.mark.parametrize("rows, seed", [
+    *[(20, s) for s in (2**31 - 8, 2**31 - 9, 2**31 - 20, 2**32 - 10, 1)],
+    # enough rows for a team: the row seeds pass 2^31 - 1, 2^31 or 2^32 inside a thread's share
+    *[(2000, s) for s in (2**31 - 1000, 2**32 - 1000, 123456789)],
+])
+def test_parallel_rows_across_seed_boundaries(rows, seed, run_threads, crand):
+    # consecutive row seeds that reach or pass 2^31 - 1, 2^31 or 2^32, on one thread and under
+    # a team whose threads' shares start at other rows
     code = (
         "import sys, numpy as np\n"
         "from orvalin.core import spawnreals\n"
         f"np.random.randint = lambda low, high: {seed}\n"
         "F = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])\n"
-        "sys.stdout.buffer.write(spawnreals.spawnreals(20, F, True).tobytes())\n"
+        f"sys.stdout.buffer.write(spawnreals.spawnreals({rows}, F, True).tobytes())\n"
     )
-    want = [crand.seq(seed + i, 6) for i in range(20)]
+    want = [crand.seq(seed + i, 6) for i in range(rows)]
     for n in (1, 3):
-        got = np.frombuffer(run_threads(code, n), dtype=np.float64).reshape(20, 6)
-        assert got.tolist() == want
+        got = np.frombuffer(run_threads(code, n), dtype=np.float64).reshape(rows, 6)
+        assert got.tolist() == want, n
 
 
 @pytest.mark.parametrize("seed", SEEDS)
@@ -645,23 +649,6 @@ def test_small_parallel_calls_start_no_team(run_threads):
     before, small, large = map(int, run_threads(TEAM_CODE, 3).split())
     assert small == before
     assert large > before  # the large call does open a team
-
-
-@pytest.mark.parametrize("seed", [2**31 - 1000, 2**32 - 1000, 123456789])
-def test_parallel_rows_of_a_team_across_seed_boundaries(seed, run_threads, crand):
-    # enough rows for a team: the threads' shares start at other rows, and the row seeds pass
-    # 2^31 - 1, 2^31 or 2^32 inside a share; one thread runs them all on the calling thread
-    code = (
-        "import sys, numpy as np\n"
-        "from orvalin.core import spawnreals\n"
-        f"np.random.randint = lambda low, high: {seed}\n"
-        "F = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])\n"
-        "sys.stdout.buffer.write(spawnreals.spawnreals(2000, F, True).tobytes())\n"
-    )
-    want = [crand.seq(seed + i, 6) for i in range(2000)]
-    for n in (1, 3):
-        got = np.frombuffer(run_threads(code, n), dtype=np.float64).reshape(2000, 6)
-        assert got.tolist() == want, n
 
 
 # Calls large enough to open a team of three; under one thread the same items run on the
