@@ -418,7 +418,7 @@ def test_tour_entrants_of_large_populations(N, seeded, crand):
 
 
 MODULO_PROBE = r"""
-#include "_tournament.hpp"
+#include "_family_tournament.hpp"
 extern "C" void p_mod(long long N, const int* r, long long n, long long* out) {
     const tournament::Modulo mod(N);
     for (long long k = 0; k < n; ++k) out[k] = mod(r[k]);
@@ -427,7 +427,7 @@ extern "C" void p_mod(long long N, const int* r, long long n, long long* out) {
 
 
 def test_tournament_remainders_by_multiplication(tmp_path):
-    p_mod = header_probe(tmp_path, MODULO_PROBE, "_tournament.hpp").p_mod
+    p_mod = header_probe(tmp_path, MODULO_PROBE, "_family_tournament.hpp").p_mod
     p_mod.argtypes = [ctypes.c_longlong, ctypes.c_void_p, ctypes.c_longlong, ctypes.c_void_p]
     rs = np.r_[[0, 1, 2, 3, 2**30, 2**31 - 2, 2**31 - 1],
                np.random.RandomState(17).randint(0, 2**31, 2000)].astype(np.int32)

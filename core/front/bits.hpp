@@ -4,7 +4,7 @@
 // the last conversion).
 #pragma once
 #include "support/orvalin.hpp"
-#include "_bitcommon.hpp"
+#include "_family_bitcommon.hpp"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 #pragma once
 #include "support/orvalin.hpp"
 #include "front/fitness.hpp"
-#include "_rowsign.hpp"
-#include "_frontrank.hpp"
+#include "_family_rowsign.hpp"
+#include "_family_frontrank.hpp"
 
 #include <algorithm>
 #include <cstdint>
