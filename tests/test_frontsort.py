@@ -8,7 +8,7 @@ import pytest
 
 from orvalin.core import elbowroom, frontsortcull, frontsortseq, frontsorttree
 
-from conftest import error_message, header_probe, raises_message
+from helpers import error_message, header_probe, raises_message
 
 INF, NAN = np.inf, np.nan
 TREE, SEQ = frontsorttree.frontsorttree, frontsortseq.frontsortseq

@@ -6,7 +6,7 @@ import pytest
 
 from orvalin.core import spawngrid, spawnideal
 
-from conftest import error_message, raises_message
+from helpers import error_message, raises_message
 
 NAN = float("nan")
 

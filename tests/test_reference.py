@@ -9,7 +9,7 @@ import pytest
 
 from orvalin.core import guidechoose, nichechoose, spawnspread
 
-from conftest import PARALLEL_TEXT, error_message, header_probe, raises_message
+from helpers import PARALLEL_TEXT, error_message, header_probe, raises_message
 
 NAN, INF = float("nan"), float("inf")
 
@@ -1113,7 +1113,7 @@ print("done", len(calls))
 
 def test_helpers_survive_malformed_arguments():
     import pathlib
-    from conftest import run_child
+    from helpers import run_child
     tests = str(pathlib.Path(__file__).resolve().parent)
     code, out, err = run_child(HELPER_FUZZ.format(tests=tests), timeout=300)
     assert code == 0 and out.startswith("done"), err[-2000:]
