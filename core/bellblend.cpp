@@ -10,19 +10,19 @@ static const char* const msg_Parallel = ORV_MSG(bellblend, ORV_TEXT_PARALLEL);
 static const char* const msg_XOVR = ORV_MSG(bellblend, ORV_TEXT_XOVR);
 static const char* const msg_Half_N = ORV_MSG(bellblend, ORV_TEXT_HALF_N);
 static const char* const msg_A_value =
-    "error in bellblend: A must be or bigger than 0. (当输入参数A为一个数时，它必须不小于0。)";
+    ORV_MSG(bellblend, "A must be or bigger than 0. (当输入参数A为一个数时，它必须不小于0。)");
 static const char* const msg_A_vector =
-    "error in bellblend: A must be a vector if A is an Numpy ndarray. "
-    "(当A是Numpy ndarray类型时，A必须是一个一维数组。)";
+    ORV_MSG(bellblend, "A must be a vector if A is an Numpy ndarray. "
+        "(当A是Numpy ndarray类型时，A必须是一个一维数组。)");
 static const char* const msg_A_length =
-    "error in bellblend: A must be a vector which length is equal the length of chromosome. "
-    "(当A是Numpy ndarray一维数组时，长度必须等于染色体长度。)";
+    ORV_MSG(bellblend, "A must be a vector which length is equal the length of chromosome. "
+        "(当A是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
 static const char* const msg_A_elements =
-    "error in bellblend: Every element of A must be or bigger than 0 if A is an array. "
-    "(当输入参数A是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)";
+    ORV_MSG(bellblend, "Every element of A must be or bigger than 0 if A is an array. "
+        "(当输入参数A是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)");
 static const char* const msg_A_type =
-    "error in bellblend: The type of A must be int, float or Numpy ndarray. "
-    "(输入参数A必须是float, int或者Numpy ndarray类型。)";
+    ORV_MSG(bellblend, "The type of A must be int, float or Numpy ndarray. "
+        "(输入参数A必须是float, int或者Numpy ndarray类型。)");
 
 static PyObject* bellblend(PyObject* args, PyObject* kwargs) {
     PyObject *OldChromArg, *XOVRArg = Py_None, *Half_NArg = Py_False, *AArg = Py_None,

@@ -11,21 +11,21 @@ static const char* const msg_Encoding = ORV_MSG(belljolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(belljolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(belljolt, ORV_TEXT_FIXTYPE);
 static const char* const msg_FieldDR =
-    "error in belljolt: FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)";
+    ORV_MSG(belljolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
 static const char* const msg_OldChrom = ORV_MSG(belljolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_FieldDR_rows =
-    "error in belljolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(belljolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in belljolt: FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)";
+    ORV_MSG(belljolt, "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(belljolt);
 static const char* const msg_Sigma3_value =
-    "error in belljolt: Sigma3 must not be smaller than 0 when it is a scalar. "
-    "(当输入参数Sigma3是个标量时，它必须不小于0。)";
+    ORV_MSG(belljolt, "Sigma3 must not be smaller than 0 when it is a scalar. "
+        "(当输入参数Sigma3是个标量时，它必须不小于0。)");
 static const char* const msg_Sigma3 =
-    "error in belljolt: Sigma3 illegal. (输入参数Sigma3不合法，详见belljolt帮助文档。)";
+    ORV_MSG(belljolt, "Sigma3 illegal. (输入参数Sigma3不合法，详见belljolt帮助文档。)");
 static const char* const msg_Sigma3_elements =
-    "error in belljolt: All elements of Sigma3 must not be smaller than 0 when it is a array. "
-    "(当输入参数Sigma3是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)";
+    ORV_MSG(belljolt, "All elements of Sigma3 must not be smaller than 0 when it is a array. "
+        "(当输入参数Sigma3是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)");
 
 namespace {
 

@@ -8,11 +8,11 @@ using namespace orv;
 static const char* const msg_Parallel = ORV_MSG(bitencode, ORV_TEXT_PARALLEL);
 static const char* const msg_rows = ORV_MSG(bitencode, ORV_TEXT_FIELDD_ROWS);
 static const char* const msg_disagree =
-    "error in bitencode: FieldD and Phen disagree. "
-    "(译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)";
+    ORV_MSG(bitencode, "FieldD and Phen disagree. "
+        "(译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)");
 static const char* const msg_dims =
-    "error in bitencode: Phen must be a matrix with 2 dimensions. "
-    "(种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)";
+    ORV_MSG(bitencode, "Phen must be a matrix with 2 dimensions. "
+        "(种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)");
 static const char* const msg_length = ORV_MSG(bitencode, ORV_TEXT_FIELDD_LENGTH);
 
 static PyObject* bitencode(PyObject* args, PyObject* kwargs) {

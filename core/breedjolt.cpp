@@ -10,42 +10,42 @@ using namespace orv;
 
 static const char* const msg_Encoding = ORV_MSG(breedjolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_FieldDR =
-    "error in breedjolt: FieldDR must be a Numpy ndarray in 'breedjolt'. "
-    "(译码矩阵FieldDR必须是numpy的array类型。)";
+    ORV_MSG(breedjolt, "FieldDR must be a Numpy ndarray in 'breedjolt'. "
+        "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_Parallel = ORV_MSG(breedjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_OldChrom = ORV_MSG(breedjolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_FieldDR_rows =
-    "error in breedjolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(breedjolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in breedjolt: FieldDR and OldChrom disagree. "
-    "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)";
+    ORV_MSG(breedjolt, "FieldDR and OldChrom disagree. "
+        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(breedjolt);
 static const mutation::VectorTexts msgs_MutShrink = {
-    "error in breedjolt: MutShrink must be in [0, 1]. "
-    "(当输入参数MutShrink为一个数时，它必须在[0, 1]之间。)",
-    "error in breedjolt: MutShrink must be a vector if MutShrink is an Numpy ndarray. "
-    "(当MutShrink是Numpy ndarray类型时，MutShrink必须是一个一维数组。)",
-    "error in breedjolt: MutShrink must be a vector which length is equal the length of "
-    "chromosome. (当MutShrink是Numpy ndarray一维数组时，长度必须等于染色体长度。)",
-    "error in breedjolt: Every element of MutShrink must be or bigger than 0 if MutShrink is an "
-    "array. (当输入参数MutShrink是一个Numpy ndarray一维数组时，它的各个元素必须在[0, 1]之间。)",
-    "error in breedjolt: The type of MutShrink must be int, float or Numpy ndarray. "
-    "(输入参数MutShrink必须是float, int或者Numpy ndarray类型。)"};
+    ORV_MSG(breedjolt, "MutShrink must be in [0, 1]. "
+        "(当输入参数MutShrink为一个数时，它必须在[0, 1]之间。)"),
+    ORV_MSG(breedjolt, "MutShrink must be a vector if MutShrink is an Numpy ndarray. "
+        "(当MutShrink是Numpy ndarray类型时，MutShrink必须是一个一维数组。)"),
+    ORV_MSG(breedjolt, "MutShrink must be a vector which length is equal the length of "
+        "chromosome. (当MutShrink是Numpy ndarray一维数组时，长度必须等于染色体长度。)"),
+    ORV_MSG(breedjolt, "Every element of MutShrink must be or bigger than 0 if MutShrink is an "
+        "array. (当输入参数MutShrink是一个Numpy ndarray一维数组时，它的各个元素必须在[0, 1]之间。)"),
+    ORV_MSG(breedjolt, "The type of MutShrink must be int, float or Numpy ndarray. "
+        "(输入参数MutShrink必须是float, int或者Numpy ndarray类型。)")};
 static const char* const msg_Gradient_value =
-    "error in breedjolt: Gradient must be or bigger than 0. "
-    "(当输入参数Gradient为一个数时，它必须不小于0。)";
+    ORV_MSG(breedjolt, "Gradient must be or bigger than 0. "
+        "(当输入参数Gradient为一个数时，它必须不小于0。)");
 static const char* const msg_Gradient_vector =
-    "error in breedjolt: Gradient must be a vector if Gradient is an Numpy ndarray. "
-    "(当Gradient是Numpy ndarray类型时，Gradient必须是一个一维数组。)";
+    ORV_MSG(breedjolt, "Gradient must be a vector if Gradient is an Numpy ndarray. "
+        "(当Gradient是Numpy ndarray类型时，Gradient必须是一个一维数组。)");
 static const char* const msg_Gradient_length =
-    "error in breedjolt: Gradient must be a vector which length is equal the length of "
-    "chromosome. (当Gradient是Numpy ndarray一维数组时，长度必须等于染色体长度。)";
+    ORV_MSG(breedjolt, "Gradient must be a vector which length is equal the length of "
+        "chromosome. (当Gradient是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
 static const char* const msg_Gradient_elements =
-    "error in breedjolt: Every element of Gradient must be or bigger than 0 if Gradient is an "
-    "array. (当输入参数Gradient是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)";
+    ORV_MSG(breedjolt, "Every element of Gradient must be or bigger than 0 if Gradient is an "
+        "array. (当输入参数Gradient是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)");
 static const char* const msg_Gradient_type =
-    "error in breedjolt: The type of Gradient must be int or Numpy ndarray. "
-    "(输入参数Gradient必须是int或者Numpy ndarray类型。)";
+    ORV_MSG(breedjolt, "The type of Gradient must be int or Numpy ndarray. "
+        "(输入参数Gradient必须是int或者Numpy ndarray类型。)");
 static const char* const msg_FixType = ORV_MSG(breedjolt, ORV_TEXT_FIXTYPE);
 
 namespace {

@@ -10,25 +10,25 @@ using namespace orv;
 static const char* const msg_Encoding = ORV_MSG(curvejolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(curvejolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FieldDR =
-    "error in curvejolt: FieldDR must be a Numpy ndarray in 'curvejolt'. "
-    "(译码矩阵FieldDR必须是numpy的array类型。)";
+    ORV_MSG(curvejolt, "FieldDR must be a Numpy ndarray in 'curvejolt'. "
+        "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_OldChrom = ORV_MSG(curvejolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_FieldDR_rows =
-    "error in curvejolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(curvejolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in curvejolt: FieldDR and OldChrom disagree. "
-    "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)";
+    ORV_MSG(curvejolt, "FieldDR and OldChrom disagree. "
+        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(curvejolt);
 static const mutation::VectorTexts msgs_DisI = {
-    "error in curvejolt: DisI must be or bigger than 0. (当输入参数DisI为一个数时，它必须不小于0。)",
-    "error in curvejolt: DisI must be a vector if DisI is an Numpy ndarray. "
-    "(当DisI是Numpy ndarray类型时，DisI必须是一个一维数组。)",
-    "error in curvejolt: DisI must be a vector which length is equal the length of chromosome. "
-    "(当DisI是Numpy ndarray一维数组时，长度必须等于染色体长度。)",
-    "error in curvejolt: Every element of DisI must be or bigger than 0 if DisI is an array. "
-    "(当输入参数DisI是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)",
-    "error in curvejolt: The type of DisI must be int, float or Numpy ndarray. "
-    "(输入参数DisI必须是float, int或者Numpy ndarray类型。)"};
+    ORV_MSG(curvejolt, "DisI must be or bigger than 0. (当输入参数DisI为一个数时，它必须不小于0。)"),
+    ORV_MSG(curvejolt, "DisI must be a vector if DisI is an Numpy ndarray. "
+        "(当DisI是Numpy ndarray类型时，DisI必须是一个一维数组。)"),
+    ORV_MSG(curvejolt, "DisI must be a vector which length is equal the length of chromosome. "
+        "(当DisI是Numpy ndarray一维数组时，长度必须等于染色体长度。)"),
+    ORV_MSG(curvejolt, "Every element of DisI must be or bigger than 0 if DisI is an array. "
+        "(当输入参数DisI是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)"),
+    ORV_MSG(curvejolt, "The type of DisI must be int, float or Numpy ndarray. "
+        "(输入参数DisI必须是float, int或者Numpy ndarray类型。)")};
 static const char* const msg_FixType = ORV_MSG(curvejolt, ORV_TEXT_FIXTYPE);
 
 static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {

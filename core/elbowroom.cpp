@@ -8,8 +8,8 @@ using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(elbowroom, ORV_TEXT_PARALLEL);
 static const char* const msg_disagree =
-    "error in elbowroom: ObjV and levels disagree. "
-    "(目标函数矩阵ObjV行数必须和帕累托分级Numpy ndarray一维数组levels的长度相同。)";
+    ORV_MSG(elbowroom, "ObjV and levels disagree. "
+        "(目标函数矩阵ObjV行数必须和帕累托分级Numpy ndarray一维数组levels的长度相同。)");
 
 namespace {
 

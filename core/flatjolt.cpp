@@ -11,22 +11,22 @@ static const char* const msg_Encoding = ORV_MSG(flatjolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(flatjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(flatjolt, ORV_TEXT_FIXTYPE);
 static const char* const msg_FieldDR =
-    "error in flatjolt: FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)";
+    ORV_MSG(flatjolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
 static const char* const msg_FieldDR_rows =
-    "error in flatjolt: FieldDR must be a matrix with 3 rows. (区域描述器FieldDR必须有3行。)";
+    ORV_MSG(flatjolt, "FieldDR must be a matrix with 3 rows. (区域描述器FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in flatjolt: FieldDR and OldChrom disagree. (区域描述器FieldDR的列数必须等于旧种群的列数。)";
+    ORV_MSG(flatjolt, "FieldDR and OldChrom disagree. (区域描述器FieldDR的列数必须等于旧种群的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(flatjolt);
 static const char* const msg_Middle =
-    "error in flatjolt: Middle must be None, True or False. (传入参数Middle必须是None,True或者False。)";
+    ORV_MSG(flatjolt, "Middle must be None, True or False. (传入参数Middle必须是None,True或者False。)");
 static const char* const msg_Alpha_value =
-    "error in flatjolt: Alpha must not be smaller than 0 when it is a scalar. "
-    "(当输入参数Alpha是个标量时，它必须不小于0。)";
+    ORV_MSG(flatjolt, "Alpha must not be smaller than 0 when it is a scalar. "
+        "(当输入参数Alpha是个标量时，它必须不小于0。)");
 static const char* const msg_Alpha =
-    "error in flatjolt: Alpha illegal. (输入参数Alpha不合法，详见flatjolt帮助文档。)";
+    ORV_MSG(flatjolt, "Alpha illegal. (输入参数Alpha不合法，详见flatjolt帮助文档。)");
 static const char* const msg_Alpha_elements =
-    "error in flatjolt: All elements of Alpha must not be smaller than 0 when it is a array. "
-    "(当输入参数Alpha是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)";
+    ORV_MSG(flatjolt, "All elements of Alpha must not be smaller than 0 when it is a array. "
+        "(当输入参数Alpha是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)");
 
 static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     PyObject *Encoding, *OldChromArg, *FieldDR, *PmArg = Py_None, *AlphaArg = Py_False,

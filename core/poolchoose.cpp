@@ -7,13 +7,13 @@
 using namespace orv;
 
 static const char* const msg_FitnVs =
-    "error in poolchoose: FitnVs must be a list. (输入参数FitnVs的类型必须为list。)";
+    ORV_MSG(poolchoose, "FitnVs must be a list. (输入参数FitnVs的类型必须为list。)");
 static const char* const msg_NSel =
-    "error in poolchoose: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)";
+    ORV_MSG(poolchoose, "NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)");
 static const char* const msg_MSel =
-    "error in poolchoose: MSel must be bigger than 0. (输入参数MSel必须不小于0。)";
+    ORV_MSG(poolchoose, "MSel must be bigger than 0. (输入参数MSel必须不小于0。)");
 static const char* const msg_Separate =
-    "error in poolchoose: Separate must be True or False. (输入参数Separate必须是True或False。)";
+    ORV_MSG(poolchoose, "Separate must be True or False. (输入参数Separate必须是True或False。)");
 
 namespace {
 

@@ -10,11 +10,11 @@ using namespace orv;
 
 static const char* const msg_Nind = ORV_MSG(spawnorders, ORV_TEXT_NIND);
 static const char* const msg_syntax =
-    "error in spawnorders: Invalid syntax of FieldDR. (FieldDR的格式错误。)";
+    ORV_MSG(spawnorders, "Invalid syntax of FieldDR. (FieldDR的格式错误。)");
 static const char* const msg_FieldDR = ORV_MSG(spawnorders, ORV_TEXT_FIELDDR);
 static const char* const msg_Lind =
-    "error in spawnorders: Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
-    "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)";
+    ORV_MSG(spawnorders, "Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
+        "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)");
 static const char* const msg_Parallel = ORV_MSG(spawnorders, ORV_TEXT_PARALLEL);
 
 namespace {

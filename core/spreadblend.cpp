@@ -10,19 +10,19 @@ static const char* const msg_matrix = ORV_MSG(spreadblend, ORV_TEXT_MATRIX);
 static const char* const msg_XOVR = ORV_MSG(spreadblend, ORV_TEXT_XOVR);
 static const char* const msg_Half_N = ORV_MSG(spreadblend, ORV_TEXT_HALF_N);
 static const char* const msg_n_value =
-    "error in spreadblend: n must be or bigger than 0. (当输入参数n为一个数时，它必须不小于0。)";
+    ORV_MSG(spreadblend, "n must be or bigger than 0. (当输入参数n为一个数时，它必须不小于0。)");
 static const char* const msg_n_vector =
-    "error in spreadblend: n must be a vector if n is an Numpy ndarray. "
-    "(当n是Numpy ndarray类型时，n必须是一个一维数组。)";
+    ORV_MSG(spreadblend, "n must be a vector if n is an Numpy ndarray. "
+        "(当n是Numpy ndarray类型时，n必须是一个一维数组。)");
 static const char* const msg_n_length =
-    "error in spreadblend: n must be a vector which length is equal the length of chromosome. "
-    "(当n是Numpy ndarray一维数组时，长度必须等于染色体长度。)";
+    ORV_MSG(spreadblend, "n must be a vector which length is equal the length of chromosome. "
+        "(当n是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
 static const char* const msg_n_elements =
-    "error in spreadblend: Every element of n must be or bigger than 0 if n is an array. "
-    "(当输入参数n是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)";
+    ORV_MSG(spreadblend, "Every element of n must be or bigger than 0 if n is an array. "
+        "(当输入参数n是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)");
 static const char* const msg_n_type =
-    "error in spreadblend: The type of n must be int, float or Numpy ndarray. "
-    "(输入参数n必须是float, int或者Numpy ndarray类型。)";
+    ORV_MSG(spreadblend, "The type of n must be int, float or Numpy ndarray. "
+        "(输入参数n必须是float, int或者Numpy ndarray类型。)");
 
 static PyObject* spreadblend(PyObject* args, PyObject* kwargs) {
     PyObject *OldChromArg, *XOVRArg = Py_None, *Half_NArg = Py_False, *nArg = Py_None,
