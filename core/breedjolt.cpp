@@ -85,54 +85,54 @@ View<int32_t> gradient(PyObject* obj, int Lind) {
 }  // namespace
 
 static PyObject* breedjolt(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *PmArg = Py_None, *MutShrinkArg = Py_None,
-                                                 *GradientArg = Py_None, *FixTypeArg = Py_None,
-                                                 *ParallelArg = Py_False;
+    PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *MutShrink = Py_None,
+                                                 *Gradient = Py_None, *FixType = Py_None,
+                                                 *Parallel = Py_False;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "Pm", "MutShrink",
                                         "Gradient", "FixType",  "Parallel", nullptr};
-    parse(args, kwargs, "OOO|OOOOO:breedjolt", names, &Encoding, &OldChromArg, &FieldDR, &PmArg,
-          &MutShrinkArg, &GradientArg, &FixTypeArg, &ParallelArg);
+    parse(args, kwargs, "OOO|OOOOO:breedjolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
+          &MutShrink, &Gradient, &FixType, &Parallel);
 
     // 1-3: the encoding, the decoding matrix's type, Parallel
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
     // 4, 5: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChromArg, msg_OldChrom);
+    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
     // 6-9: Pm, MutShrink, Gradient, FixType
-    View<double> pm = mutation::pm_rule(PmArg, Lind, msgs_Pm);
-    View<double> MutShrink =
-        mutation::per_gene(MutShrinkArg, Lind, 0.5, mutation::Range::unit, msgs_MutShrink);
-    View<int32_t> Gradient = gradient(GradientArg, Lind);
-    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+    View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
+    View<double> shrink =
+        mutation::per_gene(MutShrink, Lind, 0.5, mutation::Range::unit, msgs_MutShrink);
+    View<int32_t> grad = gradient(Gradient, Lind);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
     // 10: the working population; 12: the seed; 13: private copies of the bounds and kinds
-    View<double> OldChrom = prepared<double>(OldChromArg);
+    View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
     View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (OldChrom.ndim() != 2) fail(msg_OldChrom);
-    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (Chrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);
-    if (!MutShrink.has({L})) fail(msgs_MutShrink.length);
-    if (!Gradient.has({L})) fail(msg_Gradient_length);
+    if (!shrink.has({L})) fail(msgs_MutShrink.length);
+    if (!grad.has({L})) fail(msg_Gradient_length);
 
     // 11, 14: the result and the kernel
     View<double> NewChrom = result<double>({N, L});
     Status status;
-    breedjolt_k::_breedjolt(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
-                            NewChrom.data(), pm.data(), MutShrink.data(), Gradient.data(),
-                            FixType, randDelta, mode, status);
+    breedjolt_k::_breedjolt(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+                            NewChrom.data(), pm.data(), shrink.data(), grad.data(),
+                            fixType, randDelta, mode, status);
     raise_if_failed(status);
 
     // 15: an int32 copy when no variable is real

@@ -158,22 +158,22 @@ npy_intp count_true(const View<bool>& M) {
 }  // namespace
 
 static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *XrList = Py_None, *F = nullptr,
-                                                 *FixTypeArg = Py_None, *Mask_N = Py_None,
+    PyObject *Encoding, *OldChrom, *FieldDR, *XrList = Py_None, *F = nullptr,
+                                                 *FixType = Py_None, *Mask_N = Py_None,
                                                  *Parallel = Py_False;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "XrList", "F",
                                         "FixType",  "Mask_N",   "Parallel", nullptr};
-    parse(args, kwargs, "OOO|OOOOO:diffjolt", names, &Encoding, &OldChromArg, &FieldDR, &XrList,
-          &F, &FixTypeArg, &Mask_N, &Parallel);
+    parse(args, kwargs, "OOO|OOOOO:diffjolt", names, &Encoding, &OldChrom, &FieldDR, &XrList,
+          &F, &FixType, &Mask_N, &Parallel);
 
     // 1-4: encoding, the decoding matrix's type, Parallel, FixType
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
     // 5: the population's shape
-    const Shape2 shape = mutation::population(OldChromArg, msg_OldChrom);
+    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
     const npy_intp Nind = shape.rows, Lind = shape.cols;
 
     // 6: the result rows, by Mask_N
@@ -236,7 +236,7 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     }
 
     // 11: the working population
-    View<double> OldChrom = prepared<double>(OldChromArg);
+    View<double> Chrom = prepared<double>(OldChrom);
 
     // 12: the seed; 13: private copies of the bounds and kinds
     const uint32_t randDelta = draw_randDelta();
@@ -248,8 +248,8 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now
     // (a conversion above may have run the caller's code).
-    if (OldChrom.ndim() != 2) fail(msg_OldChrom);
-    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (Chrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     npy_intp rows = rows_by == Rows::population ? N : NewChrom_Nind;
     if (rows_by == Rows::mask) {
         if (mask.ndim() != 2) fail(msg_Mask_ndim);
@@ -270,14 +270,14 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     if (rows_by != Rows::mask) {
         NewChrom = result<double>({rows, L});
         if (DN == 1)
-            diffjolt_k::_diffjolt_1(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+            diffjolt_k::_diffjolt_1(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
                                     NewChrom.data(), rows, factor.F1, src[0], src[1], src[2],
-                                    ndim[0], ndim[1], ndim[2], FixType, randDelta, mode, status);
+                                    ndim[0], ndim[1], ndim[2], fixType, randDelta, mode, status);
         else
-            diffjolt_k::_diffjolt_2(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+            diffjolt_k::_diffjolt_2(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
                                     NewChrom.data(), rows, factor.F1, factor.F2, src[0], src[1],
                                     src[2], src[3], src[4], ndim[0], ndim[1], ndim[2], ndim[3],
-                                    ndim[4], FixType, randDelta, mode, status);
+                                    ndim[4], fixType, randDelta, mode, status);
     } else {
         NewChrom = result<double>({True_len});
         // the True elements of the mask, row by row (every place is written, and kept when it
@@ -291,16 +291,16 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
                 k += m[i * L + j];
             }
         if (DN == 1)
-            diffjolt_k::_diffjolt_1_mask(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+            diffjolt_k::_diffjolt_1_mask(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                          varTypes.data(), NewChrom.data(), MaskIdx.get(), True_len,
                                          rows, factor.F1, src[0], src[1], src[2], ndim[0], ndim[1],
-                                         ndim[2], FixType, randDelta, mode, status);
+                                         ndim[2], fixType, randDelta, mode, status);
         else
-            diffjolt_k::_diffjolt_2_mask(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+            diffjolt_k::_diffjolt_2_mask(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                          varTypes.data(), NewChrom.data(), MaskIdx.get(), True_len,
                                          rows, factor.F1, factor.F2, src[0], src[1], src[2],
                                          src[3], src[4], ndim[0], ndim[1], ndim[2], ndim[3],
-                                         ndim[4], FixType, randDelta, mode, status);
+                                         ndim[4], fixType, randDelta, mode, status);
     }
     raise_if_failed(status);
 
