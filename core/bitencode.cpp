@@ -1,6 +1,6 @@
 // bitencode: real and integer variable values to binary/Gray chromosomes.
 #include "support/orvalin.hpp"
-#include "front/bits.hpp"
+#include "front/decoding.hpp"
 #include "_bitencode.hpp"
 
 using namespace orv;
@@ -29,11 +29,11 @@ static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
     if (shape_len(Phen) != 2) fail(msg_dims);
 
     View<double> phen = take<double>(Phen, {Nind, Nvar}, msg_dims);
-    Array field = bits::field_matrix(FieldD, 8, Nvar, msg_rows);
-    const bits::Rows<double> r = bits::field_rows<double>(field, Nvar, true, true, msg_rows);
+    Array field = decoding::field_matrix(FieldD, 8, Nvar, msg_rows);
+    const decoding::Rows<double> r = decoding::field_rows<double>(field, Nvar, true, true, msg_rows);
 
-    const int64_t Lind = bits::chromosome_length(r.lens);
-    bits::check_length_range(r.lens, msg_length);
+    const int64_t Lind = decoding::chromosome_length(r.lens);
+    decoding::check_length_range(r.lens, msg_length);
 
     // Phen as it is after the rows' conversions, which may have run Python code.
     if (phen.ndim() != 2) fail(msg_dims);

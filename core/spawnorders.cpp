@@ -1,6 +1,6 @@
 // spawnorders: a random permutation ("P") population from the bounds of FieldDR.
 #include "support/orvalin.hpp"
-#include "front/spawn.hpp"
+#include "front/creation.hpp"
 #include "_spawnorders.hpp"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // spawnpop: creates a population by Encoding through spawnbits, spawnmixed or spawnorders.
 #include "support/orvalin.hpp"
-#include "front/spawn.hpp"
+#include "front/creation.hpp"
 
 using namespace orv;
 

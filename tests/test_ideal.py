@@ -1,4 +1,4 @@
-"""Ideal points and grids: spawnideal, spawngrid."""
+"""Reference points: spawnideal and spawngrid (spawnspread is in test_reference.py)."""
 import itertools
 
 import numpy as np

@@ -1,5 +1,6 @@
-"""Reference points and reference-guided selection: spawnspread and comb, nichechoose and
-cos_simularity, guidechoose and its cosine helpers."""
+"""Reference points and reference-guided selection: spawnspread and comb (the other reference
+points are in test_ideal.py), nichechoose and cos_simularity, guidechoose and its cosine
+helpers."""
 import itertools
 import math
 import warnings
