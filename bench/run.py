@@ -16,7 +16,7 @@ import suite  # noqa: E402
 # The topics, in the order they run: each is a module of bench/ with a function cases().
 TOPICS = [
     "creation", "decoding", "fitness", "selection", "crossover", "permcross", "blend", "mutation",
-    "rearrange", "sorting", "weigh", "reference", "ideal", "indicator", "migration", "chart",
+    "rearrange", "sorting", "weigh", "reference", "ideal", "quality", "migration", "chart",
     "loops", "overhead",
 ]
 

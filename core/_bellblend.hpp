@@ -5,7 +5,7 @@
 // Serially the C generator is seeded once with randDelta; in parallel pair i draws from its
 // own generator seeded with randDelta + i. Python-free.
 #pragma once
-#include "_pairblend.hpp"
+#include "_family_pairblend.hpp"
 #include "_gaussrand.hpp"
 #include "_checkD.hpp"
 

@@ -1,6 +1,6 @@
 // Binary/Gray decoding into real and integer values, by variable kind. Python-free.
 #pragma once
-#include "_bitcommon.hpp"
+#include "_family_bitcommon.hpp"
 
 namespace bitdecode_k {
 

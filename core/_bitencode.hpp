@@ -1,7 +1,7 @@
 // Binary/Gray encoding of real and integer values: the inverse of the decoder's mapping.
 // Python-free.
 #pragma once
-#include "_bitcommon.hpp"
+#include "_family_bitcommon.hpp"
 
 namespace bitencode_k {
 

@@ -1,6 +1,6 @@
 // Binary/Gray decoding with every variable real. Python-free.
 #pragma once
-#include "_bitcommon.hpp"
+#include "_family_bitcommon.hpp"
 
 namespace bitfloats_k {
 

@@ -1,7 +1,7 @@
 // Binary/Gray decoding with every variable integer, rounded down, both bounds included.
 // Python-free.
 #pragma once
-#include "_bitcommon.hpp"
+#include "_family_bitcommon.hpp"
 
 namespace bitwholes_k {
 

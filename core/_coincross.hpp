@@ -2,7 +2,7 @@
 // other gene with probability pc (in global mode too). With gene groups a group moves whole:
 // when it holds jRand, or when one of its genes, visited in order, draws a hit.
 #pragma once
-#include "_crossscan.hpp"
+#include "_family_crossscan.hpp"
 
 #include <type_traits>
 

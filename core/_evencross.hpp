@@ -2,7 +2,7 @@
 // probability pc. In global mode the rate is not used: every gene (group) of a child comes from
 // a row drawn for it alone.
 #pragma once
-#include "_crossscan.hpp"
+#include "_family_crossscan.hpp"
 
 namespace evencross_k {
 

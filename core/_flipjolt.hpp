@@ -12,7 +12,7 @@
 // length 1: the row comes out unchanged.
 #pragma once
 #include "support/kernel.hpp"
-#include "_rowjolt.hpp"
+#include "_family_rowjolt.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Non-dominated sort by elimination: among the individuals not yet sorted, every one that
 // another of them dominates is struck out; the rest form the next front.
 #pragma once
-#include "_frontrank.hpp"
+#include "_family_frontrank.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The sequential-search sort: the distinct rows of an objective matrix sorted into fronts, a row
 // joining a front when no row already there dominates it (an earlier row at or below it in
 // every objective from the second on; a comparison with NaN fails), with two objectives when
-// the newest row there does not. The fronts are found row by row (_frontrank.hpp), as the
+// the newest row there does not. The fronts are found row by row (_family_frontrank.hpp), as the
 // passes over the rows find them. The sort ends when the placed individuals reach nums, or
 // before a front beyond needLevel.
 #pragma once
-#include "_frontrank.hpp"
+#include "_family_frontrank.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The tree-based sort: the distinct rows of an objective matrix sorted into fronts, a row being
 // dominated by an earlier row that is at or below it in every objective from the second on
 // (a comparison with NaN fails). The fronts are those a tree search per front finds pass by
-// pass; they are found row by row (_frontrank.hpp), a search over the fronts per row. The sort
+// pass; they are found row by row (_family_frontrank.hpp), a search over the fronts per row. The sort
 // ends when the placed individuals reach nums, or before a front beyond needLevel.
 #pragma once
-#include "_frontrank.hpp"
+#include "_family_frontrank.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Shuffle crossover: single-point crossover over a fresh random order of the units, so that a
 // crossing pair exchanges a random subset of one to n - 1 units. No gene changes position.
 #pragma once
-#include "_crossframe.hpp"
+#include "_family_crossframe.hpp"
 
 namespace mixcutcross_k {
 

@@ -1,7 +1,7 @@
 // Shuffled exponential crossover: exponential crossover over a random order of the units drawn
 // afresh for every pair or global child, so that the run exchanges a random set of units.
 #pragma once
-#include "_crossframe.hpp"
+#include "_family_crossframe.hpp"
 
 namespace mixstreakcross_k {
 

@@ -1,7 +1,7 @@
 // Single-point crossover: one cut per crossing pair or global child; the units from the cut to
 // the end come from the other parent (with gene groups: the groups of higher labels).
 #pragma once
-#include "_crossframe.hpp"
+#include "_family_crossframe.hpp"
 
 namespace onecutcross_k {
 

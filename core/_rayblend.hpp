@@ -3,7 +3,7 @@
 // global mode, seeding and item generators as in intermediate recombination (_midblend.hpp).
 // Python-free.
 #pragma once
-#include "_pairblend.hpp"
+#include "_family_pairblend.hpp"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@
 // taken.
 #pragma once
 #include "support/kernel.hpp"
-#include "_rowjolt.hpp"
+#include "_family_rowjolt.hpp"
 
 #include <cstdint>
 

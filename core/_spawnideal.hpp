@@ -2,7 +2,7 @@
 // point. Python-free.
 #pragma once
 #include "support/kernel.hpp"
-#include "_weighcore.hpp"
+#include "_family_weighcore.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
-// spawnints' kernel: every variable integer (see _spawnri.hpp).
+// spawnints' kernel: every variable integer (see _family_spawnri.hpp).
 #pragma once
-#include "_spawnri.hpp"
+#include "_family_spawnri.hpp"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// spawnmixed's kernel: each variable real or integer by its kind (see _spawnri.hpp).
+// spawnmixed's kernel: each variable real or integer by its kind (see _family_spawnri.hpp).
 #pragma once
-#include "_spawnri.hpp"
+#include "_family_spawnri.hpp"
 
 #include <cstdint>
 

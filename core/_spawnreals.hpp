@@ -1,6 +1,6 @@
-// spawnreals' kernel: every variable real (see _spawnri.hpp).
+// spawnreals' kernel: every variable real (see _family_spawnri.hpp).
 #pragma once
-#include "_spawnri.hpp"
+#include "_family_spawnri.hpp"
 
 #include <cstdint>
 

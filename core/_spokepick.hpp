@@ -1,7 +1,7 @@
 // Stochastic universal sampling: Nsel equally spaced pointers on the fitness wheel after one
 // random offset; each pointer picks the individual under it.
 #pragma once
-#include "_wheel.hpp"
+#include "_family_wheel.hpp"
 
 #include <algorithm>
 #include <atomic>

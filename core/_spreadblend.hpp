@@ -4,7 +4,7 @@
 // crossed pair by its own draw; global mode draws the parents of every gene. Seeding and item
 // generators as in the other recombinations. Python-free.
 #pragma once
-#include "_pairblend.hpp"
+#include "_family_pairblend.hpp"
 #include "_checkD.hpp"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // unit to the first, is exchanged; its length follows the truncated geometric law of the rate.
 // No pair coin: the rate acts through the run length only, in global mode too.
 #pragma once
-#include "_crossframe.hpp"
+#include "_family_crossframe.hpp"
 
 namespace streakcross_k {
 

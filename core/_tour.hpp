@@ -1,6 +1,6 @@
 // Tournament selection: each pick is the fittest of Tour individuals drawn with replacement.
 #pragma once
-#include "_tournament.hpp"
+#include "_family_tournament.hpp"
 
 namespace tour_k {
 

@@ -10,7 +10,7 @@
 //     p2 of the input repaired for column p1 and the value of column p1 repaired for column p2.
 #pragma once
 #include "support/kernel.hpp"
-#include "_rowjolt.hpp"
+#include "_family_rowjolt.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Two-point crossover: two cut draws per crossing pair or global child mark an inclusive
 // segment of units that comes from the other parent.
 #pragma once
-#include "_crossframe.hpp"
+#include "_family_crossframe.hpp"
 
 #include <utility>
 

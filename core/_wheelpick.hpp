@@ -1,7 +1,7 @@
 // Roulette-wheel selection: each pick independently chooses an individual with probability
 // proportional to its fitness (with replacement).
 #pragma once
-#include "_wheel.hpp"
+#include "_family_wheel.hpp"
 
 namespace wheelpick_k {
 

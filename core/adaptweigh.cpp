@@ -13,19 +13,19 @@ static const char* const msg_CV = ORV_MSG(adaptweigh, ORV_TEXT_CV_ROWS);
 static const weigh::PenaltyMessages penalty_msgs = {msg_maxormins, msg_CV};
 
 static PyObject* adaptweigh(PyObject* args, PyObject* kwargs) {
-    PyObject *ObjVArg, *CV = Py_None, *maxormins = Py_None;
+    PyObject *ObjV, *CV = Py_None, *maxormins = Py_None;
     static const char* const names[] = {"ObjV", "CV", "maxormins", nullptr};
-    parse(args, kwargs, "O|OO:adaptweigh", names, &ObjVArg, &CV, &maxormins);
+    parse(args, kwargs, "O|OO:adaptweigh", names, &ObjV, &CV, &maxormins);
 
-    if (!PyArray_Check(ObjVArg)) fail(msg_ObjV);
+    if (!PyArray_Check(ObjV)) fail(msg_ObjV);
     // an object array is read from a private copy: its elements run code in every NumPy step
-    const Ref ObjV = hold_objects(Ref::borrow(ObjVArg));
+    const Ref objv = hold_objects(Ref::borrow(ObjV));
 
     // the working matrix: maxormins * ObjV, then CV's rule on a private float64 copy, or ObjV
     Ref work;
-    if (maxormins != Py_None) work = weigh::signed_product(maxormins, ObjV, msg_maxormins);
-    if (CV != Py_None) work = weigh::penalised(CV, ObjV, std::move(work), penalty_msgs);
-    if (!work) work = ObjV;
+    if (maxormins != Py_None) work = weigh::signed_product(maxormins, objv, msg_maxormins);
+    if (CV != Py_None) work = weigh::penalised(CV, objv, std::move(work), penalty_msgs);
+    if (!work) work = objv;
 
     // weight_j = sum_i (f_ij - min_j) / (max_j - min_j + 0.1); value_i = sum_j weight_j * f_ij
     const Ref np = numpy();

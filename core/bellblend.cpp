@@ -10,83 +10,83 @@ static const char* const msg_Parallel = ORV_MSG(bellblend, ORV_TEXT_PARALLEL);
 static const char* const msg_XOVR = ORV_MSG(bellblend, ORV_TEXT_XOVR);
 static const char* const msg_Half_N = ORV_MSG(bellblend, ORV_TEXT_HALF_N);
 static const char* const msg_A_value =
-    "error in bellblend: A must be or bigger than 0. (当输入参数A为一个数时，它必须不小于0。)";
+    ORV_MSG(bellblend, "A must be or bigger than 0. (当输入参数A为一个数时，它必须不小于0。)");
 static const char* const msg_A_vector =
-    "error in bellblend: A must be a vector if A is an Numpy ndarray. "
-    "(当A是Numpy ndarray类型时，A必须是一个一维数组。)";
+    ORV_MSG(bellblend, "A must be a vector if A is an Numpy ndarray. "
+        "(当A是Numpy ndarray类型时，A必须是一个一维数组。)");
 static const char* const msg_A_length =
-    "error in bellblend: A must be a vector which length is equal the length of chromosome. "
-    "(当A是Numpy ndarray一维数组时，长度必须等于染色体长度。)";
+    ORV_MSG(bellblend, "A must be a vector which length is equal the length of chromosome. "
+        "(当A是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
 static const char* const msg_A_elements =
-    "error in bellblend: Every element of A must be or bigger than 0 if A is an array. "
-    "(当输入参数A是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)";
+    ORV_MSG(bellblend, "Every element of A must be or bigger than 0 if A is an array. "
+        "(当输入参数A是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)");
 static const char* const msg_A_type =
-    "error in bellblend: The type of A must be int, float or Numpy ndarray. "
-    "(输入参数A必须是float, int或者Numpy ndarray类型。)";
+    ORV_MSG(bellblend, "The type of A must be int, float or Numpy ndarray. "
+        "(输入参数A必须是float, int或者Numpy ndarray类型。)");
 
 static PyObject* bellblend(PyObject* args, PyObject* kwargs) {
-    PyObject *OldChromArg, *XOVRArg = Py_None, *Half_NArg = Py_False, *AArg = Py_None,
-                           *ParallelArg = Py_None;
+    PyObject *OldChrom, *XOVR = Py_None, *Half_N = Py_False, *A = Py_None,
+                           *Parallel = Py_None;
     static const char* const names[] = {"OldChrom", "XOVR", "Half_N", "A", "Parallel", nullptr};
-    parse(args, kwargs, "O|OOOO:bellblend", names, &OldChromArg, &XOVRArg, &Half_NArg, &AArg,
-          &ParallelArg);
+    parse(args, kwargs, "O|OOOO:bellblend", names, &OldChrom, &XOVR, &Half_N, &A,
+          &Parallel);
 
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
     // fewer than two rows: the object itself, before anything else is examined
     {
-        Ref shape = shape_of(OldChromArg);
+        Ref shape = shape_of(OldChrom);
         Ref first = own(PySequence_GetItem(shape.get(), 0));
         Ref two = own(PyLong_FromLong(2));
         if (truth(PyObject_RichCompareBool(first.get(), two.get(), Py_LT))) {
-            Py_INCREF(OldChromArg);
-            return OldChromArg;
+            Py_INCREF(OldChrom);
+            return OldChrom;
         }
     }
-    const Shape2 s = shape2(OldChromArg);
+    const Shape2 s = shape2(OldChrom);
     c_int(s.rows);
-    const int LindArg = c_int(s.cols);
-    const Ref XOVR = blend::rate(XOVRArg, msg_XOVR);
-    const pairing::HalfN half = pairing::half_n(Half_NArg, msg_Half_N);
+    const int cols = c_int(s.cols);
+    const Ref xovr = blend::rate(XOVR, msg_XOVR);
+    const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
 
-    // A: the exploitation parameter of every gene, as Lind float64 entries
-    View<double> A;
-    if (AArg == Py_None) {
-        A = blend::vector(LindArg, 1.4826);
-    } else if (PyFloat_Check(AArg) || PyLong_Check(AArg)) {
-        if (compare_int(AArg, 0, Py_LT)) fail(msg_A_value);
-        A = blend::vector(LindArg, host_float(AArg));
-    } else if (PyArray_Check(AArg)) {
-        auto* a = reinterpret_cast<PyArrayObject*>(AArg);
+    // factors: the exploitation parameter A of every gene, as Lind float64 entries
+    View<double> factors;
+    if (A == Py_None) {
+        factors = blend::vector(cols, 1.4826);
+    } else if (PyFloat_Check(A) || PyLong_Check(A)) {
+        if (compare_int(A, 0, Py_LT)) fail(msg_A_value);
+        factors = blend::vector(cols, host_float(A));
+    } else if (PyArray_Check(A)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(A);
         if (PyArray_NDIM(a) != 1) fail(msg_A_vector);
-        if (PyArray_DIM(a, 0) != LindArg) fail(msg_A_length);
-        A = take<double>(AArg, {LindArg}, msg_A_length);
-        if (bellblend_k::_checkA(A.data(), A.dim(0))) fail(msg_A_elements);
+        if (PyArray_DIM(a, 0) != cols) fail(msg_A_length);
+        factors = take<double>(A, {cols}, msg_A_length);
+        if (bellblend_k::_checkA(factors.data(), factors.dim(0))) fail(msg_A_elements);
     } else {
         fail(msg_A_type);
     }
 
-    const double pc = host_float(XOVR.get());
+    const double pc = host_float(xovr.get());
     const uint32_t randDelta = draw_randDelta();
 
     // the views as they are now: the conversions and the seed may have run the caller's code
-    const View<double> X = prepared<double>(OldChromArg);
+    const View<double> X = prepared<double>(OldChrom);
     if (X.ndim() != 2) shape2(X.get());  // the host's unpacking error
     const int64_t Nind = X.dim(0), Lind = X.dim(1);
-    if (!A.has({Lind})) fail(msg_A_length);
+    if (!factors.has({Lind})) fail(msg_A_length);
 
     View<double> NewChrom;
     if (half.global) {
         const int64_t Num = pairing::rows(half, Nind);
         NewChrom = result<double>({Num, Lind});
-        bellblend_k::_bellblend_gb(X.data(), Nind, Lind, NewChrom.data(), Num, A.data(),
+        bellblend_k::_bellblend_gb(X.data(), Nind, Lind, NewChrom.data(), Num, factors.data(),
                                    randDelta, mode);
     } else if (half.half) {
         NewChrom = result<double>({Nind / 2, Lind});
-        bellblend_k::_bellblend_half(X.data(), Nind, Lind, NewChrom.data(), pc, A.data(),
+        bellblend_k::_bellblend_half(X.data(), Nind, Lind, NewChrom.data(), pc, factors.data(),
                                      randDelta, mode);
     } else {
         NewChrom = result<double>({Nind, Lind});
-        bellblend_k::_bellblend(X.data(), Nind, Lind, NewChrom.data(), pc, A.data(), randDelta,
+        bellblend_k::_bellblend(X.data(), Nind, Lind, NewChrom.data(), pc, factors.data(), randDelta,
                                 mode);
     }
     return NewChrom.release();

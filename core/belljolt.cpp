@@ -11,29 +11,29 @@ static const char* const msg_Encoding = ORV_MSG(belljolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(belljolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(belljolt, ORV_TEXT_FIXTYPE);
 static const char* const msg_FieldDR =
-    "error in belljolt: FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)";
+    ORV_MSG(belljolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
 static const char* const msg_OldChrom = ORV_MSG(belljolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_FieldDR_rows =
-    "error in belljolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(belljolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in belljolt: FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)";
+    ORV_MSG(belljolt, "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(belljolt);
 static const char* const msg_Sigma3_value =
-    "error in belljolt: Sigma3 must not be smaller than 0 when it is a scalar. "
-    "(当输入参数Sigma3是个标量时，它必须不小于0。)";
+    ORV_MSG(belljolt, "Sigma3 must not be smaller than 0 when it is a scalar. "
+        "(当输入参数Sigma3是个标量时，它必须不小于0。)");
 static const char* const msg_Sigma3 =
-    "error in belljolt: Sigma3 illegal. (输入参数Sigma3不合法，详见belljolt帮助文档。)";
+    ORV_MSG(belljolt, "Sigma3 illegal. (输入参数Sigma3不合法，详见belljolt帮助文档。)");
 static const char* const msg_Sigma3_elements =
-    "error in belljolt: All elements of Sigma3 must not be smaller than 0 when it is a array. "
-    "(当输入参数Sigma3是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)";
+    ORV_MSG(belljolt, "All elements of Sigma3 must not be smaller than 0 when it is a array. "
+        "(当输入参数Sigma3是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)");
 
 namespace {
 
 // Middle * 1 as a C int: an int as it is, anything else through its integer conversion (a
 // float truncated toward zero); none, or one beyond a C int, is the host's error.
-int32_t middle(PyObject* Middle) {
+int32_t middle(PyObject* mid) {
     Ref one = own(PyLong_FromLong(1));
-    Ref m = own(PyNumber_Multiply(Middle, one.get()));
+    Ref m = own(PyNumber_Multiply(mid, one.get()));
     if (!PyLong_Check(m.get())) {
         PyNumberMethods* nb = Py_TYPE(m.get())->tp_as_number;
         if (!nb || !nb->nb_int) fail_as(PyExc_TypeError, "an integer is required");
@@ -50,50 +50,50 @@ int32_t middle(PyObject* Middle) {
 }  // namespace
 
 static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *PmArg = Py_None, *Sigma3Arg = Py_False,
-                                                 *MiddleArg = Py_False, *FixTypeArg = Py_None,
-                                                 *ParallelArg = Py_False;
+    PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *Sigma3 = Py_False,
+                                                 *Middle = Py_False, *FixType = Py_None,
+                                                 *Parallel = Py_False;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "Pm", "Sigma3",
                                         "Middle",   "FixType",  "Parallel", nullptr};
-    parse(args, kwargs, "OOO|OOOOO:belljolt", names, &Encoding, &OldChromArg, &FieldDR, &PmArg,
-          &Sigma3Arg, &MiddleArg, &FixTypeArg, &ParallelArg);
+    parse(args, kwargs, "OOO|OOOOO:belljolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
+          &Sigma3, &Middle, &FixType, &Parallel);
 
     // 1-4: the encoding, Parallel, FixType, the decoding matrix's type
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
-    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
     // 5-7: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChromArg, msg_OldChrom);
+    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
     // 8: the per-gene probabilities; 9: Middle, not checked
-    View<double> pm = mutation::pm_rule(PmArg, Lind, msgs_Pm);
-    if (MiddleArg == Py_None) MiddleArg = Py_False;
+    View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
+    if (Middle == Py_None) Middle = Py_False;
 
     // 10: the form of Sigma3 (0 bool, 1 scalar, 2 array)
-    if (Sigma3Arg == Py_None) Sigma3Arg = Py_False;
+    if (Sigma3 == Py_None) Sigma3 = Py_False;
     int Type;
-    if (PyBool_Check(Sigma3Arg)) {
+    if (PyBool_Check(Sigma3)) {
         Type = 0;
-    } else if (is_number(Sigma3Arg)) {
-        if (mutation::below(Sigma3Arg, 0)) fail(msg_Sigma3_value);
+    } else if (is_number(Sigma3)) {
+        if (mutation::below(Sigma3, 0)) fail(msg_Sigma3_value);
         Type = 1;
-    } else if (PyArray_Check(Sigma3Arg)) {
-        auto* a = reinterpret_cast<PyArrayObject*>(Sigma3Arg);
+    } else if (PyArray_Check(Sigma3)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(Sigma3);
         if (PyArray_NDIM(a) != 1 || PyArray_DIM(a, 0) != Lind) fail(msg_Sigma3);
-        if (mutation::any_below_zero(Sigma3Arg)) fail(msg_Sigma3_elements);
+        if (mutation::any_below_zero(Sigma3)) fail(msg_Sigma3_elements);
         Type = 2;
     } else {
         fail(msg_Sigma3);
     }
 
     // 11: the working population; 13: the seed; 14: private copies of the bounds and kinds
-    View<double> OldChrom = prepared<double>(OldChromArg);
+    View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
@@ -101,15 +101,15 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
 
     // 15: Middle as a C int (after the seed), Sigma3 as the kernel takes it: a double at full
     // precision, or a private copy the kernel turns into deviations
-    const int32_t Middle = middle(MiddleArg);
+    const int32_t mid = middle(Middle);
     double sigma3 = 0.0;
     View<double> sigmas;
-    if (Type == 1) sigma3 = as_double(Sigma3Arg);
-    if (Type == 2) sigmas = take_copy<double>(Sigma3Arg);
+    if (Type == 1) sigma3 = as_double(Sigma3);
+    if (Type == 2) sigmas = take_copy<double>(Sigma3);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (OldChrom.ndim() != 2) fail(msg_OldChrom);
-    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (Chrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);
     if (Type == 2 && !sigmas.has({L})) fail(msg_Sigma3);
@@ -118,17 +118,17 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
     View<double> NewChrom = result<double>({N, L});
     Status status;
     if (Type == 0)
-        belljolt_k::_belljolt_bool(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
-                                   NewChrom.data(), pm.data(), Sigma3Arg == Py_True, Middle,
-                                   FixType, randDelta, mode, status);
+        belljolt_k::_belljolt_bool(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+                                   NewChrom.data(), pm.data(), Sigma3 == Py_True, mid,
+                                   fixType, randDelta, mode, status);
     else if (Type == 1)
-        belljolt_k::_belljolt_scalar(OldChrom.data(), N, L, lbs.data(), ubs.data(),
-                                     varTypes.data(), NewChrom.data(), pm.data(), sigma3, Middle,
-                                     FixType, randDelta, mode, status);
+        belljolt_k::_belljolt_scalar(Chrom.data(), N, L, lbs.data(), ubs.data(),
+                                     varTypes.data(), NewChrom.data(), pm.data(), sigma3, mid,
+                                     fixType, randDelta, mode, status);
     else
-        belljolt_k::_belljolt_array(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+        belljolt_k::_belljolt_array(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                     varTypes.data(), NewChrom.data(), pm.data(), sigmas.data(),
-                                    Middle, FixType, randDelta, mode, status);
+                                    mid, fixType, randDelta, mode, status);
     raise_if_failed(status);
 
     // 16: an int32 copy when no variable is real

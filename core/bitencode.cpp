@@ -1,6 +1,6 @@
 // bitencode: real and integer variable values to binary/Gray chromosomes.
 #include "support/orvalin.hpp"
-#include "front/bits.hpp"
+#include "front/decoding.hpp"
 #include "_bitencode.hpp"
 
 using namespace orv;
@@ -8,42 +8,42 @@ using namespace orv;
 static const char* const msg_Parallel = ORV_MSG(bitencode, ORV_TEXT_PARALLEL);
 static const char* const msg_rows = ORV_MSG(bitencode, ORV_TEXT_FIELDD_ROWS);
 static const char* const msg_disagree =
-    "error in bitencode: FieldD and Phen disagree. "
-    "(译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)";
+    ORV_MSG(bitencode, "FieldD and Phen disagree. "
+        "(译码矩阵FieldD的列数必须等于种群表现型矩阵Phen的列数。)");
 static const char* const msg_dims =
-    "error in bitencode: Phen must be a matrix with 2 dimensions. "
-    "(种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)";
+    ORV_MSG(bitencode, "Phen must be a matrix with 2 dimensions. "
+        "(种群表现型矩阵Phen必须是二维的Numpy ndarray类型矩阵。)");
 static const char* const msg_length = ORV_MSG(bitencode, ORV_TEXT_FIELDD_LENGTH);
 
 static PyObject* bitencode(PyObject* args, PyObject* kwargs) {
-    PyObject *PhenArg, *FieldDArg, *ParallelArg = Py_False;
+    PyObject *Phen, *FieldD, *Parallel = Py_False;
     static const char* const names[] = {"Phen", "FieldD", "Parallel", nullptr};
-    parse(args, kwargs, "OO|O:bitencode", names, &PhenArg, &FieldDArg, &ParallelArg);
+    parse(args, kwargs, "OO|O:bitencode", names, &Phen, &FieldD, &Parallel);
 
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
-    const int Nind = shape_at_int(PhenArg, 0);
-    const int eight = shape_at_int(FieldDArg, 0);
-    const int Nvar = shape_at_int(FieldDArg, 1);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const int Nind = shape_at_int(Phen, 0);
+    const int eight = shape_at_int(FieldD, 0);
+    const int Nvar = shape_at_int(FieldD, 1);
     if (eight != 8) fail(msg_rows);
-    if (Nvar != shape_at(PhenArg, 1)) fail(msg_disagree);
-    if (shape_len(PhenArg) != 2) fail(msg_dims);
+    if (Nvar != shape_at(Phen, 1)) fail(msg_disagree);
+    if (shape_len(Phen) != 2) fail(msg_dims);
 
-    View<double> Phen = take<double>(PhenArg, {Nind, Nvar}, msg_dims);
-    Array FieldD = bits::field_matrix(FieldDArg, 8, Nvar, msg_rows);
-    const bits::Rows<double> r = bits::field_rows<double>(FieldD, Nvar, true, true, msg_rows);
+    View<double> phen = take<double>(Phen, {Nind, Nvar}, msg_dims);
+    Array field = decoding::field_matrix(FieldD, 8, Nvar, msg_rows);
+    const decoding::Rows<double> r = decoding::field_rows<double>(field, Nvar, true, true, msg_rows);
 
-    const int64_t Lind = bits::chromosome_length(r.lens);
-    bits::check_length_range(r.lens, msg_length);
+    const int64_t Lind = decoding::chromosome_length(r.lens);
+    decoding::check_length_range(r.lens, msg_length);
 
     // Phen as it is after the rows' conversions, which may have run Python code.
-    if (Phen.ndim() != 2) fail(msg_dims);
-    if (!Phen.has({kAny, r.lens.size()})) fail(msg_disagree);
+    if (phen.ndim() != 2) fail(msg_dims);
+    if (!phen.has({kAny, r.lens.size()})) fail(msg_disagree);
 
-    View<int32_t> Chrom = result<int32_t>({Phen.dim(0), Lind});
+    View<int32_t> Chrom = result<int32_t>({phen.dim(0), Lind});
     Status status;
-    bitencode_k::_bitencode(Phen.data(), Phen.dim(0), Lind, r.lens.data(), r.lbs.data(),
+    bitencode_k::_bitencode(phen.data(), phen.dim(0), Lind, r.lens.data(), r.lbs.data(),
                             r.ubs.data(), r.codes.data(), r.lbins.data(), r.ubins.data(),
-                            r.varTypes.data(), Chrom.data(), Phen.dim(1), mode, status);
+                            r.varTypes.data(), Chrom.data(), phen.dim(1), mode, status);
     raise_if_failed(status);
     return Chrom.release();
 }

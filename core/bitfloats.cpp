@@ -1,6 +1,6 @@
 // bitfloats: binary/Gray chromosomes to real variable values.
 #include "support/orvalin.hpp"
-#include "front/bits.hpp"
+#include "front/decoding.hpp"
 #include "_bitfloats.hpp"
 
 using namespace orv;
@@ -11,17 +11,17 @@ static const char* const msg_rows = ORV_MSG(bitfloats, ORV_TEXT_FIELDD_ROWS);
 static const char* const msg_agree = ORV_MSG(bitfloats, ORV_TEXT_FIELDD_AGREE);
 static const char* const msg_length = ORV_MSG(bitfloats, ORV_TEXT_FIELDD_LENGTH);
 
-static const bits::Messages msgs = {msg_Parallel, msg_dims, msg_rows, msg_agree, msg_length};
+static const decoding::Messages msgs = {msg_Parallel, msg_dims, msg_rows, msg_agree, msg_length};
 
 static PyObject* bitfloats(PyObject* args, PyObject* kwargs) {
     PyObject *Chrom, *FieldD, *Parallel = Py_False;
     static const char* const names[] = {"Chrom", "FieldD", "Parallel", nullptr};
     parse(args, kwargs, "OO|O:bitfloats", names, &Chrom, &FieldD, &Parallel);
 
-    bits::Decoding d = bits::decode_front(Chrom, FieldD, Parallel, msgs);
-    const bits::Rows<double> r = bits::field_rows<double>(d.FieldD, d.Nvar, true, false, msg_rows);
-    bits::check_lengths(r.lens, d, msgs);
-    bits::check_chrom(d, msgs);
+    decoding::Decoding d = decoding::decode_front(Chrom, FieldD, Parallel, msgs);
+    const decoding::Rows<double> r = decoding::field_rows<double>(d.FieldD, d.Nvar, true, false, msg_rows);
+    decoding::check_lengths(r.lens, d, msgs);
+    decoding::check_chrom(d, msgs);
 
     const int64_t Nind = d.Chrom.dim(0), Nvar = r.lens.size();
     View<double> Phen = result<double>({Nind, Nvar});

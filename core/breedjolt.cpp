@@ -10,42 +10,42 @@ using namespace orv;
 
 static const char* const msg_Encoding = ORV_MSG(breedjolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_FieldDR =
-    "error in breedjolt: FieldDR must be a Numpy ndarray in 'breedjolt'. "
-    "(译码矩阵FieldDR必须是numpy的array类型。)";
+    ORV_MSG(breedjolt, "FieldDR must be a Numpy ndarray in 'breedjolt'. "
+        "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_Parallel = ORV_MSG(breedjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_OldChrom = ORV_MSG(breedjolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_FieldDR_rows =
-    "error in breedjolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(breedjolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in breedjolt: FieldDR and OldChrom disagree. "
-    "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)";
+    ORV_MSG(breedjolt, "FieldDR and OldChrom disagree. "
+        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(breedjolt);
 static const mutation::VectorTexts msgs_MutShrink = {
-    "error in breedjolt: MutShrink must be in [0, 1]. "
-    "(当输入参数MutShrink为一个数时，它必须在[0, 1]之间。)",
-    "error in breedjolt: MutShrink must be a vector if MutShrink is an Numpy ndarray. "
-    "(当MutShrink是Numpy ndarray类型时，MutShrink必须是一个一维数组。)",
-    "error in breedjolt: MutShrink must be a vector which length is equal the length of "
-    "chromosome. (当MutShrink是Numpy ndarray一维数组时，长度必须等于染色体长度。)",
-    "error in breedjolt: Every element of MutShrink must be or bigger than 0 if MutShrink is an "
-    "array. (当输入参数MutShrink是一个Numpy ndarray一维数组时，它的各个元素必须在[0, 1]之间。)",
-    "error in breedjolt: The type of MutShrink must be int, float or Numpy ndarray. "
-    "(输入参数MutShrink必须是float, int或者Numpy ndarray类型。)"};
+    ORV_MSG(breedjolt, "MutShrink must be in [0, 1]. "
+        "(当输入参数MutShrink为一个数时，它必须在[0, 1]之间。)"),
+    ORV_MSG(breedjolt, "MutShrink must be a vector if MutShrink is an Numpy ndarray. "
+        "(当MutShrink是Numpy ndarray类型时，MutShrink必须是一个一维数组。)"),
+    ORV_MSG(breedjolt, "MutShrink must be a vector which length is equal the length of "
+        "chromosome. (当MutShrink是Numpy ndarray一维数组时，长度必须等于染色体长度。)"),
+    ORV_MSG(breedjolt, "Every element of MutShrink must be or bigger than 0 if MutShrink is an "
+        "array. (当输入参数MutShrink是一个Numpy ndarray一维数组时，它的各个元素必须在[0, 1]之间。)"),
+    ORV_MSG(breedjolt, "The type of MutShrink must be int, float or Numpy ndarray. "
+        "(输入参数MutShrink必须是float, int或者Numpy ndarray类型。)")};
 static const char* const msg_Gradient_value =
-    "error in breedjolt: Gradient must be or bigger than 0. "
-    "(当输入参数Gradient为一个数时，它必须不小于0。)";
+    ORV_MSG(breedjolt, "Gradient must be or bigger than 0. "
+        "(当输入参数Gradient为一个数时，它必须不小于0。)");
 static const char* const msg_Gradient_vector =
-    "error in breedjolt: Gradient must be a vector if Gradient is an Numpy ndarray. "
-    "(当Gradient是Numpy ndarray类型时，Gradient必须是一个一维数组。)";
+    ORV_MSG(breedjolt, "Gradient must be a vector if Gradient is an Numpy ndarray. "
+        "(当Gradient是Numpy ndarray类型时，Gradient必须是一个一维数组。)");
 static const char* const msg_Gradient_length =
-    "error in breedjolt: Gradient must be a vector which length is equal the length of "
-    "chromosome. (当Gradient是Numpy ndarray一维数组时，长度必须等于染色体长度。)";
+    ORV_MSG(breedjolt, "Gradient must be a vector which length is equal the length of "
+        "chromosome. (当Gradient是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
 static const char* const msg_Gradient_elements =
-    "error in breedjolt: Every element of Gradient must be or bigger than 0 if Gradient is an "
-    "array. (当输入参数Gradient是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)";
+    ORV_MSG(breedjolt, "Every element of Gradient must be or bigger than 0 if Gradient is an "
+        "array. (当输入参数Gradient是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)");
 static const char* const msg_Gradient_type =
-    "error in breedjolt: The type of Gradient must be int or Numpy ndarray. "
-    "(输入参数Gradient必须是int或者Numpy ndarray类型。)";
+    ORV_MSG(breedjolt, "The type of Gradient must be int or Numpy ndarray. "
+        "(输入参数Gradient必须是int或者Numpy ndarray类型。)");
 static const char* const msg_FixType = ORV_MSG(breedjolt, ORV_TEXT_FIXTYPE);
 
 namespace {
@@ -85,54 +85,54 @@ View<int32_t> gradient(PyObject* obj, int Lind) {
 }  // namespace
 
 static PyObject* breedjolt(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *PmArg = Py_None, *MutShrinkArg = Py_None,
-                                                 *GradientArg = Py_None, *FixTypeArg = Py_None,
-                                                 *ParallelArg = Py_False;
+    PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *MutShrink = Py_None,
+                                                 *Gradient = Py_None, *FixType = Py_None,
+                                                 *Parallel = Py_False;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "Pm", "MutShrink",
                                         "Gradient", "FixType",  "Parallel", nullptr};
-    parse(args, kwargs, "OOO|OOOOO:breedjolt", names, &Encoding, &OldChromArg, &FieldDR, &PmArg,
-          &MutShrinkArg, &GradientArg, &FixTypeArg, &ParallelArg);
+    parse(args, kwargs, "OOO|OOOOO:breedjolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
+          &MutShrink, &Gradient, &FixType, &Parallel);
 
     // 1-3: the encoding, the decoding matrix's type, Parallel
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
     // 4, 5: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChromArg, msg_OldChrom);
+    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
     // 6-9: Pm, MutShrink, Gradient, FixType
-    View<double> pm = mutation::pm_rule(PmArg, Lind, msgs_Pm);
-    View<double> MutShrink =
-        mutation::per_gene(MutShrinkArg, Lind, 0.5, mutation::Range::unit, msgs_MutShrink);
-    View<int32_t> Gradient = gradient(GradientArg, Lind);
-    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+    View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
+    View<double> shrink =
+        mutation::per_gene(MutShrink, Lind, 0.5, mutation::Range::unit, msgs_MutShrink);
+    View<int32_t> grad = gradient(Gradient, Lind);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
     // 10: the working population; 12: the seed; 13: private copies of the bounds and kinds
-    View<double> OldChrom = prepared<double>(OldChromArg);
+    View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
     View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (OldChrom.ndim() != 2) fail(msg_OldChrom);
-    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (Chrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);
-    if (!MutShrink.has({L})) fail(msgs_MutShrink.length);
-    if (!Gradient.has({L})) fail(msg_Gradient_length);
+    if (!shrink.has({L})) fail(msgs_MutShrink.length);
+    if (!grad.has({L})) fail(msg_Gradient_length);
 
     // 11, 14: the result and the kernel
     View<double> NewChrom = result<double>({N, L});
     Status status;
-    breedjolt_k::_breedjolt(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
-                            NewChrom.data(), pm.data(), MutShrink.data(), Gradient.data(),
-                            FixType, randDelta, mode, status);
+    breedjolt_k::_breedjolt(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+                            NewChrom.data(), pm.data(), shrink.data(), grad.data(),
+                            fixType, randDelta, mode, status);
     raise_if_failed(status);
 
     // 15: an int32 copy when no variable is real

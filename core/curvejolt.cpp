@@ -10,64 +10,64 @@ using namespace orv;
 static const char* const msg_Encoding = ORV_MSG(curvejolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(curvejolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FieldDR =
-    "error in curvejolt: FieldDR must be a Numpy ndarray in 'curvejolt'. "
-    "(译码矩阵FieldDR必须是numpy的array类型。)";
+    ORV_MSG(curvejolt, "FieldDR must be a Numpy ndarray in 'curvejolt'. "
+        "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_OldChrom = ORV_MSG(curvejolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_FieldDR_rows =
-    "error in curvejolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(curvejolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in curvejolt: FieldDR and OldChrom disagree. "
-    "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)";
+    ORV_MSG(curvejolt, "FieldDR and OldChrom disagree. "
+        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(curvejolt);
 static const mutation::VectorTexts msgs_DisI = {
-    "error in curvejolt: DisI must be or bigger than 0. (当输入参数DisI为一个数时，它必须不小于0。)",
-    "error in curvejolt: DisI must be a vector if DisI is an Numpy ndarray. "
-    "(当DisI是Numpy ndarray类型时，DisI必须是一个一维数组。)",
-    "error in curvejolt: DisI must be a vector which length is equal the length of chromosome. "
-    "(当DisI是Numpy ndarray一维数组时，长度必须等于染色体长度。)",
-    "error in curvejolt: Every element of DisI must be or bigger than 0 if DisI is an array. "
-    "(当输入参数DisI是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)",
-    "error in curvejolt: The type of DisI must be int, float or Numpy ndarray. "
-    "(输入参数DisI必须是float, int或者Numpy ndarray类型。)"};
+    ORV_MSG(curvejolt, "DisI must be or bigger than 0. (当输入参数DisI为一个数时，它必须不小于0。)"),
+    ORV_MSG(curvejolt, "DisI must be a vector if DisI is an Numpy ndarray. "
+        "(当DisI是Numpy ndarray类型时，DisI必须是一个一维数组。)"),
+    ORV_MSG(curvejolt, "DisI must be a vector which length is equal the length of chromosome. "
+        "(当DisI是Numpy ndarray一维数组时，长度必须等于染色体长度。)"),
+    ORV_MSG(curvejolt, "Every element of DisI must be or bigger than 0 if DisI is an array. "
+        "(当输入参数DisI是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)"),
+    ORV_MSG(curvejolt, "The type of DisI must be int, float or Numpy ndarray. "
+        "(输入参数DisI必须是float, int或者Numpy ndarray类型。)")};
 static const char* const msg_FixType = ORV_MSG(curvejolt, ORV_TEXT_FIXTYPE);
 
 static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *PmArg = Py_None, *DisIArg = Py_None,
-                                                 *FixTypeArg = Py_None, *ParallelArg = Py_False,
+    PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *DisI = Py_None,
+                                                 *FixType = Py_None, *Parallel = Py_False,
                                                  *params7 = Py_None;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR",  "Pm",     "DisI",
                                         "FixType",  "Parallel", "params7", nullptr};
-    parse(args, kwargs, "OOO|OOOOO:curvejolt", names, &Encoding, &OldChromArg, &FieldDR, &PmArg,
-          &DisIArg, &FixTypeArg, &ParallelArg, &params7);
+    parse(args, kwargs, "OOO|OOOOO:curvejolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
+          &DisI, &FixType, &Parallel, &params7);
 
     // 1-3: the encoding, Parallel, the decoding matrix's type
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
     // 4, 5: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChromArg, msg_OldChrom);
+    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
     // 6-8: Pm, DisI, FixType
-    View<double> pm = mutation::pm_rule(PmArg, Lind, msgs_Pm);
+    View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
     View<double> disI =
-        mutation::per_gene(DisIArg, Lind, 20.0, mutation::Range::nonnegative, msgs_DisI);
-    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+        mutation::per_gene(DisI, Lind, 20.0, mutation::Range::nonnegative, msgs_DisI);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
     // 9: the working population; 11: the seed; 12: private copies of the bounds and kinds
-    View<double> OldChrom = prepared<double>(OldChromArg);
+    View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
     View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (OldChrom.ndim() != 2) fail(msg_OldChrom);
-    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (Chrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);
     if (!disI.has({L})) fail(msgs_DisI.length);
@@ -76,12 +76,12 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
     View<double> NewChrom = result<double>({N, L});
     Status status;
     if (N == 1)
-        curvejolt_k::_curvejolt_1D(OldChrom.data(), L, lbs.data(), ubs.data(), varTypes.data(),
-                                   NewChrom.data(), pm.data(), disI.data(), FixType, randDelta,
+        curvejolt_k::_curvejolt_1D(Chrom.data(), L, lbs.data(), ubs.data(), varTypes.data(),
+                                   NewChrom.data(), pm.data(), disI.data(), fixType, randDelta,
                                    mode, status);
     else
-        curvejolt_k::_curvejolt(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
-                                NewChrom.data(), pm.data(), disI.data(), FixType, randDelta, mode,
+        curvejolt_k::_curvejolt(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+                                NewChrom.data(), pm.data(), disI.data(), fixType, randDelta, mode,
                                 status);
     raise_if_failed(status);
 

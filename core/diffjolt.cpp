@@ -10,65 +10,65 @@ using namespace orv;
 
 static const char* const msg_Encoding = ORV_MSG(diffjolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_FieldDR =
-    "error in diffjolt: FieldDR must be a Numpy ndarray in 'diffjolt'. "
-    "(译码矩阵FieldDR必须是numpy的array类型。)";
+    ORV_MSG(diffjolt, "FieldDR must be a Numpy ndarray in 'diffjolt'. "
+        "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_Parallel = ORV_MSG(diffjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(diffjolt, ORV_TEXT_FIXTYPE);
 static const char* const msg_OldChrom =
-    "error in diffjolt: OldChrom must be a matrix with 2 dimensions. "
-    "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)";
+    ORV_MSG(diffjolt, "OldChrom must be a matrix with 2 dimensions. "
+        "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)");
 static const char* const msg_Mask_int =
-    "error in diffjolt: Mask_N must be bigger than 0 when it is a integer. "
-    "(当传入参数Mask_N是int类型时，它必须是正整数。)";
+    ORV_MSG(diffjolt, "Mask_N must be bigger than 0 when it is a integer. "
+        "(当传入参数Mask_N是int类型时，它必须是正整数。)");
 static const char* const msg_Mask_ndim =
-    "error in diffjolt: The dimension of Mask_N must be 2 when it is a Numpy ndarray. "
-    "(当传入参数Mask_N是Numpy ndarray类型时，它必须是2维的。)";
+    ORV_MSG(diffjolt, "The dimension of Mask_N must be 2 when it is a Numpy ndarray. "
+        "(当传入参数Mask_N是Numpy ndarray类型时，它必须是2维的。)");
 static const char* const msg_Mask_bool =
-    "error in diffjolt: The element of Mask_N must be True or False when Mask_N is a Numpy "
-    "ndarray. (当传入参数Mask_N是Numpy ndarray类型时，它的元素必须是True或False。)";
+    ORV_MSG(diffjolt, "The element of Mask_N must be True or False when Mask_N is a Numpy "
+        "ndarray. (当传入参数Mask_N是Numpy ndarray类型时，它的元素必须是True或False。)");
 static const char* const msg_Mask_cols =
-    "error in diffjolt: Mask_N must have as many columns as OldChrom. "
-    "(掩码矩阵Mask_N的列数必须与种群染色体矩阵OldChrom的列数相同。)";
+    ORV_MSG(diffjolt, "Mask_N must have as many columns as OldChrom. "
+        "(掩码矩阵Mask_N的列数必须与种群染色体矩阵OldChrom的列数相同。)");
 static const char* const msg_Mask_type =
-    "error in diffjolt: Mask_N type error. (传入参数Mask_N的类型错误，详见API文档。)";
+    ORV_MSG(diffjolt, "Mask_N type error. (传入参数Mask_N的类型错误，详见API文档。)");
 static const char* const msg_FieldDR_rows =
-    "error in diffjolt: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(diffjolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in diffjolt: FieldDR and OldChrom disagree. "
-    "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)";
+    ORV_MSG(diffjolt, "FieldDR and OldChrom disagree. "
+        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
 static const char* const msg_F1 =
-    "error in diffjolt: F1 must be a scalar. (变异缩放因子F1必须是一个标量。)";
+    ORV_MSG(diffjolt, "F1 must be a scalar. (变异缩放因子F1必须是一个标量。)");
 static const char* const msg_F2 =
-    "error in diffjolt: F2 must be a scalar. (变异缩放因子F2必须是一个标量。)";
+    ORV_MSG(diffjolt, "F2 must be a scalar. (变异缩放因子F2必须是一个标量。)");
 static const char* const msg_F_type =
-    "error in diffjolt: F must be a scalar or a list. (输入参数F必须是一个标量或者list列表。)";
+    ORV_MSG(diffjolt, "F must be a scalar or a list. (输入参数F必须是一个标量或者list列表。)");
 static const char* const msg_F_negative =
-    "error in diffjolt: All the F must be a bigger than 0. (所有的缩放因子F必须大于0。)";
-static const char* const msg_XrList = "error in diffjolt: XrList must be a list. (XrList必须是list类型。)";
+    ORV_MSG(diffjolt, "All the F must be a bigger than 0. (所有的缩放因子F必须大于0。)");
+static const char* const msg_XrList = ORV_MSG(diffjolt, "XrList must be a list. (XrList必须是list类型。)");
 static const char* const msg_XrList_len =
-    "error in diffjolt: The length of XrList must not be over than 5. "
-    "(输入参数XrList所包含的元素个数必须不超过5个)";
+    ORV_MSG(diffjolt, "The length of XrList must not be over than 5. "
+        "(输入参数XrList所包含的元素个数必须不超过5个)");
 
 // The vector sources' messages, r0 to r4: length of an index vector, an illegal index, the
 // shape of a matrix, anything else.
 #define ORV_DIFF_LENGTH(k)                                                                 \
-    "error in diffjolt: The length of r" #k " must be equal to others. "                    \
+    ORV_MSG(diffjolt, "The length of r") #k " must be equal to others. "                    \
     "(向量索引序列长度不一致，如果Mask_N为int，则传入的索引序列长度必须等于Mask_N。)"
 #define ORV_DIFF_BASE_SHAPE(k)                                                               \
-    "error in diffjolt: The row number of Xr" #k                                            \
+    ORV_MSG(diffjolt, "The row number of Xr") #k                                            \
     " must be equal to others, and its column number must be equal to Lind. "               \
     "(基向量组成的矩阵的列数必须等于OldChrom的列数，或矩阵行数不一致，如果Mask_N为int，则" \
     "传入的基向量组成的矩阵的行数必须等于Mask_N。)"
 #define ORV_DIFF_SHAPE(k)                                                                    \
-    "error in diffjolt: The row number of Xr" #k                                            \
+    ORV_MSG(diffjolt, "The row number of Xr") #k                                            \
     " must be equal to others, and its column number must be equal to Lind. "               \
     "(差分向量组成的矩阵的列数必须等于OldChrom的列数，或矩阵行数不一致，如果Mask_N为int，" \
     "则传入的差分向量组成的矩阵的行数必须等于Mask_N。)"
 #define ORV_DIFF_ILLEGAL(k)                           \
-    "error in diffjolt: Some elements of r" #k " is illegal. " \
+    ORV_MSG(diffjolt, "Some elements of r") #k " is illegal. " \
     "(差分向量索引序列r" #k "的某些元素不合法。)"
 #define ORV_DIFF_DATA(k)                                                                   \
-    "error in diffjolt: Data error of the parameter r" #k "(or Xr" #k "). "                \
+    ORV_MSG(diffjolt, "Data error of the parameter r") #k "(or Xr" #k "). "                \
     "(差分量索引r" #k "或差分向量矩阵Xr" #k "的数据格式不正确，详见help(diffjolt)帮助文档。)"
 
 struct SourceMessages {
@@ -80,11 +80,11 @@ struct SourceMessages {
 
 static const SourceMessages msgs_source[5] = {
     {ORV_DIFF_LENGTH(0),
-     "error in diffjolt: Some elements of r0 is illegal. (基向量索引序列r0的某些元素不合法。)",
+     ORV_MSG(diffjolt, "Some elements of r0 is illegal. (基向量索引序列r0的某些元素不合法。)"),
      ORV_DIFF_BASE_SHAPE(0),
-     "error in diffjolt: Data error of the parameter r0(or Xr0). "
-     "(基向量索引r0或基向量矩阵Xr0的数据格式不正确，详见help(diffjolt)帮助文档。)"},
-    {"error in diffjolt: r1 and OldChrom disagree. (差分向量索引序列r1的长度必须和种群规模相等。)",
+     ORV_MSG(diffjolt, "Data error of the parameter r0(or Xr0). "
+         "(基向量索引r0或基向量矩阵Xr0的数据格式不正确，详见help(diffjolt)帮助文档。)")},
+    {ORV_MSG(diffjolt, "r1 and OldChrom disagree. (差分向量索引序列r1的长度必须和种群规模相等。)"),
      ORV_DIFF_ILLEGAL(1), ORV_DIFF_SHAPE(1), ORV_DIFF_DATA(1)},
     {ORV_DIFF_LENGTH(2), ORV_DIFF_ILLEGAL(2), ORV_DIFF_SHAPE(2), ORV_DIFF_DATA(2)},
     {ORV_DIFF_LENGTH(3), ORV_DIFF_ILLEGAL(3), ORV_DIFF_SHAPE(3), ORV_DIFF_DATA(3)},
@@ -92,8 +92,8 @@ static const SourceMessages msgs_source[5] = {
 };
 
 static const char* const msg_empty =
-    "error in diffjolt: OldChrom must have at least one row when difference vectors are drawn "
-    "from it. (需要从种群中抽取差分向量时，种群染色体矩阵OldChrom至少要有一行。)";
+    ORV_MSG(diffjolt, "OldChrom must have at least one row when difference vectors are drawn "
+        "from it. (需要从种群中抽取差分向量时，种群染色体矩阵OldChrom至少要有一行。)");
 
 namespace {
 
@@ -158,22 +158,22 @@ npy_intp count_true(const View<bool>& M) {
 }  // namespace
 
 static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *XrList = Py_None, *F = nullptr,
-                                                 *FixTypeArg = Py_None, *Mask_N = Py_None,
+    PyObject *Encoding, *OldChrom, *FieldDR, *XrList = Py_None, *F = nullptr,
+                                                 *FixType = Py_None, *Mask_N = Py_None,
                                                  *Parallel = Py_False;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "XrList", "F",
                                         "FixType",  "Mask_N",   "Parallel", nullptr};
-    parse(args, kwargs, "OOO|OOOOO:diffjolt", names, &Encoding, &OldChromArg, &FieldDR, &XrList,
-          &F, &FixTypeArg, &Mask_N, &Parallel);
+    parse(args, kwargs, "OOO|OOOOO:diffjolt", names, &Encoding, &OldChrom, &FieldDR, &XrList,
+          &F, &FixType, &Mask_N, &Parallel);
 
     // 1-4: encoding, the decoding matrix's type, Parallel, FixType
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
     // 5: the population's shape
-    const Shape2 shape = mutation::population(OldChromArg, msg_OldChrom);
+    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
     const npy_intp Nind = shape.rows, Lind = shape.cols;
 
     // 6: the result rows, by Mask_N
@@ -236,7 +236,7 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     }
 
     // 11: the working population
-    View<double> OldChrom = prepared<double>(OldChromArg);
+    View<double> Chrom = prepared<double>(OldChrom);
 
     // 12: the seed; 13: private copies of the bounds and kinds
     const uint32_t randDelta = draw_randDelta();
@@ -248,8 +248,8 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now
     // (a conversion above may have run the caller's code).
-    if (OldChrom.ndim() != 2) fail(msg_OldChrom);
-    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (Chrom.ndim() != 2) fail(msg_OldChrom);
+    const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     npy_intp rows = rows_by == Rows::population ? N : NewChrom_Nind;
     if (rows_by == Rows::mask) {
         if (mask.ndim() != 2) fail(msg_Mask_ndim);
@@ -270,14 +270,14 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     if (rows_by != Rows::mask) {
         NewChrom = result<double>({rows, L});
         if (DN == 1)
-            diffjolt_k::_diffjolt_1(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+            diffjolt_k::_diffjolt_1(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
                                     NewChrom.data(), rows, factor.F1, src[0], src[1], src[2],
-                                    ndim[0], ndim[1], ndim[2], FixType, randDelta, mode, status);
+                                    ndim[0], ndim[1], ndim[2], fixType, randDelta, mode, status);
         else
-            diffjolt_k::_diffjolt_2(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+            diffjolt_k::_diffjolt_2(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
                                     NewChrom.data(), rows, factor.F1, factor.F2, src[0], src[1],
                                     src[2], src[3], src[4], ndim[0], ndim[1], ndim[2], ndim[3],
-                                    ndim[4], FixType, randDelta, mode, status);
+                                    ndim[4], fixType, randDelta, mode, status);
     } else {
         NewChrom = result<double>({True_len});
         // the True elements of the mask, row by row (every place is written, and kept when it
@@ -291,16 +291,16 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
                 k += m[i * L + j];
             }
         if (DN == 1)
-            diffjolt_k::_diffjolt_1_mask(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+            diffjolt_k::_diffjolt_1_mask(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                          varTypes.data(), NewChrom.data(), MaskIdx.get(), True_len,
                                          rows, factor.F1, src[0], src[1], src[2], ndim[0], ndim[1],
-                                         ndim[2], FixType, randDelta, mode, status);
+                                         ndim[2], fixType, randDelta, mode, status);
         else
-            diffjolt_k::_diffjolt_2_mask(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+            diffjolt_k::_diffjolt_2_mask(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                          varTypes.data(), NewChrom.data(), MaskIdx.get(), True_len,
                                          rows, factor.F1, factor.F2, src[0], src[1], src[2],
                                          src[3], src[4], ndim[0], ndim[1], ndim[2], ndim[3],
-                                         ndim[4], FixType, randDelta, mode, status);
+                                         ndim[4], fixType, randDelta, mode, status);
     }
     raise_if_failed(status);
 

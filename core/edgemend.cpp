@@ -6,15 +6,15 @@ using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(edgemend, ORV_TEXT_PARALLEL);
 static const char* const msg_Encoding =
-    "error in edgemend: Encoding must be RI. (染色体编码必须是实整数值编码。)";
+    ORV_MSG(edgemend, "Encoding must be RI. (染色体编码必须是实整数值编码。)");
 static const char* const msg_rows =
-    "error in edgemend: FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)";
+    ORV_MSG(edgemend, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
 static const char* const msg_disagree =
-    "error in edgemend: FieldDR and OldChrom disagree. "
-    "(译码矩阵FieldDR的列数必须等于旧种群的列数。)";
+    ORV_MSG(edgemend, "FieldDR and OldChrom disagree. "
+        "(译码矩阵FieldDR的列数必须等于旧种群的列数。)");
 static const char* const msg_FixType =
-    "error in edgemend: FixType must be an integer that is 1, 2, 3 or 4. "
-    "(传入参数FixType必须是1,2,3或4。)";
+    ORV_MSG(edgemend, "FixType must be an integer that is 1, 2, 3 or 4. "
+        "(传入参数FixType必须是1,2,3或4。)");
 
 namespace {
 
@@ -44,22 +44,22 @@ View<T> field_row(PyObject* FieldDR, long r, int64_t Lind) {
 }  // namespace
 
 static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *FixTypeArg = Py_None, *ParallelArg = Py_False;
+    PyObject *Encoding, *OldChrom, *FieldDR, *FixType = Py_None, *Parallel = Py_False;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR",
                                         "FixType",  "Parallel", nullptr};
-    parse(args, kwargs, "OOO|OO:edgemend", names, &Encoding, &OldChromArg, &FieldDR, &FixTypeArg,
-          &ParallelArg);
+    parse(args, kwargs, "OOO|OO:edgemend", names, &Encoding, &OldChrom, &FieldDR, &FixType,
+          &Parallel);
 
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (!equals(Encoding, "RI")) fail(msg_Encoding);
-    shape_at_int(OldChromArg, 0);  // Nind: its extent must fit a C int
-    const int Lind = shape_at_int(OldChromArg, 1);
+    shape_at_int(OldChrom, 0);  // Nind: its extent must fit a C int
+    const int Lind = shape_at_int(OldChrom, 1);
     const Shape2 F = shape2(FieldDR);
     if (F.rows != 3) fail(msg_rows);
     if (F.cols != Lind) fail(msg_disagree);
-    const int32_t FixType = fix_type(FixTypeArg);
+    const int32_t fixType = fix_type(FixType);
 
-    View<double> OldChrom = take<double>(OldChromArg);
+    View<double> Chrom = take<double>(OldChrom);
     View<double> lbs = field_row<double>(FieldDR, 0, Lind);
     View<double> ubs = field_row<double>(FieldDR, 1, Lind);
     View<int32_t> varTypes = field_row<int32_t>(FieldDR, 2, Lind);
@@ -67,17 +67,17 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
 
     // The population's buffer is read as a matrix, as it is after the rows' conversions (which
     // may have run Python code): any other number of dimensions is the host's buffer error.
-    if (OldChrom.ndim() != 2) {
+    if (Chrom.ndim() != 2) {
         PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 2, got %d)",
-                     OldChrom.ndim());
+                     Chrom.ndim());
         throw_py();
     }
-    if (!OldChrom.has({kAny, Lind})) fail(msg_disagree);
+    if (!Chrom.has({kAny, Lind})) fail(msg_disagree);
 
-    View<double> NewChrom = result<double>({OldChrom.dim(0), OldChrom.dim(1)});
+    View<double> NewChrom = result<double>({Chrom.dim(0), Chrom.dim(1)});
     Status status;
-    edgemend_k::_edgemend(OldChrom.data(), OldChrom.dim(0), OldChrom.dim(1), lbs.data(), ubs.data(),
-                          varTypes.data(), NewChrom.data(), FixType, mode, status);
+    edgemend_k::_edgemend(Chrom.data(), Chrom.dim(0), Chrom.dim(1), lbs.data(), ubs.data(),
+                          varTypes.data(), NewChrom.data(), fixType, mode, status);
     raise_if_failed(status);
     return integer_switch(std::move(NewChrom), varTypes);
 }

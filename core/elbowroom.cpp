@@ -8,8 +8,8 @@ using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(elbowroom, ORV_TEXT_PARALLEL);
 static const char* const msg_disagree =
-    "error in elbowroom: ObjV and levels disagree. "
-    "(目标函数矩阵ObjV行数必须和帕累托分级Numpy ndarray一维数组levels的长度相同。)";
+    ORV_MSG(elbowroom, "ObjV and levels disagree. "
+        "(目标函数矩阵ObjV行数必须和帕累托分级Numpy ndarray一维数组levels的长度相同。)");
 
 namespace {
 
@@ -22,8 +22,8 @@ namespace {
 // The buffer of the crowding routine's `levels`: one dimension, one entry per row of ObjV. A
 // NaN there makes a front no individual belongs to, and setting its ends fails as indexing
 // an empty front fails.
-View<double> front_numbers(PyObject* levels, const View<double>& X) {
-    View<double> L = take<double>(levels);
+View<double> front_numbers(PyObject* levels_f, const View<double>& X) {
+    View<double> L = take<double>(levels_f);
     if (L.ndim() != 1) wrong_ndim(1, L.ndim());
     if (L.dim(0) != X.dim(0)) fail(msg_disagree);
     const double* p = L.data();
@@ -43,23 +43,23 @@ Ref as_float(PyObject* obj) {
 }  // namespace
 
 static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
-    PyObject *ObjV, *levelsArg, *enhanceFlag = Py_False, *Parallel = Py_False;
+    PyObject *ObjV, *levels, *enhanceFlag = Py_False, *Parallel = Py_False;
     static const char* const names[] = {"ObjV", "levels", "enhanceFlag", "Parallel", nullptr};
-    parse(args, kwargs, "OO|OO:elbowroom", names, &ObjV, &levelsArg, &enhanceFlag, &Parallel);
+    parse(args, kwargs, "OO|OO:elbowroom", names, &ObjV, &levels, &enhanceFlag, &Parallel);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const npy_intp Nind = shape_at(ObjV, 0);
-    const Py_ssize_t len = PyObject_Length(levelsArg);
+    const Py_ssize_t len = PyObject_Length(levels);
     if (len < 0) throw_py();
     if (Nind != len) fail(msg_disagree);
     // NumPy calls on the caller's arrays read object arrays from private copies
-    const Ref levels = as_float(levelsArg);
+    const Ref levels_f = as_float(levels);
 
     if (truth(PyObject_RichCompareBool(enhanceFlag, Py_False, Py_EQ))) {
         const Ref work = as_float(ObjV);
         const View<double> X = take<double>(work.get());
         if (X.ndim() != 2) wrong_ndim(2, X.ndim());
-        const View<double> L = front_numbers(levels.get(), X);
+        const View<double> L = front_numbers(levels_f.get(), X);
         View<double> dis = result<double>({X.dim(0)});
         Status status;
         elbowroom_k::crowd(X.data(), X.dim(1), nullptr, L.data(), X.dim(0), dis.data(), mode,
@@ -91,7 +91,7 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
     }
     if (X.ndim() != 2) wrong_ndim(2, X.ndim());
     const View<int64_t> uniIdx = take<int64_t>(first.get());
-    const View<double> L = front_numbers(levels.get(), X);
+    const View<double> L = front_numbers(levels_f.get(), X);
     const npy_intp N = X.dim(0), K = uniIdx.size();
     Buffer<unsigned char> seen = table<unsigned char>(static_cast<size_t>(N), "the first rows");
     std::fill(seen.get(), seen.get() + N, 0);

@@ -6,13 +6,13 @@
 using namespace orv;
 
 static const char* const msg_ObjV =
-    "error in exponfit: ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy "
-    "ndarray类型矩阵。)";
+    ORV_MSG(exponfit, "ObjV must be an n*1 array.  (目标函数矩阵ObjV必须是n行1列的Numpy "
+        "ndarray类型矩阵。)");
 static const char* const msg_maxormins = ORV_MSG(exponfit, ORV_TEXT_MAXORMINS);
 static const char* const msg_k_type =
-    "error in exponfit: k must be a sclar. (传入本函数的参数k必须为一个标量。)";
+    ORV_MSG(exponfit, "k must be a sclar. (传入本函数的参数k必须为一个标量。)");
 static const char* const msg_k_range =
-    "error in exponfit: The k must be more than 0. (传入本函数的参数k必须大于0。)";
+    ORV_MSG(exponfit, "The k must be more than 0. (传入本函数的参数k必须大于0。)");
 static const char* const msg_CV_dim = ORV_MSG(exponfit, ORV_TEXT_CV_DIM);
 static const char* const msg_CV_rows = ORV_MSG(exponfit, ORV_TEXT_CV_ROWS);
 

@@ -8,13 +8,13 @@ static const char* const msg_Parallel = ORV_MSG(fillpick, ORV_TEXT_PARALLEL);
 static const char* const msg_FitnV_int = ORV_MSG(fillpick, ORV_TEXT_FITNV_INT);
 static const char* const msg_FitnV_shape = ORV_MSG(fillpick, ORV_TEXT_FITNV_SHAPE);
 static const char* const msg_FitnV_type =
-    "error in fillpick: FitnV_N must be a n*1 Numpy ndarray while n > 0 or FitnV_N is an "
-    "integer that bigger than 0. (输入参数FitnV_N必须是n行1列的Numpy "
-    "ndarray类型矩阵或者是一个正整数。)";
+    ORV_MSG(fillpick, "FitnV_N must be a n*1 Numpy ndarray while n > 0 or FitnV_N is an "
+        "integer that bigger than 0. (输入参数FitnV_N必须是n行1列的Numpy "
+        "ndarray类型矩阵或者是一个正整数。)");
 static const char* const msg_empty =
-    "error in fillpick: FitnV_N must be a n*1 (n > 0) Numpy ndarray when it is not an "
-    "integer. (当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy "
-    "ndarray类型矩阵，n必须大于0。)";
+    ORV_MSG(fillpick, "FitnV_N must be a n*1 (n > 0) Numpy ndarray when it is not an "
+        "integer. (当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy "
+        "ndarray类型矩阵，n必须大于0。)");
 
 static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
                                                     msg_FitnV_type};

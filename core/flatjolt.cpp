@@ -11,40 +11,40 @@ static const char* const msg_Encoding = ORV_MSG(flatjolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(flatjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(flatjolt, ORV_TEXT_FIXTYPE);
 static const char* const msg_FieldDR =
-    "error in flatjolt: FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)";
+    ORV_MSG(flatjolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
 static const char* const msg_FieldDR_rows =
-    "error in flatjolt: FieldDR must be a matrix with 3 rows. (区域描述器FieldDR必须有3行。)";
+    ORV_MSG(flatjolt, "FieldDR must be a matrix with 3 rows. (区域描述器FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in flatjolt: FieldDR and OldChrom disagree. (区域描述器FieldDR的列数必须等于旧种群的列数。)";
+    ORV_MSG(flatjolt, "FieldDR and OldChrom disagree. (区域描述器FieldDR的列数必须等于旧种群的列数。)");
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(flatjolt);
 static const char* const msg_Middle =
-    "error in flatjolt: Middle must be None, True or False. (传入参数Middle必须是None,True或者False。)";
+    ORV_MSG(flatjolt, "Middle must be None, True or False. (传入参数Middle必须是None,True或者False。)");
 static const char* const msg_Alpha_value =
-    "error in flatjolt: Alpha must not be smaller than 0 when it is a scalar. "
-    "(当输入参数Alpha是个标量时，它必须不小于0。)";
+    ORV_MSG(flatjolt, "Alpha must not be smaller than 0 when it is a scalar. "
+        "(当输入参数Alpha是个标量时，它必须不小于0。)");
 static const char* const msg_Alpha =
-    "error in flatjolt: Alpha illegal. (输入参数Alpha不合法，详见flatjolt帮助文档。)";
+    ORV_MSG(flatjolt, "Alpha illegal. (输入参数Alpha不合法，详见flatjolt帮助文档。)");
 static const char* const msg_Alpha_elements =
-    "error in flatjolt: All elements of Alpha must not be smaller than 0 when it is a array. "
-    "(当输入参数Alpha是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)";
+    ORV_MSG(flatjolt, "All elements of Alpha must not be smaller than 0 when it is a array. "
+        "(当输入参数Alpha是个Numpy ndarray一维数组时，它的所有元素必须不小于0。)");
 
 static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
-    PyObject *Encoding, *OldChromArg, *FieldDR, *PmArg = Py_None, *AlphaArg = Py_False,
-                                                 *MiddleArg = Py_False, *FixTypeArg = Py_None,
-                                                 *ParallelArg = Py_False;
+    PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *Alpha = Py_False,
+                                                 *Middle = Py_False, *FixType = Py_None,
+                                                 *Parallel = Py_False;
     static const char* const names[] = {"Encoding", "OldChrom", "FieldDR", "Pm", "Alpha",
                                         "Middle",   "FixType",  "Parallel", nullptr};
-    parse(args, kwargs, "OOO|OOOOO:flatjolt", names, &Encoding, &OldChromArg, &FieldDR, &PmArg,
-          &AlphaArg, &MiddleArg, &FixTypeArg, &ParallelArg);
+    parse(args, kwargs, "OOO|OOOOO:flatjolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
+          &Alpha, &Middle, &FixType, &Parallel);
 
     // 1-4: the encoding, Parallel, FixType, the decoding matrix's type
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
-    const int32_t FixType = mutation::fix_type(FixTypeArg, msg_FixType);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
     // 5-7: the population's shape, then the decoding matrix's
-    const Shape2 shape = shape2(OldChromArg);
+    const Shape2 shape = shape2(OldChrom);
     c_int(shape.rows);
     const int Lind = c_int(shape.cols);
     const Shape2 field = shape2(FieldDR);
@@ -52,46 +52,46 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
     // 8: the per-gene probabilities
-    View<double> pm = mutation::pm_rule(PmArg, Lind, msgs_Pm);
+    View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
 
     // 9: Middle, a bool
-    if (MiddleArg == Py_None) MiddleArg = Py_False;
-    if (!PyBool_Check(MiddleArg)) fail(msg_Middle);
-    const int32_t Middle = MiddleArg == Py_True;
+    if (Middle == Py_None) Middle = Py_False;
+    if (!PyBool_Check(Middle)) fail(msg_Middle);
+    const int32_t mid = Middle == Py_True;
 
     // 10: the form of Alpha (0 bool, 1 scalar, 2 array)
-    if (AlphaArg == Py_None) AlphaArg = Py_False;
+    if (Alpha == Py_None) Alpha = Py_False;
     int Type;
     double alpha = 0.0;
-    if (PyBool_Check(AlphaArg)) {
+    if (PyBool_Check(Alpha)) {
         Type = 0;
-    } else if (is_number(AlphaArg)) {
-        if (mutation::below(AlphaArg, 0)) fail(msg_Alpha_value);
-        Ref f = own(PyNumber_Float(AlphaArg));
+    } else if (is_number(Alpha)) {
+        if (mutation::below(Alpha, 0)) fail(msg_Alpha_value);
+        Ref f = own(PyNumber_Float(Alpha));
         alpha = PyFloat_AS_DOUBLE(f.get());
         Type = 1;
-    } else if (PyArray_Check(AlphaArg)) {
-        auto* a = reinterpret_cast<PyArrayObject*>(AlphaArg);
+    } else if (PyArray_Check(Alpha)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(Alpha);
         if (PyArray_NDIM(a) != 1 || PyArray_DIM(a, 0) != Lind) fail(msg_Alpha);
-        if (mutation::any_below_zero(AlphaArg)) fail(msg_Alpha_elements);
+        if (mutation::any_below_zero(Alpha)) fail(msg_Alpha_elements);
         Type = 2;
     } else {
         fail(msg_Alpha);
     }
 
     // 11: the working population; 13: the seed; 14: private copies of the bounds and kinds
-    View<double> OldChrom = prepared<double>(OldChromArg);
+    View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
     View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
     // 15: an array Alpha as a private copy, which the kernel raises for integer variables
     View<double> radii;
-    if (Type == 2) radii = take_copy<double>(AlphaArg);
+    if (Type == 2) radii = take_copy<double>(Alpha);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (OldChrom.ndim() != 2) mutation::unpack_error(OldChrom.ndim());
-    const npy_intp N = OldChrom.dim(0), L = OldChrom.dim(1);
+    if (Chrom.ndim() != 2) mutation::unpack_error(Chrom.ndim());
+    const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);
     if (Type == 2 && !radii.has({L})) fail(msg_Alpha);
@@ -99,19 +99,19 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     View<double> NewChrom = result<double>({N, L});
     Status status;
     if (Type == 0)
-        flatjolt_k::_flatjolt_bool(OldChrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
-                                   NewChrom.data(), pm.data(), AlphaArg == Py_True, Middle,
-                                   FixType, randDelta, mode, status);
+        flatjolt_k::_flatjolt_bool(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
+                                   NewChrom.data(), pm.data(), Alpha == Py_True, mid,
+                                   fixType, randDelta, mode, status);
     else if (Type == 1)
         // the radius travels in single precision
-        flatjolt_k::_flatjolt_scalar(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+        flatjolt_k::_flatjolt_scalar(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                      varTypes.data(), NewChrom.data(), pm.data(),
-                                     static_cast<double>(static_cast<float>(alpha)), Middle,
-                                     FixType, randDelta, mode, status);
+                                     static_cast<double>(static_cast<float>(alpha)), mid,
+                                     fixType, randDelta, mode, status);
     else
-        flatjolt_k::_flatjolt_array(OldChrom.data(), N, L, lbs.data(), ubs.data(),
+        flatjolt_k::_flatjolt_array(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                     varTypes.data(), NewChrom.data(), pm.data(), radii.data(),
-                                    Middle, FixType, randDelta, mode, status);
+                                    mid, fixType, randDelta, mode, status);
     raise_if_failed(status);
 
     // 16: an int32 copy when no variable is real

@@ -15,12 +15,12 @@ static const rearrange::FieldMessages msgs_FieldDR = {
     ORV_MSG(flipjolt, ORV_TEXT_FIELDDR_ARRAY), ORV_MSG(flipjolt, ORV_TEXT_FIELDDR_ROWS),
     ORV_MSG(flipjolt, ORV_TEXT_FIELDDR_COLS)};
 static const rearrange::LengthMessages msgs_InvertLen = {
-    "error in flipjolt: When InvertLen is a scalar, it must be a integer bigger than 1. "
-    "(当InvertLen是一个标量时，它必须是大于1的整数。)",
-    "error in flipjolt: When InvertLen is a list, it must have only one element which is a "
-    "integer that bigger than 1. (当InvertLen是个list列表时，它必须只包含一个元素且该元素是个大于1"
-    "的整数。)",
-    "error in flipjolt: InvertLen illegal. (输入参数InvertLen不合法，详见help(flipjolt)帮助文档。)"};
+    ORV_MSG(flipjolt, "When InvertLen is a scalar, it must be a integer bigger than 1. "
+        "(当InvertLen是一个标量时，它必须是大于1的整数。)"),
+    ORV_MSG(flipjolt, "When InvertLen is a list, it must have only one element which is a "
+        "integer that bigger than 1. (当InvertLen是个list列表时，它必须只包含一个元素且该元素是个大于1"
+        "的整数。)"),
+    ORV_MSG(flipjolt, "InvertLen illegal. (输入参数InvertLen不合法，详见help(flipjolt)帮助文档。)")};
 static const char* const msg_Pm_type = ORV_MSG(flipjolt, ORV_TEXT_PM_NUMBER);
 static const char* const msg_Pm_range = ORV_MSG(flipjolt, ORV_TEXT_PM_RANGE);
 

@@ -10,28 +10,28 @@ static const char* const msg_CV_dim = ORV_MSG(frontsortcull, ORV_TEXT_CV_DIM);
 static const char* const msg_CV_rows = ORV_MSG(frontsortcull, ORV_TEXT_CV_ROWS);
 
 static PyObject* frontsortcull(PyObject* args, PyObject* kwargs) {
-    PyObject *ObjVArg, *needNumArg = Py_None, *needLevelArg = Py_None, *CV = Py_None,
+    PyObject *ObjV, *needNum = Py_None, *needLevel = Py_None, *CV = Py_None,
                        *maxormins = Py_None;
     static const char* const names[] = {"ObjV", "needNum", "needLevel", "CV", "maxormins",
                                         nullptr};
-    parse(args, kwargs, "O|OOOO:frontsortcull", names, &ObjVArg, &needNumArg, &needLevelArg, &CV,
+    parse(args, kwargs, "O|OOOO:frontsortcull", names, &ObjV, &needNum, &needLevel, &CV,
           &maxormins);
 
-    const Ref ObjV = sorting::contiguous_float(ObjVArg);
+    const Ref objv = sorting::contiguous_float(ObjV);
     View<double> work;  // the private working matrix, once there is one
-    if (maxormins != Py_None) work = sorting::scaled(maxormins, ObjV, msg_maxormins);
-    if (CV != Py_None) sorting::penalized(CV, ObjV, work, msg_CV_dim, msg_CV_rows);
+    if (maxormins != Py_None) work = sorting::scaled(maxormins, objv, msg_maxormins);
+    if (CV != Py_None) sorting::penalized(CV, objv, work, msg_CV_dim, msg_CV_rows);
 
     // needNum is capped by a host comparison and keeps its own type until it is converted
-    const Ref sizes = own(PyLong_FromSsize_t(shape_at(ObjV.get(), 0)));
-    PyObject* needNum = needNumArg == Py_None ? sizes.get() : needNumArg;
-    PyObject* needLevel = needLevelArg == Py_None ? sizes.get() : needLevelArg;
-    if (truth(PyObject_RichCompareBool(sizes.get(), needNum, Py_LT))) needNum = sizes.get();
-    const int64_t nums = sorting::to_int(needNum);
-    const int64_t level = sorting::to_int(needLevel);
+    const Ref sizes = own(PyLong_FromSsize_t(shape_at(objv.get(), 0)));
+    PyObject* num_limit = needNum == Py_None ? sizes.get() : needNum;
+    PyObject* level_limit = needLevel == Py_None ? sizes.get() : needLevel;
+    if (truth(PyObject_RichCompareBool(sizes.get(), num_limit, Py_LT))) num_limit = sizes.get();
+    const int64_t nums = sorting::to_int(num_limit);
+    const int64_t level = sorting::to_int(level_limit);
 
-    if (!work) shape_at(ObjV.get(), 1);  // the middle layer reads M first
-    const View<double> X = work ? work : sorting::matrix(ObjV.get());
+    if (!work) shape_at(objv.get(), 1);  // the middle layer reads M first
+    const View<double> X = work ? work : sorting::matrix(objv.get());
     View<double> levels = result<double>({X.dim(0)});
     int64_t criLevel = 0;
     Status status;

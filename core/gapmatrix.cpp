@@ -7,13 +7,13 @@ using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(gapmatrix, ORV_TEXT_PARALLEL);
 static const char* const msg_columns =
-    "error in gapmatrix: The column of A must be equal to that of B. (传入参数A和B的列数必须相等。)";
+    ORV_MSG(gapmatrix, "The column of A must be equal to that of B. (传入参数A和B的列数必须相等。)");
 static const char* const msg_metric =
-    "error in gapmatrix: The metric can only be euclidean, cityblock, cosine, or "
-    "cosine_similarity. (metric允许的取值为：euclidean, cityblock, cosine, or cosine_similarity。)";
+    ORV_MSG(gapmatrix, "The metric can only be euclidean, cityblock, cosine, or "
+        "cosine_similarity. (metric允许的取值为：euclidean, cityblock, cosine, or cosine_similarity。)");
 static const char* const msg_matrix =
-    "error in gapmatrix: A and B must be C-contiguous float64 matrices with 2 dimensions. "
-    "(A和B必须是C连续存储的二维float64类型Numpy ndarray矩阵。)";
+    ORV_MSG(gapmatrix, "A and B must be C-contiguous float64 matrices with 2 dimensions. "
+        "(A和B必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
 
 namespace {
 

@@ -13,19 +13,19 @@ static const char* const msg_Parallel = ORV_MSG(guidechoose, ORV_TEXT_PARALLEL);
 static const char* const msg_maxormins = ORV_MSG(guidechoose, ORV_TEXT_REF_MAXORMINS);
 static const char* const msg_rows = ORV_MSG(guidechoose, ORV_TEXT_REF_ROWS);
 static const char* const msg_Gamma =
-    "error in guidechoose: Gamma must have an entry for every reference point. "
-    "(Gamma的元素个数不能少于参考点的个数。)";
+    ORV_MSG(guidechoose, "Gamma must have an entry for every reference point. "
+        "(Gamma的元素个数不能少于参考点的个数。)");
 static const char* const msg_self =
-    "error in guidechoose: cos_simularity_self_and_modify_the_eye_elements must give one row and "
-    "one column per reference point. "
-    "(cos_simularity_self_and_modify_the_eye_elements返回的矩阵必须每个参考点一行一列。)";
+    ORV_MSG(guidechoose, "cos_simularity_self_and_modify_the_eye_elements must give one row and "
+        "one column per reference point. "
+        "(cos_simularity_self_and_modify_the_eye_elements返回的矩阵必须每个参考点一行一列。)");
 static const char* const msg_CV =
-    "error in guidechoose: CV must have a row for every individual. "
-    "(CV的行数不能少于ObjV的行数。)";
+    ORV_MSG(guidechoose, "CV must have a row for every individual. "
+        "(CV的行数不能少于ObjV的行数。)");
 static const char* const msg_gap =
-    "error in guidechoose: cos_gapmatrix must give one row per individual and one column per "
-    "reference point, and one length per individual. "
-    "(cos_gapmatrix返回的矩阵必须每个个体一行、每个参考点一列，并为每个个体返回一个长度。)";
+    ORV_MSG(guidechoose, "cos_gapmatrix must give one row per individual and one column per "
+        "reference point, and one length per individual. "
+        "(cos_gapmatrix返回的矩阵必须每个个体一行、每个参考点一列，并为每个个体返回一个长度。)");
 static const char* const msg_warning =
     "Warning in guidechoose: Some reference points are so close to the original point."
     "(部分参考点过于接近坐标原点，此时将受到浮点精度限制的影响。)";

@@ -14,29 +14,29 @@ using namespace orv;
 
 static const char* const msg_GD_Parallel = ORV_MSG(indicator.GD, ORV_TEXT_PARALLEL);
 static const char* const msg_GD_columns =
-    "error in indicator.GD: ObjV and PF disagree. (ObjV和PF的列数必须相同。)";
+    ORV_MSG(indicator.GD, "ObjV and PF disagree. (ObjV和PF的列数必须相同。)");
 static const char* const msg_GD_matrix =
-    "error in indicator.GD: ObjV and PF must be C-contiguous float64 matrices with 2 dimensions. "
-    "(ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)";
+    ORV_MSG(indicator.GD, "ObjV and PF must be C-contiguous float64 matrices with 2 dimensions. "
+        "(ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
 static const char* const msg_IGD_Parallel = ORV_MSG(indicator.IGD, ORV_TEXT_PARALLEL);
 static const char* const msg_IGD_columns =
-    "error in indicator.IGD: ObjV and PF disagree. (ObjV和PF的列数必须相同。)";
+    ORV_MSG(indicator.IGD, "ObjV and PF disagree. (ObjV和PF的列数必须相同。)");
 static const char* const msg_IGD_matrix =
-    "error in indicator.IGD: ObjV and PF must be C-contiguous float64 matrices with 2 "
-    "dimensions. (ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)";
+    ORV_MSG(indicator.IGD, "ObjV and PF must be C-contiguous float64 matrices with 2 "
+        "dimensions. (ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
 static const char* const msg_HV_Parallel = ORV_MSG(indicator.HV, ORV_TEXT_PARALLEL);
 static const char* const msg_HV_PF =
-    "error in indicator.HV: PF must be a matrix and has the same number of columns as ObjV which "
-    "is more than 0. (PF必须是一个列数至少为1的矩阵且拥有和ObjV一样的列数。)";
+    ORV_MSG(indicator.HV, "PF must be a matrix and has the same number of columns as ObjV which "
+        "is more than 0. (PF必须是一个列数至少为1的矩阵且拥有和ObjV一样的列数。)");
 static const char* const msg_HV_PF_matrix =
-    "error in indicator.HV: PF must be a C-contiguous float64 matrix. "
-    "(PF必须是C连续存储的float64类型Numpy ndarray矩阵。)";
+    ORV_MSG(indicator.HV, "PF must be a C-contiguous float64 matrix. "
+        "(PF必须是C连续存储的float64类型Numpy ndarray矩阵。)");
 static const char* const msg_HV_PF_rows =
-    "error in indicator.HV: PF must have at least one row. (PF至少要有一行。)";
+    ORV_MSG(indicator.HV, "PF must have at least one row. (PF至少要有一行。)");
 static const char* const msg_Spacing_Parallel = ORV_MSG(indicator.Spacing, ORV_TEXT_PARALLEL);
 static const char* const msg_Spacing_matrix =
-    "error in indicator.Spacing: ObjV must be a C-contiguous float64 matrix with 2 dimensions. "
-    "(ObjV必须是C连续存储的二维float64类型Numpy ndarray矩阵。)";
+    ORV_MSG(indicator.Spacing, "ObjV must be a C-contiguous float64 matrix with 2 dimensions. "
+        "(ObjV必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
 
 // ------------------------------------------------------------------ GD, IGD
 

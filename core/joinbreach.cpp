@@ -8,23 +8,23 @@ using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(joinbreach, ORV_TEXT_PARALLEL);
 static const char* const msg_CV_none =
-    "error in joinbreach: CV cannot be None. (传入参数CV必须不为None。)";
+    ORV_MSG(joinbreach, "CV cannot be None. (传入参数CV必须不为None。)");
 static const char* const msg_Threshold_elem =
-    "error in joinbreach: The elementtype of Threshold must be int or float when Threshold is a "
-    "Numpy ndarray. (当传入参数Threshold是个Numpy "
-    "ndarray一维数组时，其元素的类型必须是int或float。)";
+    ORV_MSG(joinbreach, "The elementtype of Threshold must be int or float when Threshold is a "
+        "Numpy ndarray. (当传入参数Threshold是个Numpy "
+        "ndarray一维数组时，其元素的类型必须是int或float。)");
 static const char* const msg_Threshold_dim =
-    "error in joinbreach: The dimension of Threshold must be 1 when Threshold is a Numpy ndarray. "
-    "(当传入参数Threshold是个Numpy ndarray类型数组时，它必须是个一维数组。)";
+    ORV_MSG(joinbreach, "The dimension of Threshold must be 1 when Threshold is a Numpy ndarray. "
+        "(当传入参数Threshold是个Numpy ndarray类型数组时，它必须是个一维数组。)");
 static const char* const msg_Threshold_len =
-    "error in joinbreach: The length of Threshold must be equal to the column number of CV. "
-    "(当传入参数Threshold是个Numpy ndarray类型一维数组时，它的长度必须等于CV的列数。)";
+    ORV_MSG(joinbreach, "The length of Threshold must be equal to the column number of CV. "
+        "(当传入参数Threshold是个Numpy ndarray类型一维数组时，它的长度必须等于CV的列数。)");
 static const char* const msg_Threshold_type =
-    "error in joinbreach: Type of Threshold error. "
-    "(当传入参数Threshold的类型不合法，详见API文档。)";
+    ORV_MSG(joinbreach, "Type of Threshold error. "
+        "(当传入参数Threshold的类型不合法，详见API文档。)");
 static const char* const msg_return_count =
-    "error in joinbreach: Type of return_count error. "
-    "(当传入参数return_count的类型不合法，详见API文档。)";
+    ORV_MSG(joinbreach, "Type of return_count error. "
+        "(当传入参数return_count的类型不合法，详见API文档。)");
 static const char* const msg_CV_dim = ORV_MSG(joinbreach, ORV_TEXT_CV_DIM);
 
 namespace {

@@ -21,36 +21,36 @@ static const blend::FactorKernels kernels = {
     midblend_k::_midblend_gb,    midblend_k::_midblend_scalar_gb,   midblend_k::_midblend_array_gb};
 
 static PyObject* midblend(PyObject* args, PyObject* kwargs) {
-    PyObject *OldChromArg, *RecOptArg = Py_None, *Half_NArg = Py_False, *AlphaArg = Py_None,
-                           *ParallelArg = Py_False;
+    PyObject *OldChrom, *RecOpt = Py_None, *Half_N = Py_False, *Alpha = Py_None,
+                           *Parallel = Py_False;
     static const char* const names[] = {"OldChrom", "RecOpt", "Half_N", "Alpha", "Parallel",
                                         nullptr};
-    parse(args, kwargs, "O|OOOO:midblend", names, &OldChromArg, &RecOptArg, &Half_NArg, &AlphaArg,
-          &ParallelArg);
+    parse(args, kwargs, "O|OOOO:midblend", names, &OldChrom, &RecOpt, &Half_N, &Alpha,
+          &Parallel);
 
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
-    const blend::Extents e = blend::extents(OldChromArg, msg_matrix);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const blend::Extents e = blend::extents(OldChrom, msg_matrix);
     if (e.Nind == 1) {
-        Py_INCREF(OldChromArg);
-        return OldChromArg;
+        Py_INCREF(OldChrom);
+        return OldChrom;
     }
-    const Ref RecOpt = blend::rate(RecOptArg, msg_RecOpt);
-    const pairing::HalfN half = pairing::half_n(Half_NArg, msg_Half_N);
+    const Ref recOpt = blend::rate(RecOpt, msg_RecOpt);
+    const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
 
     // Alpha: None (random factors), a number in [-0.25, 1.25], or an Nind x Lind matrix whose
     // elements lie in [-0.25, 1.25), converted to C-contiguous float64 before its test
     Factor type = Factor::random;
     View<double> alpha;
-    if (AlphaArg == Py_None) {
+    if (Alpha == Py_None) {
         type = Factor::random;
-    } else if (PyFloat_Check(AlphaArg) || PyLong_Check(AlphaArg)) {
-        if (!blend::scalar_in(AlphaArg, -0.25, 1.25)) fail(msg_Alpha_value);
+    } else if (PyFloat_Check(Alpha) || PyLong_Check(Alpha)) {
+        if (!blend::scalar_in(Alpha, -0.25, 1.25)) fail(msg_Alpha_value);
         type = Factor::scalar;
-    } else if (PyArray_Check(AlphaArg)) {
-        auto* a = reinterpret_cast<PyArrayObject*>(AlphaArg);
+    } else if (PyArray_Check(Alpha)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(Alpha);
         if (PyArray_NDIM(a) != 2 || PyArray_DIM(a, 0) != e.Nind || PyArray_DIM(a, 1) != e.Lind)
             fail(msg_Alpha);
-        alpha = take<double>(AlphaArg, {e.Nind, e.Lind}, msg_Alpha);
+        alpha = take<double>(Alpha, {e.Nind, e.Lind}, msg_Alpha);
         Status status;
         const int bad =
             midblend_k::checkA(alpha.data(), alpha.dim(0), alpha.dim(1), mode, status);
@@ -61,12 +61,12 @@ static PyObject* midblend(PyObject* args, PyObject* kwargs) {
         fail(msg_Alpha);
     }
 
-    const double pc = host_float(RecOpt.get());
+    const double pc = host_float(recOpt.get());
     const uint32_t randDelta = draw_randDelta();
-    const double a = type == Factor::scalar ? host_float(AlphaArg) : 0.0;
+    const double a = type == Factor::scalar ? host_float(Alpha) : 0.0;
 
     // the views as they are now: the conversions and the seed may have run the caller's code
-    const View<double> X = prepared<double>(OldChromArg, {kAny, kAny}, msg_matrix);
+    const View<double> X = prepared<double>(OldChrom, {kAny, kAny}, msg_matrix);
     if (type == Factor::array && !alpha.has({X.dim(0), X.dim(1)})) fail(msg_Alpha);
     const double* A = type == Factor::array ? alpha.data() : nullptr;
 

@@ -1,6 +1,6 @@
 // mutate: calls a mutation operator by its name, with the caller's arguments slot for slot.
 #include "support/orvalin.hpp"
-#include "front/dispatch.hpp"
+#include "front/dispatchers.hpp"
 
 using namespace orv;
 
@@ -10,7 +10,7 @@ static constexpr const char* kMutations[] = {"breedjolt", "bitjolt",   "diffjolt
                                              "tradejolt", "flatjolt"};
 
 static int mutate_exec(PyObject* module) {
-    return dispatch::exec_importing(module, kMutations);
+    return dispatchers::exec_importing(module, kMutations);
 }
 
 static PyObject* mutate(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -22,8 +22,8 @@ static PyObject* mutate(PyObject* module, PyObject* args, PyObject* kwargs) {
           &params[1], &params[2], &params[3], &params[4], &params[5]);
 
     // Nind, Lind = OldChrom.shape: a population of two dimensions, before the name is read
-    dispatch::unpack2(OldChrom);
-    Ref mutting = dispatch::lookup(module, MUT_F);
+    dispatchers::unpack2(OldChrom);
+    Ref mutting = dispatchers::lookup(module, MUT_F);
     return own(PyObject_CallFunctionObjArgs(mutting.get(), Encoding, OldChrom, params[0],
                                             params[1], params[2], params[3], params[4],
                                             params[5], nullptr))

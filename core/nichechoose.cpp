@@ -12,11 +12,11 @@ static const char* const msg_Parallel = ORV_MSG(nichechoose, ORV_TEXT_PARALLEL);
 static const char* const msg_maxormins = ORV_MSG(nichechoose, ORV_TEXT_REF_MAXORMINS);
 static const char* const msg_rows = ORV_MSG(nichechoose, ORV_TEXT_REF_ROWS);
 static const char* const msg_count =
-    "error in nichechoose: The number of individuals which are in and below the critical level "
-    "is less than the required number. (处于临界层及其前面各层的个体总数不能小于所需要选择的个体数目。)";
+    ORV_MSG(nichechoose, "The number of individuals which are in and below the critical level "
+        "is less than the required number. (处于临界层及其前面各层的个体总数不能小于所需要选择的个体数目。)");
 static const char* const msg_cosines =
-    "error in nichechoose: cos_simularity must give one row per candidate and one column per "
-    "reference point. (cos_simularity返回的矩阵必须每个候选个体一行、每个参考点一列。)";
+    ORV_MSG(nichechoose, "cos_simularity must give one row per candidate and one column per "
+        "reference point. (cos_simularity返回的矩阵必须每个候选个体一行、每个参考点一列。)");
 
 namespace {
 

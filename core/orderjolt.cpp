@@ -11,16 +11,16 @@
 using namespace orv;
 
 static const char* const msg_Encoding =
-    "error in orderjolt: Encoding must be P. (必须为排列编码。)";
+    ORV_MSG(orderjolt, "Encoding must be P. (必须为排列编码。)");
 static const char* const msg_Parallel = ORV_MSG(orderjolt, ORV_TEXT_PARALLEL_SPACED);
 static const char* const msg_OldChrom = ORV_MSG(orderjolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_MutN =
-    "error in orderjolt: MutN must be an integer bigger than 0. (传入参数MutN必须是正整数。)";
+    ORV_MSG(orderjolt, "MutN must be an integer bigger than 0. (传入参数MutN必须是正整数。)");
 static const char* const msg_Lind =
-    "error in orderjolt: Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
-    "(编码长度Lind必须小于Ub - Lb + 1，详见help。)";
+    ORV_MSG(orderjolt, "Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
+        "(编码长度Lind必须小于Ub - Lb + 1，详见help。)");
 static const char* const msg_Chromosome =
-    "error in orderjolt: Chromosome error. (染色体不满足排列编码规则。)";
+    ORV_MSG(orderjolt, "Chromosome error. (染色体不满足排列编码规则。)");
 static const char* const msg_Pm_type = ORV_MSG(orderjolt, ORV_TEXT_PM_NUMBER);
 static const char* const msg_Pm_range = ORV_MSG(orderjolt, ORV_TEXT_PM_RANGE);
 

@@ -10,8 +10,8 @@ static const char* const msg_FitnV_shape = ORV_MSG(pairsurvive, ORV_TEXT_FITNV_S
 static const char* const msg_FitnV_type = ORV_MSG(pairsurvive, ORV_TEXT_FITNV_TYPE);
 static const char* const msg_Nsel = ORV_MSG(pairsurvive, ORV_TEXT_NSEL);
 static const char* const msg_divide =
-    "error in pairsurvive: Nsel must be exactly divisible by the number of individuals. "
-    "(要选择的个体数Nsel必须能够被种群的个体数整除。)";
+    ORV_MSG(pairsurvive, "Nsel must be exactly divisible by the number of individuals. "
+        "(要选择的个体数Nsel必须能够被种群的个体数整除。)");
 
 static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
                                                     msg_FitnV_type};

@@ -8,9 +8,9 @@ using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(penaltyweigh, ORV_TEXT_PARALLEL);
 static const char* const msg_Theta_type =
-    "error in penaltyweigh: Theta must be a scalar. (Theta必须是一个标量。)";
+    ORV_MSG(penaltyweigh, "Theta must be a scalar. (Theta必须是一个标量。)");
 static const char* const msg_Theta_value =
-    "error in penaltyweigh: Theta must be bigger than 0. (Theta必须是大于0。)";
+    ORV_MSG(penaltyweigh, "Theta must be bigger than 0. (Theta必须是大于0。)");
 static const char* const msg_ObjV = ORV_MSG(penaltyweigh, ORV_TEXT_WEIGH_OBJV);
 static const char* const msg_weights = ORV_MSG(penaltyweigh, ORV_TEXT_WEIGHTS);
 static const char* const msg_disagree = ORV_MSG(penaltyweigh, ORV_TEXT_WEIGHTS_DISAGREE);

@@ -8,8 +8,8 @@ static const char* const msg_FitnV_int = ORV_MSG(permpick, ORV_TEXT_FITNV_INT);
 static const char* const msg_FitnV_shape = ORV_MSG(permpick, ORV_TEXT_FITNV_SHAPE);
 static const char* const msg_FitnV_type = ORV_MSG(permpick, ORV_TEXT_FITNV_TYPE);
 static const char* const msg_Nsel =
-    "error in permpick: Nsel must be an integer bigger than 0 and not bigger than N. "
-    "(Nsel必须是一个大于0且不大于N的正整数。)";
+    ORV_MSG(permpick, "Nsel must be an integer bigger than 0 and not bigger than N. "
+        "(Nsel必须是一个大于0且不大于N的正整数。)");
 
 static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
                                                     msg_FitnV_type};

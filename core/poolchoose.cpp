@@ -1,19 +1,19 @@
 // poolchoose: selection over several sub-populations at once, by an operator's name.
 #include "support/orvalin.hpp"
-#include "front/dispatch.hpp"
+#include "front/dispatchers.hpp"
 
 #include <cstdint>
 
 using namespace orv;
 
 static const char* const msg_FitnVs =
-    "error in poolchoose: FitnVs must be a list. (输入参数FitnVs的类型必须为list。)";
+    ORV_MSG(poolchoose, "FitnVs must be a list. (输入参数FitnVs的类型必须为list。)");
 static const char* const msg_NSel =
-    "error in poolchoose: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)";
+    ORV_MSG(poolchoose, "NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)");
 static const char* const msg_MSel =
-    "error in poolchoose: MSel must be bigger than 0. (输入参数MSel必须不小于0。)";
+    ORV_MSG(poolchoose, "MSel must be bigger than 0. (输入参数MSel必须不小于0。)");
 static const char* const msg_Separate =
-    "error in poolchoose: Separate must be True or False. (输入参数Separate必须是True或False。)";
+    ORV_MSG(poolchoose, "Separate must be True or False. (输入参数Separate必须是True或False。)");
 
 namespace {
 
@@ -30,10 +30,10 @@ Ref py_long(Py_ssize_t v) {
 // int(ceil(n * MSel)) for a fraction.
 Ref minimum(PyObject* MSel, PyObject* n) {
     if (compare_int(MSel, 1, Py_GE)) {
-        Ref c = dispatch::int_ceil(MSel);
+        Ref c = dispatchers::int_ceil(MSel);
         return truth(PyObject_RichCompareBool(n, c.get(), Py_LT)) ? Ref::borrow(n) : c;
     }
-    return dispatch::ceil_share(n, MSel);
+    return dispatchers::ceil_share(n, MSel);
 }
 
 // The picks of `idx` within lo .. hi (both included), in their order, repeats kept.
@@ -98,7 +98,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     Ref Nind_All = py_long(shape_at(FitnV_All.get(), 0));
 
     Ref count = NSel == Py_None ? Nind_All : Ref::borrow(NSel);
-    count = dispatch::resolve_count(count.get(), Nind_All.get(), msg_NSel);
+    count = dispatchers::resolve_count(count.get(), Nind_All.get(), msg_NSel);
 
     Ref least = MSel == Py_None ? own(PyFloat_FromDouble(0.1)) : Ref::borrow(MSel);
     if (compare_int(least.get(), 0, Py_LE)) fail(msg_MSel);
@@ -116,7 +116,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     if (!PyBool_Check(Separate)) fail(msg_Separate);
     const bool local = Separate == Py_True;
 
-    Ref fselect = dispatch::lookup(module, SEL_F);
+    Ref fselect = dispatchers::lookup(module, SEL_F);
     Ref ChooseIdxs =
         own(PyObject_CallFunctionObjArgs(fselect.get(), FitnV_All.get(), count.get(), nullptr));
 
@@ -194,4 +194,4 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
-ORV_SINGLE_MODULE(poolchoose, poolchoose_doc, dispatch::exec)
+ORV_SINGLE_MODULE(poolchoose, poolchoose_doc, dispatchers::exec)

@@ -9,20 +9,20 @@
 using namespace orv;
 
 static const char* const msg_ObjV =
-    "error in ranking: ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy "
-    "ndarray类型矩阵。)";
+    ORV_MSG(ranking, "ObjV must be a n*1 Numpy ndarray. (目标函数矩阵ObjV必须是n行1列的Numpy "
+        "ndarray类型矩阵。)");
 static const char* const msg_maxormins = ORV_MSG(ranking, ORV_TEXT_MAXORMINS);
 static const char* const msg_Mask =
-    "error in ranking: Mask must be a vector and its length must be the same as the number of "
-    "individuals. (Mask必须是一个Numpy "
-    "ndarray一维数组，且其长度必须等于种群规模，详见ranking帮助文档。)";
+    ORV_MSG(ranking, "Mask must be a vector and its length must be the same as the number of "
+        "individuals. (Mask必须是一个Numpy "
+        "ndarray一维数组，且其长度必须等于种群规模，详见ranking帮助文档。)");
 static const char* const msg_SP_linear =
-    "error in ranking: SP must be in [1,2] when PM = 0. "
-    "(当PM为0时，SP必须在[1,2]范围内，详见ranking帮助文档。)";
+    ORV_MSG(ranking, "SP must be in [1,2] when PM = 0. "
+        "(当PM为0时，SP必须在[1,2]范围内，详见ranking帮助文档。)");
 static const char* const msg_SP_nonlinear =
-    "error in ranking: SP must be in [1,Nind] when PM = 1, Nind is the number of individuals. "
-    "(当PM为1时，SP必须在[1,Nind]范围内，Nind为种群规模，详见ranking帮助文档。)";
-static const char* const msg_RM = "error in ranking: PM must be in 0 or 1. (PM必须是0或1。)";
+    ORV_MSG(ranking, "SP must be in [1,Nind] when PM = 1, Nind is the number of individuals. "
+        "(当PM为1时，SP必须在[1,Nind]范围内，Nind为种群规模，详见ranking帮助文档。)");
+static const char* const msg_RM = ORV_MSG(ranking, "PM must be in 0 or 1. (PM必须是0或1。)");
 static const char* const msg_CV_dim = ORV_MSG(ranking, ORV_TEXT_CV_DIM);
 static const char* const msg_CV_rows = ORV_MSG(ranking, ORV_TEXT_CV_ROWS);
 

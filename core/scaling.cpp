@@ -6,13 +6,13 @@
 using namespace orv;
 
 static const char* const msg_ObjV =
-    "error in scaling: ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy "
-    "ndarray类型矩阵。)";
+    ORV_MSG(scaling, "ObjV must be a n*1 Numpy ndarray. (种群的目标函数值矩阵必须是n行1列的Numpy "
+        "ndarray类型矩阵。)");
 static const char* const msg_maxormins = ORV_MSG(scaling, ORV_TEXT_MAXORMINS);
 static const char* const msg_Smul_type =
-    "error in scaling: Smul must be a sclar. (传入本函数的参数Smul必须为一个标量。)";
+    ORV_MSG(scaling, "Smul must be a sclar. (传入本函数的参数Smul必须为一个标量。)");
 static const char* const msg_Smul_range =
-    "error in scaling: Smul must be or more than 2. (传入本函数的参数Smul必须不小于2。)";
+    ORV_MSG(scaling, "Smul must be or more than 2. (传入本函数的参数Smul必须不小于2。)");
 static const char* const msg_CV_dim = ORV_MSG(scaling, ORV_TEXT_CV_DIM);
 static const char* const msg_CV_rows = ORV_MSG(scaling, ORV_TEXT_CV_ROWS);
 

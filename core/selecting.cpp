@@ -1,6 +1,6 @@
 // selecting: calls a selection operator by its name, with a count or a fraction to select.
 #include "front/selection.hpp"
-#include "front/dispatch.hpp"
+#include "front/dispatchers.hpp"
 
 using namespace orv;
 
@@ -9,7 +9,7 @@ static const char* const msg_FitnV_int = ORV_MSG(selecting, ORV_TEXT_FITNV_INT);
 static const char* const msg_FitnV_shape = ORV_MSG(selecting, ORV_TEXT_FITNV_SHAPE);
 static const char* const msg_FitnV_type = ORV_MSG(selecting, ORV_TEXT_FITNV_TYPE);
 static const char* const msg_NSel =
-    "error in selecting: NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)";
+    ORV_MSG(selecting, "NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)");
 
 static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
                                                     msg_FitnV_type};
@@ -23,9 +23,9 @@ static PyObject* selecting(PyObject* module, PyObject* args, PyObject* kwargs) {
     const int64_t rows = selection::population(FitnV_N, msgs_FitnV);
     Ref Nind = selection::size_object(FitnV_N, rows);
     Ref count = NSel == Py_None ? Nind : Ref::borrow(NSel);
-    count = dispatch::resolve_count(count.get(), Nind.get(), msg_NSel);
+    count = dispatchers::resolve_count(count.get(), Nind.get(), msg_NSel);
 
-    Ref fselect = dispatch::lookup(module, SEL_F);
+    Ref fselect = dispatchers::lookup(module, SEL_F);
     return own(PyObject_CallFunctionObjArgs(fselect.get(), FitnV_N, count.get(), params2, par,
                                             nullptr))
         .release();
@@ -70,4 +70,4 @@ PyDoc_STRVAR(
     "\n"
     "Core version: 2.7");
 
-ORV_SINGLE_MODULE(selecting, selecting_doc, dispatch::exec)
+ORV_SINGLE_MODULE(selecting, selecting_doc, dispatchers::exec)

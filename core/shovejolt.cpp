@@ -15,18 +15,18 @@ static const rearrange::FieldMessages msgs_FieldDR = {
     ORV_MSG(shovejolt, ORV_TEXT_FIELDDR_ARRAY), ORV_MSG(shovejolt, ORV_TEXT_FIELDDR_ROWS),
     ORV_MSG(shovejolt, ORV_TEXT_FIELDDR_COLS)};
 static const rearrange::LengthMessages msgs_MoveLen = {
-    "error in shovejolt: When MoveLen is a scalar, it must be a integer bigger than 0. "
-    "(当MoveLen是一个标量时，它必须是大于0的整数。)",
-    "error in shovejolt: When MoveLen is a list, it must have only one element which is a "
-    "integer that bigger than 0. (当MoveLen是个list列表时，它必须只包含一个元素且该元素是个大于0"
-    "的整数。)",
-    "error in shovejolt: MoveLen illegal. (输入参数MoveLen不合法，详见help(shovejolt)帮助文档。)"};
+    ORV_MSG(shovejolt, "When MoveLen is a scalar, it must be a integer bigger than 0. "
+        "(当MoveLen是一个标量时，它必须是大于0的整数。)"),
+    ORV_MSG(shovejolt, "When MoveLen is a list, it must have only one element which is a "
+        "integer that bigger than 0. (当MoveLen是个list列表时，它必须只包含一个元素且该元素是个大于0"
+        "的整数。)"),
+    ORV_MSG(shovejolt, "MoveLen illegal. (输入参数MoveLen不合法，详见help(shovejolt)帮助文档。)")};
 static const char* const msg_Pm_type = ORV_MSG(shovejolt, ORV_TEXT_PM_NUMBER);
 static const char* const msg_Pm_range = ORV_MSG(shovejolt, ORV_TEXT_PM_RANGE);
 static const char* const msg_Pr_type =
-    "error in shovejolt: The type of Pr must be int or float. (逆转概率Pr必须是float或int类型。)";
+    ORV_MSG(shovejolt, "The type of Pr must be int or float. (逆转概率Pr必须是float或int类型。)");
 static const char* const msg_Pr_range =
-    "error in shovejolt: Pr must be in [0, 1]. (逆转概率Pr必须在[0, 1]之间。)";
+    ORV_MSG(shovejolt, "Pr must be in [0, 1]. (逆转概率Pr必须在[0, 1]之间。)");
 
 static PyObject* shovejolt(PyObject* args, PyObject* kwargs) {
     PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *MoveLen = Py_None, *Pr = nullptr,

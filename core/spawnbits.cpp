@@ -4,9 +4,9 @@
 using namespace orv;
 
 static const char* const msg_Nind =
-    "error in spawnbits: Nind must be a int number > 0. (种群个体数Nind必须是大于0的int类型数。)";
+    ORV_MSG(spawnbits, "Nind must be a int number > 0. (种群个体数Nind必须是大于0的int类型数。)");
 static const char* const msg_Lind =
-    "error in spawnbits: Lind must be a int number > 0. (染色体长度Lind必须是大于0的int类型数。)";
+    ORV_MSG(spawnbits, "Lind must be a int number > 0. (染色体长度Lind必须是大于0的int类型数。)");
 
 static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
     PyObject *Nind, *Lind, *params2 = Py_None;

@@ -10,38 +10,38 @@
 using namespace orv;
 
 static const char* const msg_varTypes =
-    "error in spawnfield: VarTypes must be a Numpy vector or a list. "
-    "(varTypes必须为Numpy ndarray类型的一维数组或者是1D的list列表。)";
+    ORV_MSG(spawnfield, "VarTypes must be a Numpy vector or a list. "
+        "(varTypes必须为Numpy ndarray类型的一维数组或者是1D的list列表。)");
 static const char* const msg_ranges =
-    "error in spawnfield: VarTypes and ranges disagree. "
-    "(决策变量的个数和范围矩阵ranges的列数不相等。)";
+    ORV_MSG(spawnfield, "VarTypes and ranges disagree. "
+        "(决策变量的个数和范围矩阵ranges的列数不相等。)");
 static const char* const msg_borders =
-    "error in spawnfield: VarTypes and borders disagree. "
-    "(决策变量的个数和边界矩阵borders的列数不相等。)";
+    ORV_MSG(spawnfield, "VarTypes and borders disagree. "
+        "(决策变量的个数和边界矩阵borders的列数不相等。)");
 static const char* const msg_ri_precisions_list =
-    "error in spawnfield: precisions must be a list. (输入参数precisions必须是list类型。)";
+    ORV_MSG(spawnfield, "precisions must be a list. (输入参数precisions必须是list类型。)");
 static const char* const msg_ri_precisions_negative =
-    "error in spawnfield: The elements of precisions must not be smaller than 0. "
-    "(输入参数precisions的元素必须不小于0。)";
+    ORV_MSG(spawnfield, "The elements of precisions must not be smaller than 0. "
+        "(输入参数precisions的元素必须不小于0。)");
 static const char* const msg_bg_bounds =
-    "error in spawnfield: The upper bound must be bigger than the lower bound when using "
-    "binary/gray "
-    "code. (当使用二进制/格雷编码时，决策变量范围的上界必须大于下界。)";
+    ORV_MSG(spawnfield, "The upper bound must be bigger than the lower bound when using "
+        "binary/gray "
+        "code. (当使用二进制/格雷编码时，决策变量范围的上界必须大于下界。)");
 static const char* const msg_bg_precisions_type =
-    "error in spawnfield: precisions must be a Numpy vector or a list. "
-    "(precisions必须为Numpy ndarray类型的一维数组或者是1D的list列表。)";
+    ORV_MSG(spawnfield, "precisions must be a Numpy vector or a list. "
+        "(precisions必须为Numpy ndarray类型的一维数组或者是1D的list列表。)");
 static const char* const msg_bg_precisions_negative =
-    "error in spawnfield: The elements of precisions must not be smaller than 0 when using "
-    "binary/gray-code. "
-    "(当使用二进制/格雷码编码时，决策变量的精度矩阵precisions的元素必须不小于0。)";
+    ORV_MSG(spawnfield, "The elements of precisions must not be smaller than 0 when using "
+        "binary/gray-code. "
+        "(当使用二进制/格雷码编码时，决策变量的精度矩阵precisions的元素必须不小于0。)");
 static const char* const msg_bg_length =
-    "error in spawnfield: The length of the code should not be bigger than 31. "
-    "(当使用二进制/格雷码编码时，变量对应的二进制/格雷码长度不能超过31。)";
+    ORV_MSG(spawnfield, "The length of the code should not be bigger than 31. "
+        "(当使用二进制/格雷码编码时，变量对应的二进制/格雷码长度不能超过31。)");
 static const char* const msg_ri_bounds =
-    "error in spawnfield: The upper bound must be or bigger than the lower bound when using real "
-    "code or permutation code. (当使用实值编码或排列编码时，决策变量范围的上界必须不小于下界。)";
+    ORV_MSG(spawnfield, "The upper bound must be or bigger than the lower bound when using real "
+        "code or permutation code. (当使用实值编码或排列编码时，决策变量范围的上界必须不小于下界。)");
 static const char* const msg_encoding =
-    "error in spawnfield: Encoding error. (Encoding必须为BG,RI或P。)";
+    ORV_MSG(spawnfield, "Encoding error. (Encoding必须为BG,RI或P。)");
 
 static const char* const text_lower = "The lower bound is:";
 static const char* const text_upper = "The upper bound is:";

@@ -5,8 +5,8 @@
 using namespace orv;
 
 static const char* const msg_NUM =
-    "error in spawngrid: The NUM is too small to build a grid. "
-    "(期望得到的点集大小NUM太小以至于无法生成一个完整的网格点集。)";
+    ORV_MSG(spawngrid, "The NUM is too small to build a grid. "
+        "(期望得到的点集大小NUM太小以至于无法生成一个完整的网格点集。)");
 
 namespace {
 

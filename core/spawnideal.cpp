@@ -8,17 +8,17 @@
 using namespace orv;
 
 static const char* const msg_reverse =
-    "error in spawnideal: reverse must be None, True or False. "
-    "(传入参数reverse必须是None,True或者False。)";
+    ORV_MSG(spawnideal, "reverse must be None, True or False. "
+        "(传入参数reverse必须是None,True或者False。)");
 static const char* const msg_ObjV = ORV_MSG(spawnideal, ORV_TEXT_WEIGH_OBJV);
 static const char* const msg_maxormins = ORV_MSG(spawnideal, ORV_TEXT_MAXORMINS);
 static const char* const msg_CV = ORV_MSG(spawnideal, ORV_TEXT_CV_ROWS);
 static const char* const msg_old_dim =
-    "error in spawnideal: old_idealPoint must be a 1-D Numpy ndarray. "
-    "(输入参数old_idealPoint必须是一个Numpy ndarray类型的一维数组。)";
+    ORV_MSG(spawnideal, "old_idealPoint must be a 1-D Numpy ndarray. "
+        "(输入参数old_idealPoint必须是一个Numpy ndarray类型的一维数组。)");
 static const char* const msg_old_len =
-    "error in spawnideal: old_idealPoint must have as many elements as ObjV has columns. "
-    "(old_idealPoint的元素个数必须等于ObjV的列数。)";
+    ORV_MSG(spawnideal, "old_idealPoint must have as many elements as ObjV has columns. "
+        "(old_idealPoint的元素个数必须等于ObjV的列数。)");
 
 namespace {
 

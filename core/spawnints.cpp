@@ -1,6 +1,6 @@
 // spawnints: a random integer-valued ("RI") population from the bounds of FieldDR.
 #include "support/orvalin.hpp"
-#include "front/spawn.hpp"
+#include "front/creation.hpp"
 #include "_spawnints.hpp"
 
 using namespace orv;
@@ -15,20 +15,20 @@ static PyObject* spawnints(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|O:spawnints", names, &Nind, &FieldDR, &Parallel);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const Shape2 shape = spawn::shape(FieldDR);
+    const Shape2 shape = creation::shape(FieldDR);
     if (!is_positive_int(Nind)) fail(msg_Nind);
     if (shape.rows != 3) fail(msg_FieldDR);
 
     const uint32_t randDelta = draw_randDelta();
 
-    Ref field = spawn::c_contiguous(FieldDR);
-    View<double> lbs = spawn::row<double>(field.get(), 0);
-    View<double> ubs = spawn::row<double>(field.get(), 1);
+    Ref field = creation::c_contiguous(FieldDR);
+    View<double> lbs = creation::row<double>(field.get(), 0);
+    View<double> ubs = creation::row<double>(field.get(), 1);
     // rows that do not hold a bound per column (an array-like whose shape misreports)
     if (lbs.size() != shape.cols || ubs.size() != shape.cols) fail(msg_FieldDR);
 
-    View<int32_t> Chrom = spawn::new_chrom<int32_t>(Nind, shape.cols, msg_FieldDR);
-    spawn::check_int_sizes(Nind, shape.cols);
+    View<int32_t> Chrom = creation::new_chrom<int32_t>(Nind, shape.cols, msg_FieldDR);
+    creation::check_int_sizes(Nind, shape.cols);
     // the rows hold a bound per column of Chrom
     if (lbs.size() != Chrom.dim(1) || ubs.size() != Chrom.dim(1)) fail(msg_FieldDR);
 

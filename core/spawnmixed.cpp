@@ -1,6 +1,6 @@
 // spawnmixed: a random real/integer ("RI") population from the bounds and kinds of FieldDR.
 #include "support/orvalin.hpp"
-#include "front/spawn.hpp"
+#include "front/creation.hpp"
 #include "_spawnmixed.hpp"
 
 using namespace orv;
@@ -15,22 +15,22 @@ static PyObject* spawnmixed(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|O:spawnmixed", names, &Nind, &FieldDR, &Parallel);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const Shape2 shape = spawn::shape(FieldDR);
+    const Shape2 shape = creation::shape(FieldDR);
     if (!is_positive_int(Nind)) fail(msg_Nind);
     if (shape.rows != 3) fail(msg_FieldDR);
 
     const uint32_t randDelta = draw_randDelta();
 
-    Ref field = spawn::c_contiguous(FieldDR);
-    View<double> lbs = spawn::row<double>(field.get(), 0);
-    View<double> ubs = spawn::row<double>(field.get(), 1);
-    View<int32_t> varTypes = spawn::row<int32_t>(field.get(), 2);
+    Ref field = creation::c_contiguous(FieldDR);
+    View<double> lbs = creation::row<double>(field.get(), 0);
+    View<double> ubs = creation::row<double>(field.get(), 1);
+    View<int32_t> varTypes = creation::row<int32_t>(field.get(), 2);
     // rows that do not hold an entry per column (an array-like whose shape misreports)
     if (lbs.size() != shape.cols || ubs.size() != shape.cols || varTypes.size() != shape.cols)
         fail(msg_FieldDR);
 
-    View<double> Chrom = spawn::new_chrom<double>(Nind, shape.cols, msg_FieldDR);
-    spawn::check_int_sizes(Nind, shape.cols);
+    View<double> Chrom = creation::new_chrom<double>(Nind, shape.cols, msg_FieldDR);
+    creation::check_int_sizes(Nind, shape.cols);
     // the rows hold an entry per column of Chrom
     const npy_intp Lind = Chrom.dim(1);
     if (lbs.size() != Lind || ubs.size() != Lind || varTypes.size() != Lind) fail(msg_FieldDR);

@@ -1,6 +1,6 @@
 // spawnorders: a random permutation ("P") population from the bounds of FieldDR.
 #include "support/orvalin.hpp"
-#include "front/spawn.hpp"
+#include "front/creation.hpp"
 #include "_spawnorders.hpp"
 
 #include <cmath>
@@ -10,11 +10,11 @@ using namespace orv;
 
 static const char* const msg_Nind = ORV_MSG(spawnorders, ORV_TEXT_NIND);
 static const char* const msg_syntax =
-    "error in spawnorders: Invalid syntax of FieldDR. (FieldDR的格式错误。)";
+    ORV_MSG(spawnorders, "Invalid syntax of FieldDR. (FieldDR的格式错误。)");
 static const char* const msg_FieldDR = ORV_MSG(spawnorders, ORV_TEXT_FIELDDR);
 static const char* const msg_Lind =
-    "error in spawnorders: Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
-    "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)";
+    ORV_MSG(spawnorders, "Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
+        "(编码长度Lind必须不大于Ub - Lb + 1，详见help(spawnorders)。)");
 static const char* const msg_Parallel = ORV_MSG(spawnorders, ORV_TEXT_PARALLEL);
 
 namespace {
@@ -108,13 +108,13 @@ struct Direct {
 }  // namespace
 
 static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
-    PyObject *NindArg, *FieldDR, *Parallel = Py_False;
+    PyObject *Nind, *FieldDR, *Parallel = Py_False;
     static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
-    parse(args, kwargs, "OO|O:spawnorders", names, &NindArg, &FieldDR, &Parallel);
+    parse(args, kwargs, "OO|O:spawnorders", names, &Nind, &FieldDR, &Parallel);
     const Ref field = hold_objects(Ref::borrow(FieldDR));
-    const int Nind = native_int(NindArg);
+    const int rows = native_int(Nind);
 
-    if (Nind < 1) fail(msg_Nind);
+    if (rows < 1) fail(msg_Nind);
     const Direct direct(field.get());
     if (direct) {
         if (!direct.row_constant(0) || !direct.row_constant(1)) fail(msg_syntax);
@@ -136,7 +136,7 @@ static PyObject* spawnorders(PyObject* args, PyObject* kwargs) {
 
     const uint32_t randDelta = draw_randDelta();
 
-    View<int32_t> Chrom = result<int32_t>({Nind, Lind});
+    View<int32_t> Chrom = result<int32_t>({rows, Lind});
     Status status;
     spawnorders_k::_spawnorders(Chrom.data(), Chrom.dim(0), Chrom.dim(1), Lb, Ub, randDelta, mode,
                                 status);

@@ -1,13 +1,13 @@
 // spawnpop: creates a population by Encoding through spawnbits, spawnmixed or spawnorders.
 #include "support/orvalin.hpp"
-#include "front/spawn.hpp"
+#include "front/creation.hpp"
 
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(spawnpop, ORV_TEXT_PARALLEL);
 static const char* const msg_Nind = ORV_MSG(spawnpop, ORV_TEXT_NIND);
 static const char* const msg_Encoding =
-    "error in spawnpop: Encoding must be BG,RIorP. (种群染色体编码方式必须为BG,RI或P。)";
+    ORV_MSG(spawnpop, "Encoding must be BG,RIorP. (种群染色体编码方式必须为BG,RI或P。)");
 
 namespace {
 

@@ -13,23 +13,23 @@
 using namespace orv;
 
 static const char* const msg_Div =
-    "error in spawnspread: Div must be an int number which is bigger than 0 when it it not None. "
-    "(当参数Div非None时，它必须是一个大于0的int型整数。)";
+    ORV_MSG(spawnspread, "Div must be an int number which is bigger than 0 when it it not None. "
+        "(当参数Div非None时，它必须是一个大于0的int型整数。)");
 static const char* const msg_Div_NUM =
-    "error in spawnspread: NUM must be None when Div is not None. "
-    "(当参数Div非None时，参数NUM必须为空。)";
+    ORV_MSG(spawnspread, "NUM must be None when Div is not None. "
+        "(当参数Div非None时，参数NUM必须为空。)");
 static const char* const msg_NUM =
-    "error in spawnspread: NUM must be an int number which is bigger than 0 when it it not None. "
-    "(当参数NUM非None时，它必须是一个大于0的int型整数。)";
+    ORV_MSG(spawnspread, "NUM must be an int number which is bigger than 0 when it it not None. "
+        "(当参数NUM非None时，它必须是一个大于0的int型整数。)");
 static const char* const msg_one =
-    "error in spawnspread: The number of expected points must not be smaller than 2 when the "
-    "dimension is 1. (当空间维数是1时，期望得到的点集大小不能小于2。)";
+    ORV_MSG(spawnspread, "The number of expected points must not be smaller than 2 when the "
+        "dimension is 1. (当空间维数是1时，期望得到的点集大小不能小于2。)");
 static const char* const msg_dim =
-    "error in spawnspread: The number of expected points must not be smaller than the dimension. "
-    "(期望得到的点集大小不能小于空间的维数。)";
+    ORV_MSG(spawnspread, "The number of expected points must not be smaller than the dimension. "
+        "(期望得到的点集大小不能小于空间的维数。)");
 static const char* const msg_none =
-    "error in spawnspread: One of the NUM and Div must not be None. "
-    "(当参数NUM和参数Div必须不能同时为空。)";
+    ORV_MSG(spawnspread, "One of the NUM and Div must not be None. "
+        "(当参数NUM和参数Div必须不能同时为空。)");
 
 namespace {
 

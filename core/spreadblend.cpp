@@ -10,71 +10,71 @@ static const char* const msg_matrix = ORV_MSG(spreadblend, ORV_TEXT_MATRIX);
 static const char* const msg_XOVR = ORV_MSG(spreadblend, ORV_TEXT_XOVR);
 static const char* const msg_Half_N = ORV_MSG(spreadblend, ORV_TEXT_HALF_N);
 static const char* const msg_n_value =
-    "error in spreadblend: n must be or bigger than 0. (当输入参数n为一个数时，它必须不小于0。)";
+    ORV_MSG(spreadblend, "n must be or bigger than 0. (当输入参数n为一个数时，它必须不小于0。)");
 static const char* const msg_n_vector =
-    "error in spreadblend: n must be a vector if n is an Numpy ndarray. "
-    "(当n是Numpy ndarray类型时，n必须是一个一维数组。)";
+    ORV_MSG(spreadblend, "n must be a vector if n is an Numpy ndarray. "
+        "(当n是Numpy ndarray类型时，n必须是一个一维数组。)");
 static const char* const msg_n_length =
-    "error in spreadblend: n must be a vector which length is equal the length of chromosome. "
-    "(当n是Numpy ndarray一维数组时，长度必须等于染色体长度。)";
+    ORV_MSG(spreadblend, "n must be a vector which length is equal the length of chromosome. "
+        "(当n是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
 static const char* const msg_n_elements =
-    "error in spreadblend: Every element of n must be or bigger than 0 if n is an array. "
-    "(当输入参数n是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)";
+    ORV_MSG(spreadblend, "Every element of n must be or bigger than 0 if n is an array. "
+        "(当输入参数n是一个Numpy ndarray一维数组时，它的各个元素必须不小于0。)");
 static const char* const msg_n_type =
-    "error in spreadblend: The type of n must be int, float or Numpy ndarray. "
-    "(输入参数n必须是float, int或者Numpy ndarray类型。)";
+    ORV_MSG(spreadblend, "The type of n must be int, float or Numpy ndarray. "
+        "(输入参数n必须是float, int或者Numpy ndarray类型。)");
 
 static PyObject* spreadblend(PyObject* args, PyObject* kwargs) {
-    PyObject *OldChromArg, *XOVRArg = Py_None, *Half_NArg = Py_False, *nArg = Py_None,
-                           *ParallelArg = Py_False;
+    PyObject *OldChrom, *XOVR = Py_None, *Half_N = Py_False, *n = Py_None,
+                           *Parallel = Py_False;
     static const char* const names[] = {"OldChrom", "XOVR", "Half_N", "n", "Parallel", nullptr};
-    parse(args, kwargs, "O|OOOO:spreadblend", names, &OldChromArg, &XOVRArg, &Half_NArg, &nArg,
-          &ParallelArg);
+    parse(args, kwargs, "O|OOOO:spreadblend", names, &OldChrom, &XOVR, &Half_N, &n,
+          &Parallel);
 
-    const Mode mode = parallel_mode(ParallelArg, msg_Parallel);
-    const blend::Extents e = blend::extents(OldChromArg, msg_matrix);
-    if (e.Nind == 1) return own(PyObject_CallMethod(OldChromArg, "copy", nullptr)).release();
-    const Ref XOVR = blend::rate(XOVRArg, msg_XOVR);
-    const pairing::HalfN half = pairing::half_n(Half_NArg, msg_Half_N);
+    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    const blend::Extents e = blend::extents(OldChrom, msg_matrix);
+    if (e.Nind == 1) return own(PyObject_CallMethod(OldChrom, "copy", nullptr)).release();
+    const Ref xovr = blend::rate(XOVR, msg_XOVR);
+    const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
 
-    // n: the distribution index of every gene, as Lind float64 entries
-    View<double> n;
-    if (nArg == Py_None) {
-        n = blend::vector(e.Lind, 20.0);
-    } else if (PyFloat_Check(nArg) || PyLong_Check(nArg)) {
-        if (compare_int(nArg, 0, Py_LT)) fail(msg_n_value);
-        n = blend::vector(e.Lind, host_float(nArg));
-    } else if (PyArray_Check(nArg)) {
-        auto* a = reinterpret_cast<PyArrayObject*>(nArg);
+    // eta: the distribution index n of every gene, as Lind float64 entries
+    View<double> eta;
+    if (n == Py_None) {
+        eta = blend::vector(e.Lind, 20.0);
+    } else if (PyFloat_Check(n) || PyLong_Check(n)) {
+        if (compare_int(n, 0, Py_LT)) fail(msg_n_value);
+        eta = blend::vector(e.Lind, host_float(n));
+    } else if (PyArray_Check(n)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(n);
         if (PyArray_NDIM(a) != 1) fail(msg_n_vector);
         if (PyArray_DIM(a, 0) != e.Lind) fail(msg_n_length);
-        n = take<double>(nArg, {e.Lind}, msg_n_length);
-        if (spreadblend_k::_checkD(n.data(), n.dim(0))) fail(msg_n_elements);
+        eta = take<double>(n, {e.Lind}, msg_n_length);
+        if (spreadblend_k::_checkD(eta.data(), eta.dim(0))) fail(msg_n_elements);
     } else {
         fail(msg_n_type);
     }
 
-    const double pc = host_float(XOVR.get());
+    const double pc = host_float(xovr.get());
     const uint32_t randDelta = draw_randDelta();
 
     // the views as they are now: the conversions and the seed may have run the caller's code
-    const View<double> X = prepared<double>(OldChromArg, {kAny, kAny}, msg_matrix);
+    const View<double> X = prepared<double>(OldChrom, {kAny, kAny}, msg_matrix);
     const int64_t Nind = X.dim(0), Lind = X.dim(1);
-    if (!n.has({Lind})) fail(msg_n_length);
+    if (!eta.has({Lind})) fail(msg_n_length);
 
     View<double> NewChrom;
     if (half.global) {
         const int64_t Num = pairing::rows(half, Nind);
         NewChrom = result<double>({Num, Lind});
-        spreadblend_k::_spreadblend_gb(X.data(), Nind, Lind, NewChrom.data(), Num, n.data(),
+        spreadblend_k::_spreadblend_gb(X.data(), Nind, Lind, NewChrom.data(), Num, eta.data(),
                                        randDelta, mode);
     } else if (half.half) {
         NewChrom = result<double>({Nind / 2, Lind});
-        spreadblend_k::_spreadblend_half(X.data(), Nind, Lind, NewChrom.data(), pc, n.data(),
+        spreadblend_k::_spreadblend_half(X.data(), Nind, Lind, NewChrom.data(), pc, eta.data(),
                                          randDelta, mode);
     } else {
         NewChrom = result<double>({Nind, Lind});
-        spreadblend_k::_spreadblend(X.data(), Nind, Lind, NewChrom.data(), pc, n.data(),
+        spreadblend_k::_spreadblend(X.data(), Nind, Lind, NewChrom.data(), pc, eta.data(),
                                     randDelta, mode);
     }
     return NewChrom.release();

@@ -9,14 +9,14 @@ using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(tradejolt, ORV_TEXT_PARALLEL_SPACED);
 static const char* const msg_Encoding =
-    "error in tradejolt: Encoding must be RI, BG or P. (染色体编码必须是RI, BG 或P。)";
+    ORV_MSG(tradejolt, "Encoding must be RI, BG or P. (染色体编码必须是RI, BG 或P。)");
 static const char* const msg_OldChrom = ORV_MSG(tradejolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_FieldDR =
-    "error in tradejolt: FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)";
+    ORV_MSG(tradejolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
 static const char* const msg_FieldDR_rows =
-    "error in tradejolt: FieldDR must be a matrix with 3 rows. (区域描述器必须有3行。)";
+    ORV_MSG(tradejolt, "FieldDR must be a matrix with 3 rows. (区域描述器必须有3行。)");
 static const char* const msg_FieldDR_cols =
-    "error in tradejolt: FieldDR and OldChrom disagree. (区域描述器的列数必须等于种群的列数。)";
+    ORV_MSG(tradejolt, "FieldDR and OldChrom disagree. (区域描述器的列数必须等于种群的列数。)");
 
 static PyObject* tradejolt(PyObject* args, PyObject* kwargs) {
     PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *Parallel = Py_False,

@@ -1,57 +1,17 @@
-"""Shared fixtures and helpers: the C library generator through ctypes, seeds, exact-message
-checks, column builders, the selection operators' messages, child-process runs, and the
-skips of the sanitizer stage.
-
-The plain helpers are imported by the test files with `from conftest import ...`."""
-import ctypes
-import pathlib
-import inspect
+"""Fixtures and hooks of the suite: the C library generator, seeded calls, runs under a
+thread count, and the skips of the sanitizer stage. The plain helpers they build on are in
+helpers.py."""
 import os
-import re
-import shutil
-import signal
-import subprocess
-import sys
 
 import numpy as np
 import pytest
 
-_libc = ctypes.CDLL(None)
-_libc.rand.restype = ctypes.c_int
-_libc.srand.argtypes = [ctypes.c_uint]
-
-
-class CRand:
-    """The process-wide C library generator, for recomputing a call's draws."""
-
-    SCALE = 2.0 ** -31
-
-    @staticmethod
-    def srand(seed):
-        _libc.srand(seed % 2**32)
-
-    @staticmethod
-    def rand():
-        return _libc.rand()
-
-    def seq(self, seed, n):
-        """The first n numbers of rand() after srand(seed)."""
-        self.srand(seed)
-        return [_libc.rand() for _ in range(n)]
-
-    def uniform(self):
-        return _libc.rand() * self.SCALE
+from helpers import SANITIZER, CRand, delta_for, plain_only, run_python, tail_text
 
 
 @pytest.fixture
 def crand():
     return CRand()
-
-
-def delta_for(seed):
-    """The randDelta a call draws right after numpy.random.seed(seed)."""
-    np.random.seed(seed)
-    return int(np.random.randint(2, 2147483647))
 
 
 @pytest.fixture
@@ -66,174 +26,21 @@ def seeded():
     return prepare
 
 
-# ---------------------------------------------------------------- exact messages
-
-def raises_message(fn, *args, message, kind=RuntimeError, draws_nothing=True, **kwargs):
-    """fn(*args, **kwargs) raises `kind` whose text is exactly `message`; unless draws_nothing
-    is False, the rejected call has drawn nothing from NumPy's global generator."""
-    before = np.random.get_state()
-    with pytest.raises(kind) as info:
-        fn(*args, **kwargs)
-    assert str(info.value) == message
-    if draws_nothing:
-        after = np.random.get_state()
-        assert after[2] == before[2] and np.array_equal(after[1], before[1])
-    return info.value
-
-
-def error_message(module, text):
-    return f"error in {module}: {text}"
-
-
-PARALLEL_TEXT = "Parallel must be None, True or False. (传入参数Parallel必须是None,True或者False。)"
-
-# The texts every selection operator (and the dispatchers) share, by key.
-SELECTION_TEXT = {
-    "parallel": PARALLEL_TEXT,
-    "int": "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. "
-           "(当输入参数FitnV_N不为n行1列的Numpy ndarray类型矩阵时，它必须是一个正整数。)",
-    "shape": "FitnV_N must be a n*1 Numpy ndarray when it is not an integer. "
-             "(当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵。)",
-    "type": "FitnV_N must be a n*1 Numpy ndarray or an integer that bigger than 0. "
-            "(输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)",
-    "nsel": "Nsel must be an integer and be or bigger than 1. "
-            "(要选择的个体数Nsel必须是int类型而且要不小于1。)",
-    "empty": "FitnV_N must have at least one row. (输入参数FitnV_N至少要有一行。)",
-    "divide": "Nsel must be exactly divisible by the number of individuals. "
-              "(要选择的个体数Nsel必须能够被种群的个体数整除。)",
-}
-
-
-def selection_messages(module):
-    """The shared selection messages as `module` words them, by key."""
-    return {key: error_message(module, text) for key, text in SELECTION_TEXT.items()}
-
-
-def outcome(fn, *args):
-    """What fn(*args) did, to compare two calls: the exception raised or the array returned."""
-    try:
-        got = fn(*args)
-    except Exception as e:  # noqa: BLE001 - compared as a whole
-        return ("raised", type(e), str(e))
-    return ("returned", got.dtype, got.tolist())
-
-
-# ---------------------------------------------------------------- arrays
-
-def col(*values, dtype=float):
-    """An n x 1 column of the given values."""
-    return np.array(values, dtype=dtype).reshape(-1, 1)
-
-
-def not_arrays(X, other):
-    """Populations that are not ndarrays, each with what a module that prepares its population
-    by its attributes (flags, then dtype, then its buffer) must do with it, by id:
-    ("raises", type, text), or ("as", array): the same as for that ndarray. X has the dtype
-    the module works in, `other` (the same values) one it converts by astype."""
-
-    class Shaped:
-        """A shape and nothing else."""
-        shape = X.shape
-
-    class Described:
-        """A population known by its flags and dtype; NumPy reads it through __array__."""
-
-        def __init__(self, data, contiguous, astype=True):
-            self.shape, self.data = data.shape, data
-            self.flags = {"C_CONTIGUOUS": contiguous}
-            self.dtype = data.dtype
-            if astype:
-                self.astype = data.astype
-
-        def __array__(self, dtype=None, copy=None):
-            return self.data
-
-    return {
-        "memoryview": (memoryview(X), ("raises", AttributeError,
-                                       "'memoryview' object has no attribute 'flags'")),
-        "shape only": (Shaped(), ("raises", AttributeError,
-                                  "'Shaped' object has no attribute 'flags'")),
-        # not C-contiguous by its flags: numpy.ascontiguousarray of it
-        "non-contiguous": (Described(X, False), ("as", X)),
-        # contiguous, of another dtype: its own astype
-        "other dtype": (Described(other, True), ("as", other)),
-        # contiguous and of the working dtype: no ndarray whose buffer a kernel could read
-        "no buffer": (Described(X, True, astype=False), ("raises", TypeError,
-                                                         "an ndarray is required, not 'Described'")),
-    }
-
-
-# ---------------------------------------------------------------- child processes
-
-def _text(data, limit=3000):
-    """The end of a child's output as text."""
-    text = data.decode(errors="replace") if isinstance(data, bytes) else (data or "")
-    return text[-limit:]
-
-
-def _run(code, timeout, env):
-    """`python -c code` in a child; a signal or a hang fails the calling test."""
-    cmd = [sys.executable, "-X", "faulthandler", "-c", code]
-    try:
-        out = subprocess.run(cmd, capture_output=True, timeout=timeout, env=env)
-    except subprocess.TimeoutExpired as e:
-        pytest.fail(f"child still running after {timeout} s (killed)\n--- stdout ---\n"
-                    f"{_text(e.stdout)}\n--- stderr ---\n{_text(e.stderr)}", pytrace=False)
-    if out.returncode < 0:
-        try:
-            name = signal.Signals(-out.returncode).name
-        except ValueError:
-            name = f"signal {-out.returncode}"
-        pytest.fail(f"child died by {name}\n--- stdout ---\n{_text(out.stdout)}\n"
-                    f"--- stderr ---\n{_text(out.stderr)}", pytrace=False)
-    return out
-
-
-def run_child(code, timeout=120, env=None):
-    """Runs `python -c code` in a child process and returns (returncode, stdout, stderr) as text.
-
-    A child killed by a signal (a crash or an abort) or still running after `timeout` seconds
-    fails the calling test, naming the signal or the time, with the end of its output."""
-    out = _run(code, timeout, env)
-    return out.returncode, out.stdout.decode(errors="replace"), out.stderr.decode(errors="replace")
-
-
 @pytest.fixture
 def run_threads():
     """run_threads(code, n) -> stdout bytes of `python -c code` under OMP_NUM_THREADS=n."""
 
     def run(code, n, timeout=300):
-        out = _run(code, timeout, dict(os.environ, OMP_NUM_THREADS=str(n)))
-        assert out.returncode == 0, f"child exited with {out.returncode}\n{_text(out.stderr)}"
+        out = run_python(code, timeout, dict(os.environ, OMP_NUM_THREADS=str(n)))
+        assert out.returncode == 0, f"child exited with {out.returncode}\n{tail_text(out.stderr)}"
         return out.stdout
 
     return run
 
 
-# ---------------------------------------------------------------- sanitizer builds
-
-# Set by the sanitizer stage of .ci/run, which runs the suite on a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer, their run times preloaded (LD_PRELOAD), children inheriting.
-SANITIZER = bool(os.environ.get("ORVALIN_SANITIZER"))
-
-
-def _plain_only(item):
-    """Whether a test cannot run under the sanitizers: marked plain_only, or its code caps the
-    address space (ASan reserves terabytes of it) or hands a child an environment of its own
-    (which drops the preloaded run times)."""
-    if item.get_closest_marker("plain_only"):
-        return True
-    fn = getattr(item, "function", None)
-    try:
-        source = inspect.getsource(fn) if fn is not None else ""
-    except (OSError, TypeError):
-        return False
-    return "RLIMIT_AS" in source or re.search(r"\benv=\{(?!\s*\*\*os\.environ)", source)
-
-
 def pytest_collection_modifyitems(config, items):
     for item in items:
-        if SANITIZER and _plain_only(item):
+        if SANITIZER and plain_only(item):
             marker = item.get_closest_marker("plain_only")
             reason = marker.kwargs.get("reason") if marker else None
             item.add_marker(pytest.mark.skip(reason=reason or "caps memory or replaces a "
@@ -241,20 +48,3 @@ def pytest_collection_modifyitems(config, items):
         if not SANITIZER and item.get_closest_marker("sanitizer_only"):
             item.add_marker(pytest.mark.skip(reason="runs in the sanitizer stage only "
                                                     "(ORVALIN_SANITIZER)"))
-
-
-CORE = pathlib.Path(__file__).resolve().parent.parent / "core"
-
-
-def header_probe(directory, source, header):
-    """A small shared library built from `source` (C++ over the headers of core/, `header`
-    among them) with the flags of the modules, loaded through ctypes. The suite runs from the
-    source tree whose compiler built the modules."""
-    cxx = shutil.which("c++") or shutil.which("g++")
-    assert (CORE / header).exists() and cxx, "the header probe needs core/ and c++"
-    directory = pathlib.Path(directory)
-    (directory / "probe.cpp").write_text(source)
-    subprocess.run([cxx, "-std=c++17", "-O2", "-fopenmp", "-ffp-contract=off", "-shared", "-fPIC",
-                    "-I", str(CORE), "-o", str(directory / "probe.so"),
-                    str(directory / "probe.cpp")], check=True)
-    return ctypes.CDLL(str(directory / "probe.so"))

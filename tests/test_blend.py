@@ -8,7 +8,7 @@ import pytest
 
 from orvalin.core import bellblend, midblend, rayblend, spreadblend
 
-from conftest import (PARALLEL_TEXT, error_message, header_probe, not_arrays, outcome,
+from helpers import (PARALLEL_TEXT, error_message, header_probe, not_arrays, outcome,
                       raises_message)
 
 OPS = {

@@ -7,7 +7,7 @@ import pytest
 
 from orvalin.core import spawnbits, spawnints, spawnmixed, spawnorders, spawnpop, spawnreals
 
-from conftest import PARALLEL_TEXT, error_message, outcome, raises_message, run_child
+from helpers import PARALLEL_TEXT, error_message, outcome, raises_message, run_child
 
 RAND_MAX_1 = 2147483648.0
 RI = {"spawnmixed": spawnmixed.spawnmixed, "spawnints": spawnints.spawnints,

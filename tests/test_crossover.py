@@ -10,7 +10,7 @@ import math
 import numpy as np
 import pytest
 
-from conftest import CRand, error_message, not_arrays, outcome, raises_message
+from helpers import CRand, error_message, not_arrays, outcome, raises_message
 
 CUTTING = ["onecutcross", "twocutcross", "mixcutcross", "streakcross", "mixstreakcross"]
 SCANNING = ["coincross", "evencross", "pickblend"]

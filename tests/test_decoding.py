@@ -10,7 +10,7 @@ from orvalin.core.bitencode import bitencode
 from orvalin.core.bitfloats import bitfloats
 from orvalin.core.bitwholes import bitwholes
 
-from conftest import PARALLEL_TEXT, error_message, raises_message
+from helpers import PARALLEL_TEXT, error_message, raises_message
 
 DECODERS = {"bitdecode": bitdecode, "bitfloats": bitfloats, "bitwholes": bitwholes}
 

@@ -8,7 +8,7 @@ import pytest
 
 from orvalin.core.diffjolt import diffjolt
 
-from conftest import (CRand, delta_for, error_message, header_probe, not_arrays, outcome,
+from helpers import (CRand, delta_for, error_message, header_probe, not_arrays, outcome,
                       raises_message)
 
 SCALE = 2.0 ** -31

@@ -3,7 +3,7 @@ import os
 import pathlib
 import re
 
-from conftest import run_child
+from helpers import run_child
 
 README = pathlib.Path(__file__).resolve().parent.parent / "README.md"
 

@@ -3,7 +3,7 @@ import pytest
 
 from orvalin.core import spawnfield as sf
 
-from conftest import raises_message
+from helpers import raises_message
 
 spawnfield = sf.spawnfield
 

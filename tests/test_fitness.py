@@ -8,7 +8,7 @@ import pytest
 
 from orvalin.core import exponfit, joinbreach, ranking, scaling
 
-from conftest import PARALLEL_TEXT, col, error_message, raises_message
+from helpers import PARALLEL_TEXT, col, error_message, raises_message
 
 NAN = float("nan")
 

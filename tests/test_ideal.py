@@ -1,4 +1,4 @@
-"""Ideal points and grids: spawnideal, spawngrid."""
+"""Reference points: spawnideal and spawngrid (spawnspread is in test_reference.py)."""
 import itertools
 
 import numpy as np
@@ -6,7 +6,7 @@ import pytest
 
 from orvalin.core import spawngrid, spawnideal
 
-from conftest import error_message, raises_message
+from helpers import error_message, raises_message
 
 NAN = float("nan")
 

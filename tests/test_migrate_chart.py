@@ -15,7 +15,7 @@ import orvalin.core.traitchart as chart_module  # noqa: E402
 from orvalin.core.migrate import migrate  # noqa: E402
 from orvalin.core.traitchart import traitchart  # noqa: E402
 
-from conftest import error_message, raises_message  # noqa: E402
+from helpers import error_message, raises_message  # noqa: E402
 
 # "SimHei" is set on every call and is missing here: matplotlib logs that for every text drawn
 logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)

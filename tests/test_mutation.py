@@ -11,7 +11,7 @@ from orvalin.core.breedjolt import breedjolt
 from orvalin.core.curvejolt import curvejolt
 from orvalin.core.flatjolt import flatjolt
 
-from conftest import CRand, error_message, not_arrays, outcome, raises_message
+from helpers import CRand, error_message, not_arrays, outcome, raises_message
 
 SCALE = 2.0 ** -31
 NAN = float("nan")
@@ -604,7 +604,7 @@ extern "C" double curve_gene(double x, double lb, double ub, double span, double
 
 @pytest.fixture(scope="module")
 def probe(tmp_path_factory):
-    from conftest import header_probe
+    from helpers import header_probe
 
     lib = header_probe(tmp_path_factory.mktemp("thresholds"), THRESHOLD_PROBE, "_belljolt.hpp")
     D, I, P = ctypes.c_double, ctypes.c_int, ctypes.POINTER(ctypes.c_int)

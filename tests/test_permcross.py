@@ -9,7 +9,7 @@ from orvalin.core.ordercross import ordercross
 
 import ctypes
 
-from conftest import (PARALLEL_TEXT, delta_for, error_message, header_probe, not_arrays,
+from helpers import (PARALLEL_TEXT, delta_for, error_message, header_probe, not_arrays,
                       outcome, raises_message, run_child)
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1

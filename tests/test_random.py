@@ -12,7 +12,7 @@ import pytest
 
 from orvalin.core import spawnints, spawnmixed, spawnorders, spawnreals
 
-from conftest import header_probe, run_child
+from helpers import header_probe, run_child
 
 RAW = np.array([[0.0] * 6, [2.0 ** 31] * 6, [0] * 6])  # six raw draws per row
 

@@ -13,7 +13,7 @@ from orvalin.core.orderjolt import orderjolt
 from orvalin.core.shovejolt import shovejolt
 from orvalin.core.tradejolt import tradejolt
 
-from conftest import error_message, raises_message
+from helpers import error_message, raises_message
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -362,7 +362,7 @@ extern "C" double repair(double v, double lb, double ub, double span, const int*
 
 @pytest.fixture(scope="module")
 def edges(tmp_path_factory):
-    from conftest import header_probe
+    from helpers import header_probe
 
     lib = header_probe(tmp_path_factory.mktemp("edges"), EDGE_PROBE, "_shovejolt.hpp")
     P, L, D = ctypes.POINTER(ctypes.c_int), ctypes.c_long, ctypes.c_double

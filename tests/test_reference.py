@@ -1,5 +1,6 @@
-"""Reference points and reference-guided selection: spawnspread and comb, nichechoose and
-cos_simularity, guidechoose and its cosine helpers."""
+"""Reference points and reference-guided selection: spawnspread and comb (the other reference
+points are in test_ideal.py), nichechoose and cos_simularity, guidechoose and its cosine
+helpers."""
 import itertools
 import math
 import warnings
@@ -9,7 +10,7 @@ import pytest
 
 from orvalin.core import guidechoose, nichechoose, spawnspread
 
-from conftest import PARALLEL_TEXT, error_message, header_probe, raises_message
+from helpers import PARALLEL_TEXT, error_message, header_probe, raises_message
 
 NAN, INF = float("nan"), float("inf")
 
@@ -1113,7 +1114,7 @@ print("done", len(calls))
 
 def test_helpers_survive_malformed_arguments():
     import pathlib
-    from conftest import run_child
+    from helpers import run_child
     tests = str(pathlib.Path(__file__).resolve().parent)
     code, out, err = run_child(HELPER_FUZZ.format(tests=tests), timeout=300)
     assert code == 0 and out.startswith("done"), err[-2000:]

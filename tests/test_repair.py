@@ -6,7 +6,7 @@ import pytest
 
 from orvalin.core.edgemend import edgemend
 
-from conftest import PARALLEL_TEXT, error_message, raises_message
+from helpers import PARALLEL_TEXT, error_message, raises_message
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999

@@ -31,7 +31,7 @@ import textwrap
 
 import pytest
 
-from conftest import SANITIZER, run_child
+from helpers import SANITIZER, run_child
 from fuzz import calls  # noqa: F401 - fills the table
 from fuzz.cases import MODULES, cases_of, split_name
 from fuzz.runner import _batches, run_cases

@@ -1,12 +1,17 @@
-"""Selection operators: picks recomputed from randDelta and the C library's rand."""
+"""Selection operators: picks recomputed from randDelta and the C library's rand (wheelpick,
+spokepick, tour, eliteduel, rankclone, pairsurvive, fillpick, permpick, bestclone, blindpick)."""
 import ctypes
 
 import numpy as np
 import pytest
 
 from orvalin.core import eliteduel, pairsurvive, rankclone, spokepick, tour, wheelpick
+from orvalin.core.bestclone import bestclone
+from orvalin.core.blindpick import blindpick
+from orvalin.core.fillpick import fillpick
+from orvalin.core.permpick import permpick
 
-from conftest import col, header_probe, outcome, raises_message, selection_messages
+from helpers import col, header_probe, outcome, raises_message, selection_messages, strided
 
 OPS = {
     "wheelpick": wheelpick.wheelpick,
@@ -418,7 +423,7 @@ def test_tour_entrants_of_large_populations(N, seeded, crand):
 
 
 MODULO_PROBE = r"""
-#include "_tournament.hpp"
+#include "_family_tournament.hpp"
 extern "C" void p_mod(long long N, const int* r, long long n, long long* out) {
     const tournament::Modulo mod(N);
     for (long long k = 0; k < n; ++k) out[k] = mod(r[k]);
@@ -427,7 +432,7 @@ extern "C" void p_mod(long long N, const int* r, long long n, long long* out) {
 
 
 def test_tournament_remainders_by_multiplication(tmp_path):
-    p_mod = header_probe(tmp_path, MODULO_PROBE, "_tournament.hpp").p_mod
+    p_mod = header_probe(tmp_path, MODULO_PROBE, "_family_tournament.hpp").p_mod
     p_mod.argtypes = [ctypes.c_longlong, ctypes.c_void_p, ctypes.c_longlong, ctypes.c_void_p]
     rs = np.r_[[0, 1, 2, 3, 2**30, 2**31 - 2, 2**31 - 1],
                np.random.RandomState(17).randint(0, 2**31, 2000)].astype(np.int32)
@@ -827,3 +832,244 @@ def test_running_sums_keep_numpy_floating_point_reports(mod):
         OPS[mod](fit, 3)
     # the sums come before the seed: nothing drawn
     assert np.random.randint(2, 2147483647) == np.random.RandomState(79).randint(2, 2147483647)
+
+
+# ---------------------------------------------------------------------------------------------
+# fillpick
+
+FILL = selection_messages("fillpick")
+FILL_EMPTY = ("error in fillpick: FitnV_N must be a n*1 (n > 0) Numpy ndarray when it is not an "
+              "integer. (当输入参数FitnV_N不为正整数时，它必须是n行1列的Numpy ndarray类型矩阵，n必须大于0。)")
+FILL_TYPE = ("error in fillpick: FitnV_N must be a n*1 Numpy ndarray while n > 0 or FitnV_N is an "
+             "integer that bigger than 0. (输入参数FitnV_N必须是n行1列的Numpy ndarray类型矩阵或者是一个正整数。)")
+
+
+def expected_shift(crand, delta, n):
+    rg = 0 if n == 1 else crand.seq(delta, 1)[0] % (n - 1) + 1
+    return (np.arange(n) + rg) % n
+
+
+@pytest.mark.parametrize("make", [
+    lambda n: n,
+    lambda n: col(*np.full(n, np.nan)),
+    lambda n: col(*np.arange(n), dtype=np.int8),
+    lambda n: strided(np.arange(n)),
+], ids=["int", "nan-column", "int8-column", "strided"])
+@pytest.mark.parametrize("n", [2, 5, 97])
+@pytest.mark.parametrize("parallel", [False, True, None])
+def test_fillpick_is_one_cyclic_shift(crand, seeded, make, n, parallel):
+    for seed in (1, 2024):
+        delta = seeded(seed)
+        got = fillpick(make(n), "count", "ignored", parallel)
+        assert got.dtype == np.int32
+        assert np.array_equal(got, expected_shift(crand, delta, n))
+        assert not np.any(got == np.arange(n))
+
+
+def test_fillpick_single_individual_takes_no_draw(crand, seeded):
+    delta = seeded(7)
+    assert fillpick(1).tolist() == [0]
+    # the C generator was seeded and left untouched
+    assert crand.rand() == crand.seq(delta, 1)[0]
+
+
+def test_fillpick_two_individuals_swap():
+    for seed in range(5):
+        np.random.seed(seed)
+        assert fillpick(2).tolist() == [1, 0]
+
+
+def test_fillpick_thread_count_does_not_matter(run_threads):
+    code = ("import numpy as np; from orvalin.core.fillpick import fillpick; "
+            "np.random.seed(3); print(fillpick(100003, None, None, True).sum(), "
+            "fillpick(100003, None, None, True)[:5].tolist())")
+    assert run_threads(code, 1) == run_threads(code, 4)
+
+
+@pytest.mark.parametrize("args, message", [
+    ((5, None, None, 1), FILL["parallel"]),
+    ((0, None, None, "yes"), FILL["parallel"]),
+    ((0,), FILL["int"]),
+    ((-1,), FILL["int"]),
+    ((False,), FILL["int"]),
+    ((np.ones(3),), FILL["shape"]),
+    ((np.ones((3, 2)),), FILL["shape"]),
+    ((np.ones((3, 1, 1)),), FILL["shape"]),
+    ((np.ones((0, 1)),), FILL_EMPTY),
+    ((2.0,), FILL_TYPE),
+    (([[1], [2]],), FILL_TYPE),
+    ((np.int64(3),), FILL_TYPE),
+])
+def test_fillpick_errors(args, message):
+    raises_message(fillpick, *args, message=message)
+
+
+# ---------------------------------------------------------------------------------------------
+# permpick
+
+PERM = selection_messages("permpick")
+PERM_NSEL = ("error in permpick: Nsel must be an integer bigger than 0 and not bigger than N. "
+             "(Nsel必须是一个大于0且不大于N的正整数。)")
+
+
+def expected_permutation(crand, delta, n, m):
+    """A partial Fisher-Yates shuffle: each pick takes position r % rest and moves the last
+    live position into it."""
+    pool = list(range(n))
+    out = []
+    for i, r in enumerate(crand.seq(delta, m)):
+        rest = n - i
+        k = r % rest
+        out.append(pool[k])
+        pool[k] = pool[rest - 1]
+    return out
+
+
+@pytest.mark.parametrize("fitness, nsel, n, m", [
+    (5, None, 5, 5),
+    (5, 5, 5, 5),
+    (10, 3, 10, 3),
+    (1, 1, 1, 1),
+    (col(*np.full(7, np.nan)), None, 7, 7),
+    (col(1, 0, 1, 1, dtype=bool), 2, 4, 2),
+    (col("a", "b", "c", dtype=object), 1, 3, 1),
+    (True, 1, 1, 1),  # FitnV_N True is a population of one for the kernel
+    (strided(range(300)), 299, 300, 299),
+])
+def test_permpick_replays_the_draws(crand, seeded, fitness, nsel, n, m):
+    delta = seeded(11)
+    got = permpick(fitness, nsel, "params2", True)
+    assert got.dtype == np.int32
+    expected = expected_permutation(crand, delta, n, m)
+    assert got.tolist() == expected
+    assert len(set(expected)) == m
+    # the C generator is left after exactly m draws
+    assert crand.rand() == crand.seq(delta, m + 1)[m]
+
+
+# The result array is np.empty(<count>, int32) after the seed, the count handed over as given.
+@pytest.mark.parametrize("fn, args, size", [
+    (fillpick, (True,), True),
+    (fillpick, (2**63,), 2**63),
+    (permpick, (True,), True),
+    (permpick, (5, True), True),
+    (permpick, (col("a", "b", "c", dtype=object), True), True),
+    (permpick, (2**63,), 2**63),
+    (permpick, (2**64, 2**63 + 1), 2**63 + 1),
+], ids=["fill-True", "fill-2**63", "perm-True", "perm-Nsel-True", "perm-column-Nsel-True",
+        "perm-2**63", "perm-Nsel-2**63+1"])
+def test_counts_reach_numpy_as_given(fn, args, size):
+    kind, text = numpy_refusal(lambda: np.empty(size, dtype=np.int32))
+    np.random.seed(73)
+    with pytest.raises(kind) as e:
+        fn(*args)
+    assert str(e.value) == text
+    fresh = np.random.RandomState(73)
+    fresh.randint(2, 2147483647)
+    assert np.random.randint(2, 2147483647) == fresh.randint(2, 2147483647)
+
+
+def test_permpick_compares_counts_beyond_64_bits():
+    raises_message(permpick, 2**63 + 1, 2**64, message=PERM_NSEL)
+
+
+def test_permpick_without_rows_returns_nothing():
+    got = permpick(np.ones((0, 1)))
+    assert got.dtype == np.int32 and got.shape == (0,)
+
+
+def test_permpick_worked_example_covers_all_ordered_pairs():
+    seen = set()
+    for seed in range(200):
+        np.random.seed(seed)
+        seen.add(tuple(permpick(3, 2).tolist()))
+    assert seen == {(0, 1), (0, 2), (1, 0), (1, 2), (2, 0), (2, 1)}
+
+
+def test_permpick_reports_a_table_it_cannot_allocate(run_threads):
+    # 2^30 entries need 4 GiB: the size must not wrap in 32 bits, and the failure is reported
+    code = ("import resource; from orvalin.core.permpick import permpick\n"
+            "resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))\n"
+            "for n in (2**30, 2**31 - 1):\n"
+            "    try:\n"
+            "        permpick(n, 1); print('returned')\n"
+            "    except MemoryError:\n"
+            "        print('MemoryError')\n")
+    assert run_threads(code, 1).split() == [b"MemoryError", b"MemoryError"]
+
+
+@pytest.mark.parametrize("args, message", [
+    ((0,), PERM["int"]),
+    ((-3,), PERM["int"]),
+    ((False, 1), PERM["int"]),
+    ((np.ones(3),), PERM["shape"]),
+    ((np.array(3.0),), PERM["shape"]),
+    ((np.ones((3, 2)),), PERM["shape"]),
+    (([1, 2],), PERM["type"]),
+    ((None,), PERM["type"]),
+    ((np.int64(5),), PERM["type"]),
+    ((5, 6), PERM_NSEL),
+    ((5, 0), PERM_NSEL),
+    ((5, -1), PERM_NSEL),
+    ((5, 2.0), PERM_NSEL),
+    ((5, np.int64(2)), PERM_NSEL),
+    ((5, 2**70), PERM_NSEL),
+    ((np.ones((0, 1)), 1), PERM_NSEL),
+])
+def test_permpick_errors(args, message):
+    raises_message(permpick, *args, message=message)
+
+
+# ---------------------------------------------------------------------------------------------
+# bestclone and blindpick
+
+@pytest.mark.parametrize("fitness, nsel, expected", [
+    (5, 3, [0, 0, 0]),
+    (col(1, 3, 3, 2), 2, [1, 1]),
+    (col(5, 1, np.nan, 9), 4, [2, 2, 2, 2]),
+    (col(4, 4, 4), 7, [0] * 7),
+    (col(-3, -1, -2, dtype=np.int32), 1, [1]),
+    (strided([0.5, 2.5, 1.5]), 3, [1, 1, 1]),
+])
+def test_bestclone_copies_the_first_best(fitness, nsel, expected):
+    got = bestclone(fitness, nsel, "params2", True)
+    assert got.dtype == np.dtype(int)
+    assert got.tolist() == expected
+
+
+@pytest.mark.parametrize("fitness, n", [(1, 1), (3, 3), (col(*np.full(5, np.nan)), 5),
+                                        (strided(range(4)), 4)])
+@pytest.mark.parametrize("nsel", [1, 7])
+def test_blindpick_draws_from_numpy(crand, fitness, n, nsel):
+    np.random.seed(5)
+    expected = np.random.randint(n, size=nsel)
+    np.random.seed(5)
+    crand.srand(99)
+    got = blindpick(fitness, nsel, "params2", True)
+    assert got.dtype == np.dtype(int)
+    assert np.array_equal(got, expected)
+    # the C generator is not touched
+    assert crand.rand() == crand.seq(99, 1)[0]
+
+
+@pytest.mark.parametrize("fn", [bestclone, blindpick], ids=["bestclone", "blindpick"])
+@pytest.mark.parametrize("args, case", [
+    ((0, 3), "int"),
+    ((False, 3), "int"),
+    ((-2, 0), "int"),
+    ((np.ones(3), 2), "shape"),
+    ((np.ones((3, 2)), 2), "shape"),
+    ((np.int64(3), 2), "type"),
+    (([[1.0]], 2), "type"),
+    ((3, 3.0), "nsel"),
+    ((3, 0), "nsel"),
+    ((3, None), "nsel"),
+])
+def test_bestclone_blindpick_errors(fn, args, case):
+    raises_message(fn, *args, message=selection_messages(fn.__name__)[case])
+
+
+@pytest.mark.parametrize("fn", [bestclone, blindpick], ids=["bestclone", "blindpick"])
+def test_bestclone_blindpick_without_rows_raise_numpy_error(fn):
+    with pytest.raises(ValueError):
+        fn(np.ones((0, 1)), 2)

@@ -10,7 +10,7 @@ import os
 
 import pytest
 
-from conftest import run_child
+from helpers import run_child
 
 # One call for each kind of parallel region: items with their own generators (bitjolt), rows
 # without random numbers (bitdecode), items with scratch memory and the permutation check

@@ -6,7 +6,7 @@ import pytest
 
 from orvalin.core import adaptweigh, peakweigh, penaltyweigh, randweigh
 
-from conftest import PARALLEL_TEXT, error_message, raises_message
+from helpers import PARALLEL_TEXT, error_message, raises_message
 
 NAN, INF = float("nan"), float("inf")
 FLT_MAX = float(np.finfo(np.float32).max)

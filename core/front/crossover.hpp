@@ -8,7 +8,7 @@
 #pragma once
 #include "support/orvalin.hpp"
 #include "front/pairing.hpp"
-#include "_crossframe.hpp"
+#include "_family_crossframe.hpp"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // more Python code runs, and every size a kernel gets is read from its view.
 #pragma once
 #include "support/orvalin.hpp"
-#include "_fitframe.hpp"
+#include "_family_fitframe.hpp"
 #include "_punish.hpp"
 
 #include <algorithm>

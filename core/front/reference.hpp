@@ -21,9 +21,9 @@
 //   product_with_transpose(a, b, mode)  a @ b.T, each entry summed in index order.
 #pragma once
 #include "support/orvalin.hpp"
-#include "_weighcore.hpp"
+#include "_family_weighcore.hpp"
 #include "_matrix_normalize.hpp"
-#include "_cosines.hpp"
+#include "_family_cosines.hpp"
 
 #include <initializer_list>
 

@@ -9,8 +9,8 @@
 #pragma once
 #include "support/orvalin.hpp"
 #include "front/fitness.hpp"
-#include "_rowsign.hpp"
-#include "_frontrank.hpp"
+#include "_family_rowsign.hpp"
+#include "_family_frontrank.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -205,27 +205,27 @@ inline PyObject* sort_unique(PyObject* X, int64_t nums, int64_t level, UniqueKer
 // ("O|OOOO:<name>").
 inline PyObject* distinct_rows(PyObject* args, PyObject* kwargs, const char* format,
                                const Messages& msg, Kernel kernel, UniqueKernel unique) {
-    PyObject *ObjVArg, *needNumArg = Py_None, *needLevelArg = Py_None, *CV = Py_None,
+    PyObject *ObjV, *needNum = Py_None, *needLevel = Py_None, *CV = Py_None,
                        *maxormins = Py_None;
     static const char* const names[] = {"ObjV", "needNum", "needLevel", "CV", "maxormins",
                                         nullptr};
-    orv::parse(args, kwargs, format, names, &ObjVArg, &needNumArg, &needLevelArg, &CV,
+    orv::parse(args, kwargs, format, names, &ObjV, &needNum, &needLevel, &CV,
                &maxormins);
 
-    const Ref ObjV = contiguous_float(ObjVArg);
+    const Ref objv = contiguous_float(ObjV);
     View<double> work;  // the private working matrix, once there is one
-    if (maxormins != Py_None) work = scaled(maxormins, ObjV, msg.maxormins);
+    if (maxormins != Py_None) work = scaled(maxormins, objv, msg.maxormins);
 
-    const Ref sizes = orv::own(PyLong_FromSsize_t(orv::shape_at(ObjV.get(), 0)));
-    PyObject* needNum = needNumArg == Py_None ? sizes.get() : needNumArg;
-    PyObject* needLevel = needLevelArg == Py_None ? sizes.get() : needLevelArg;
-    const int64_t nums = to_int(needNum);
+    const Ref sizes = orv::own(PyLong_FromSsize_t(orv::shape_at(objv.get(), 0)));
+    PyObject* num_limit = needNum == Py_None ? sizes.get() : needNum;
+    PyObject* level_limit = needLevel == Py_None ? sizes.get() : needLevel;
+    const int64_t nums = to_int(num_limit);
     const int64_t n = std::min(nums, to_int(sizes.get()));
 
-    if (CV != Py_None) penalized(CV, ObjV, work, msg.CV_dim, msg.CV_rows);
-    const int64_t level = to_int(needLevel);
+    if (CV != Py_None) penalized(CV, objv, work, msg.CV_dim, msg.CV_rows);
+    const int64_t level = to_int(level_limit);
 
-    const View<double> X = work ? work : matrix(ObjV.get());
+    const View<double> X = work ? work : matrix(objv.get());
     if (frontrank::any_nan(X.data(), X.dim(0) * X.dim(1)))
         return sort_unique(X.get(), n, level, unique);
     View<double> levels = orv::result<double>({X.dim(0)});

@@ -24,7 +24,7 @@
 #include "support/orvalin.hpp"
 #include "front/fitness.hpp"
 #include "_punish.hpp"
-#include "_weighcore.hpp"
+#include "_family_weighcore.hpp"
 
 #include <algorithm>
 #include <initializer_list>

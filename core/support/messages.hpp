@@ -1,5 +1,5 @@
-// Texts several modules share. Each module's file lists its own messages in check order, as
-// ORV_MSG(<module>, <text>) for a shared text or a literal of its own.
+// Texts several modules share. Each module's file lists its own messages in check order, every
+// one as ORV_MSG(<module>, <text>), the text a shared ORV_TEXT_* or a literal of its own.
 #pragma once
 
 // "error in <module>: <text>"

@@ -137,7 +137,7 @@ module("mapcross", "OldChrom, XOVR, Half_N, Method, Parallel",
        "PERM(6), 0.7, 4, 1, PAR", "PERM(6), None, 3, 2, PAR")
 module("ordercross", "OldChrom, XOVR, Half_N, Parallel, params4",
        "PERM(6), 0.7, False, PAR, None", "PERM(5), 0.5, True, PAR", "PERM(6), 0.7, 4, PAR")
-# Ideal points and grids
+# Reference points (spawnspread below, with reference-guided selection)
 module("spawnideal", "ObjV, CV, maxormins, old_idealPoint, reverse",
        "OBJS(5), CV(5, 2), SIGNS(), IDEAL(), False",
        "OBJS(4), None, SIGNS(), None, True",
@@ -202,7 +202,7 @@ module("traitchart",
        "Vars, Label, saveFlag, ax, gen, interval, title, save_path, xyzLabel, gridFlag",
        "CHART_VARS(), 'pop', False, 'static', 3, 0.01, 'title', 'out_', None, True",
        "CHART_VARS(5, 3), '', None, None")
-# Mutation dispatcher
+# Dispatchers: mutate
 module("mutate", "MUT_F, Encoding, OldChrom, params2, params3, params4, params5, params6, params7",
        "'bitjolt', 'BG', CHROM(5), None, 0.3, PAR", "'tradejolt', 'RI', XR(5), FDR(), 0.7, PAR",
        "'orderjolt', 'P', PERM(6), FDP(5, 6), 0.8, 2, PAR")

@@ -8,7 +8,7 @@ import pytest
 
 from orvalin.core import elbowroom, frontsortcull, frontsortseq, frontsorttree
 
-from conftest import error_message, header_probe, raises_message
+from helpers import error_message, header_probe, raises_message
 
 INF, NAN = np.inf, np.nan
 TREE, SEQ = frontsorttree.frontsorttree, frontsortseq.frontsortseq
@@ -98,7 +98,7 @@ def test_many_objectives_equal_brute_force(name, kind, M):
 
 
 BITS_PROBE = r"""
-#include "_frontrank.hpp"
+#include "_family_frontrank.hpp"
 extern "C" long long rank(const double* rows, long long K, long long M, int* level,
                           long long budget) {
     orv::Status status;
@@ -109,7 +109,7 @@ extern "C" long long rank(const double* rows, long long K, long long M, int* lev
 
 @pytest.fixture(scope="module")
 def rank_bits(tmp_path_factory):
-    fn = header_probe(tmp_path_factory.mktemp("bits"), BITS_PROBE, "_frontrank.hpp").rank
+    fn = header_probe(tmp_path_factory.mktemp("bits"), BITS_PROBE, "_family_frontrank.hpp").rank
     fn.restype = ctypes.c_longlong
     fn.argtypes = [ctypes.c_void_p, ctypes.c_longlong, ctypes.c_longlong, ctypes.c_void_p,
                    ctypes.c_longlong]

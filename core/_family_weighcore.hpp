@@ -2,7 +2,7 @@
 // the default ideal point. Python-free.
 #pragma once
 #include "support/kernel.hpp"
-#include "_rowsign.hpp"
+#include "_family_rowsign.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the last conversion).
 #pragma once
 #include "support/orvalin.hpp"
-#include "_bitcommon.hpp"
+#include "_family_bitcommon.hpp"
 
 #include <cstdint>
 
@@ -31,7 +31,7 @@
     "                ubin;      是否包含上界，1包含，0不包含\n"                   \
     "                varTypes]  变量类型，0表示连续变量，非0表示离散变量\n"
 
-namespace bits {
+namespace decoding {
 
 // A decoder's messages, filled by its module from its own list.
 struct Messages {
@@ -149,4 +149,4 @@ inline void check_chrom(const Decoding& d, const Messages& m) {
     if (!d.Chrom.has({orv::kAny, d.Lind})) orv::fail(m.agree);
 }
 
-}  // namespace bits
+}  // namespace decoding

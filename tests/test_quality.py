@@ -18,7 +18,7 @@ import pytest
 from orvalin.core import gapmatrix as gapmod
 from orvalin.core import indicator as ind
 
-from conftest import PARALLEL_TEXT, error_message, raises_message
+from helpers import PARALLEL_TEXT, error_message, raises_message
 
 gapmatrix = gapmod.gapmatrix
 GD, IGD, HV, Spacing = ind.GD, ind.IGD, ind.HV, ind.Spacing

@@ -1,5 +1,5 @@
 // The frame of the crossover members that decide gene by gene (binomial, uniform and discrete
-// crossover): pairing and global mode as in _crossframe.hpp, gene groups found by label
+// crossover): pairing and global mode as in _family_crossframe.hpp, gene groups found by label
 // equality (no order of labels assumed), and the members' own seeding rules.
 //
 // A member supplies a struct with:
@@ -14,7 +14,7 @@
 //                                              C generator seeded, nothing drawn)
 // Python-free.
 #pragma once
-#include "_crossframe.hpp"
+#include "_family_crossframe.hpp"
 
 namespace crossscan {
 

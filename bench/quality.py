@@ -1,4 +1,4 @@
-"""Topic indicator: IGD and the hypervolume against moocore, pymoo and pygmo.
+"""Topic quality: IGD and the hypervolume against moocore, pymoo and pygmo.
 
 Fronts are mutually non-dominated points strictly inside the unit box: on a quarter circle
 (M = 2) or an octant of the sphere (M >= 3), scaled by 0.9. HV is called with a reference
@@ -11,7 +11,7 @@ exact sweep at M = 4 to 6, beside moocore's exact value (pymoo and pygmo as well
 fronts). IGD is 5000 x 5000 x 3 against moocore.igd and pymoo's IGD indicator. gapmatrix
 (Euclidean and cosine, 2000 x 2000 x 3) against SciPy's cdist and NumPy (the squared-norm
 expansion; unit rows and a matrix product). A peer that is not installed is left out. Run
-alone: python bench/indicator.py
+alone: python bench/quality.py
 """
 import sys
 from functools import partial
@@ -117,4 +117,4 @@ def cases():
 
 
 if __name__ == "__main__":
-    sys.exit(suite.main(["indicator"], ["indicator"] + sys.argv[1:]))
+    sys.exit(suite.main(["quality"], ["quality"] + sys.argv[1:]))

@@ -11,7 +11,7 @@
 #pragma once
 #include "support/kernel.hpp"
 #include "_fixValue.hpp"
-#include "_spawnri.hpp"
+#include "_family_spawnri.hpp"
 
 #include <cmath>
 #include <cstddef>

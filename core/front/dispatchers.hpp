@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace dispatch {
+namespace dispatchers {
 
 // The ten selection operators, in the order the module body imports them.
 inline constexpr const char* kOperators[] = {"rankclone", "bestclone", "eliteduel", "pairsurvive",
@@ -164,4 +164,4 @@ inline orv::Ref resolve_count(PyObject* count, PyObject* Nind, const char* msg) 
     return ceil_share(Nind, count);
 }
 
-}  // namespace dispatch
+}  // namespace dispatchers

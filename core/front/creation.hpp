@@ -19,7 +19,7 @@
 #define ORV_DOC_PARALLEL \
     "    Parallel : bool - (可选参数)表示是否采用并行计算，缺省或为None时默认为False。\n"
 
-namespace spawn {
+namespace creation {
 
 // `mF, Lind = FieldDR.shape`: an ndarray's two extents as they are, else the object's shape
 // attribute unpacked by the host (with its errors).
@@ -93,4 +93,4 @@ inline void check_int_sizes(PyObject* Nind, npy_intp cols) {
     orv::c_int(cols);
 }
 
-}  // namespace spawn
+}  // namespace creation
