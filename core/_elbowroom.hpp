@@ -27,20 +27,6 @@ inline void calSums(const double* v, int64_t M, int64_t L, double* sums, orv::Mo
     });
 }
 
-// NumPy's ascending order: NaN last, NaNs level.
-inline bool before(double a, double b) noexcept {
-    return a < b || (b != b && a == a);
-}
-
-// NumPy's ascending order as an unsigned key: NaN last (all NaNs level), -0.0 level with 0.0.
-inline uint64_t order_key(double x) noexcept {
-    if (x != x) return UINT64_MAX;
-    if (x == 0.0) x = 0.0;
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return (b >> 63) ? ~b : (b | (uint64_t{1} << 63));
-}
-
 // A key and the position it belongs to: sorted by key, then position, they give the stable
 // ascending order.
 struct Keyed {
@@ -70,7 +56,7 @@ inline void front_distances(const double* ObjV, int64_t M, const int64_t* rows,
         for (int64_t j = 0; j < L; ++j) {
             const int64_t k = member[j];
             value[j] = ObjV[(rows ? rows[k] : k) * M + m];
-            w.keyed[j] = {order_key(value[j]), j};
+            w.keyed[j] = {orv::numpy_order_key(value[j]), j};
         }
         std::sort(w.keyed, w.keyed + L);
         int64_t* r = w.rank + m * L;
@@ -126,7 +112,7 @@ inline void crowd(const double* ObjV, int64_t M, const int64_t* rows, const doub
     if (!order || !starts) return;
     for (int64_t k = 0; k < n; ++k) order[k] = k;
     std::stable_sort(order.get(), order.get() + n, [&](int64_t a, int64_t b) noexcept {
-        return before(levels[a], levels[b]);
+        return orv::numpy_before(levels[a], levels[b]);
     });
     int64_t fronts = 0;
     for (int64_t s = 0; s < n; ++s)

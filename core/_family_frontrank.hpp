@@ -30,25 +30,11 @@ namespace frontrank {
 
 // ---- distinct rows ---------------------------------------------------------------------------
 
-// NumPy's ascending order of doubles: NaN after every number, NaNs equal to each other.
-inline bool before(double a, double b) noexcept {
-    return a < b || (b != b && a == a);
-}
-
-// An unsigned key in that order: NaN largest, -0.0 the same as 0.0.
-inline uint64_t order_key(double x) noexcept {
-    if (x != x) return UINT64_MAX;
-    if (x == 0.0) x = 0.0;
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return (b >> 63) ? ~b : (b | (uint64_t{1} << 63));
-}
-
 // -1, 0 or 1: row a before, level with or after row b in columns from..M-1.
 inline int compare_rows(const double* a, const double* b, int64_t from, int64_t M) noexcept {
     for (int64_t m = from; m < M; ++m) {
-        if (before(a[m], b[m])) return -1;
-        if (before(b[m], a[m])) return 1;
+        if (orv::numpy_before(a[m], b[m])) return -1;
+        if (orv::numpy_before(b[m], a[m])) return 1;
     }
     return 0;
 }
@@ -100,7 +86,7 @@ inline void radix_sort(Entry* a, Entry* tmp, int64_t n) noexcept {
 // next column; short ranges by comparison. tmp: n entries of scratch.
 inline void sort_rows(const double* X, int64_t M, int64_t m, Entry* a, Entry* tmp,
                       int64_t n) noexcept {
-    for (int64_t k = 0; k < n; ++k) a[k].key = order_key(X[a[k].i * M + m]);
+    for (int64_t k = 0; k < n; ++k) a[k].key = orv::numpy_order_key(X[a[k].i * M + m]);
     if (n <= 48) {
         std::sort(a, a + n, [&](const Entry& x, const Entry& y) noexcept {
             if (x.key != y.key) return x.key < y.key;
@@ -291,7 +277,7 @@ struct Prefixes {
         for (int64_t d = 0; d < D; ++d) {
             int64_t* ord = order.get() + d * K;
             int64_t* up = upto.get() + d * K;
-            for (int64_t i = 0; i < K; ++i) sorted[i] = {order_key(rows[i * M + d + 1]), i};
+            for (int64_t i = 0; i < K; ++i) sorted[i] = {orv::numpy_order_key(rows[i * M + d + 1]), i};
             radix_sort(sorted.get(), tmp.get(), K);
             for (int64_t p = 0; p < K;) {  // a run of equal values: all at or below each other
                 int64_t q = p + 1;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace orv {
 
@@ -43,6 +44,22 @@ inline double round_half_away(double v) noexcept {
     const double f = c - static_cast<double>(t);
     const int64_t r = t + (f >= 0.5) - (f <= -0.5);
     return fractional ? std::copysign(static_cast<double>(r), v) : v;
+}
+
+// NumPy's ascending order of doubles (its sort and unique): NaN after every number, NaNs level
+// with each other.
+inline bool numpy_before(double a, double b) noexcept {
+    return a < b || (b != b && a == a);
+}
+
+// That order as an unsigned key, for radix and integer sorts: NaN largest (all NaNs level),
+// -0.0 level with 0.0.
+inline uint64_t numpy_order_key(double x) noexcept {
+    if (x != x) return UINT64_MAX;
+    if (x == 0.0) x = 0.0;
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return (b >> 63) ? ~b : (b | (uint64_t{1} << 63));
 }
 
 }  // namespace orv
