@@ -212,6 +212,18 @@ def plain_only(item):
 CORE = pathlib.Path(__file__).resolve().parent.parent / "core"
 
 
+# A generator for header probes that returns scripted numbers: v[0], ..., v[n - 1], then 0; k
+# counts the draws taken, past the script too.
+SCRIPTED_RAND = """
+struct Script {
+    const int* v;
+    int n;
+    int k;
+    int operator()() noexcept { return k < n ? v[k++] : (++k, 0); }
+};
+"""
+
+
 def header_probe(directory, source, header):
     """A small shared library built from `source` (C++ over the headers of core/, `header`
     among them) with the flags of the modules, loaded through ctypes. The suite runs from the

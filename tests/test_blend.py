@@ -8,8 +8,8 @@ import pytest
 
 from orvalin.core import bellblend, midblend, rayblend, spreadblend
 
-from helpers import (PARALLEL_TEXT, error_message, header_probe, not_arrays, outcome,
-                      raises_message)
+from helpers import (PARALLEL_TEXT, SCRIPTED_RAND, error_message, header_probe, not_arrays,
+                     outcome, raises_message)
 
 OPS = {
     "midblend": midblend.midblend,
@@ -564,16 +564,10 @@ def test_a_first_draw_of_zero_gives_finite_deviates(gauss, second):
 
 # ---- the limits of the normal step and of the factor check, through a probe of the headers
 
-LIMIT_PROBE = r"""
+LIMIT_PROBE = SCRIPTED_RAND + r"""
 #include "_bellblend.hpp"
 #include "_midblend.hpp"
 #include "_rayblend.hpp"
-struct Script {
-    const int* v;
-    int n;
-    int k;
-    int operator()() noexcept { return k < n ? v[k++] : (++k, 0); }
-};
 // the normal step of one gene: *collapsed when both children keep the midpoint
 extern "C" double ndx(double x1, double x2, double A, const int* draws, int n, int* used,
                       int* collapsed) {

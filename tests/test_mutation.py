@@ -11,7 +11,8 @@ from orvalin.core.breedjolt import breedjolt
 from orvalin.core.curvejolt import curvejolt
 from orvalin.core.flatjolt import flatjolt
 
-from helpers import CRand, error_message, not_arrays, outcome, raises_message
+from helpers import (SCRIPTED_RAND, CRand, error_message, not_arrays, outcome,
+                     raises_message)
 
 SCALE = 2.0 ** -31
 NAN = float("nan")
@@ -554,17 +555,11 @@ def test_gaussian_middle_is_converted_after_the_seed(Middle, kind):
 
 # ---------------------------------------------------------------- thresholds, on scripted draws
 
-THRESHOLD_PROBE = r"""
+THRESHOLD_PROBE = SCRIPTED_RAND + r"""
 #include "_fixValue.hpp"
 #include "_belljolt.hpp"
 #include "_curvejolt.hpp"
 // a generator that hands out the given numbers and counts what was taken (0 past the end)
-struct Script {
-    const int* v;
-    int n;
-    int k;
-    int operator()() noexcept { return k < n ? v[k++] : (++k, 0); }
-};
 // one gene through the shared write-back of the mutations; *called: the candidate formed
 extern "C" double write_back(double cand, double lb, double ub, double span, int kind,
                              int fixType, const int* draws, int n, int* used, int* called) {

@@ -13,7 +13,7 @@ from orvalin.core.orderjolt import orderjolt
 from orvalin.core.shovejolt import shovejolt
 from orvalin.core.tradejolt import tradejolt
 
-from helpers import error_message, raises_message
+from helpers import SCRIPTED_RAND, error_message, raises_message
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -319,15 +319,9 @@ def test_shovejolt_long_chromosomes_draw_lengths_in_64_bits(crand, seeded):
 # ---------------------------------------------------------------- draws of 0 and the span limit,
 # on scripted draws through a probe of the headers
 
-EDGE_PROBE = r"""
+EDGE_PROBE = SCRIPTED_RAND + r"""
 #include "_flipjolt.hpp"
 #include "_shovejolt.hpp"
-struct Script {
-    const int* v;
-    int n;
-    int k;
-    int operator()() noexcept { return k < n ? v[k++] : (++k, 0); }
-};
 // the mutation of one row after its event, lengths drawn up to maxLen as the _max kernels
 // draw them, with the constants B, C1, C2 of each operator
 extern "C" long flip_row(const int* in, int* out, long L, long maxLen, const int* draws, int n,
