@@ -38,7 +38,10 @@ View<bool> level_mask(PyObject* levels, PyObject* criLevel, int op) {
 // The selection behind nichechoose, on the objective matrix in minimisation form.
 PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int criLevel,
                  int needNum, PyObject* refPoint, PyObject* Parallel) {
-    const Mode mode = Parallel == Py_True ? Mode::parallel : Mode::serial;
+    // The steps run on the calling thread in both modes (they draw nothing: the same values):
+    // they alternate with NumPy's linear algebra and matrix product, whose own threads an
+    // OpenMP team left spinning after a step would compete with.
+    const Mode mode = Mode::serial;
     View<double> Z;
     if (refPoint != Py_None) Z = reference::typed(refPoint, 2, "refPoint", false);
     if (!Z || Z.dim(0) < 1) fail(msg_rows);
@@ -182,7 +185,10 @@ static PyObject* cos_simularity(PyObject* args, PyObject* kwargs) {
     const View<double> b = reference::helper_argument(B);
     reference::matrix(a);
     reference::matrix(b);
-    const Mode mode = reference::helper_mode(Parallel);
+    // the truth of Parallel is still taken; the normalisations run on the calling thread in
+    // both modes (the same values), so that no OpenMP team spins beside NumPy's product
+    reference::helper_mode(Parallel);
+    const Mode mode = Mode::serial;
     const View<double> A_unit = reference::unit_rows(a, mode);
     const View<double> B_unit = reference::unit_rows(b, mode);
     // the cosines are NumPy's matrix product of the unit rows (its own summation order)
@@ -198,9 +204,10 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
     parse(args, kwargs, "OOOOO|OO:nichechoose", names, &ObjV, &levels, &criLevel, &needNum,
           &refPoint, &maxormins, &Parallel);
 
-    const Mode mode = parallel_mode(Parallel, msg_Parallel);
+    parallel_mode(Parallel, msg_Parallel);
     if (Parallel == Py_None) Parallel = Py_False;
-    const View<double> X = reference::minimisation_form(ObjV, maxormins, mode, msg_maxormins);
+    const View<double> X =
+        reference::minimisation_form(ObjV, maxormins, Mode::serial, msg_maxormins);
 
     // no more individuals than wanted: all of them, as indices
     Ref Npop = own(PyLong_FromSsize_t(X.dim(0)));

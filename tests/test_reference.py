@@ -3,6 +3,7 @@ points are in test_ideal.py), nichechoose and cos_simularity, guidechoose and it
 helpers."""
 import itertools
 import math
+import os
 import warnings
 
 import numpy as np
@@ -1070,6 +1071,40 @@ print(b"".join(np.ascontiguousarray(a).tobytes() for a in out).hex())
 def test_same_results_for_any_thread_count(run_threads):
     outputs = {n: run_threads(THREAD_CODE, n) for n in (1, 2, 3, 8)}
     assert len(set(outputs.values())) == 1
+
+
+NICHE_TEAM_CODE = """
+import os
+import numpy as np
+from orvalin.core import guidechoose, nichechoose, spawnspread
+
+def threads():
+    return len(os.listdir("/proc/self/task"))
+
+rng = np.random.default_rng(4)
+ref = spawnspread.spawnspread(5, 400)[0]
+ObjV = rng.random((6000, 5))
+levels = np.ones(6000)
+nichechoose.nichechoose(ObjV, levels, 1, 3000, ref, None, False)  # NumPy's own threads
+nichechoose.cos_simularity(ObjV, ref, 0)
+before = threads()
+nichechoose.nichechoose(ObjV, levels, 1, 3000, ref, None, True)
+nichechoose.cos_simularity(ObjV, ref, 1)
+niche = threads()
+guidechoose.cos_gapmatrix(ObjV, ref, True)
+print(before, niche, threads())
+"""
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
+def test_nichechoose_opens_no_team_around_numpy(run_threads):
+    # nichechoose's steps alternate with NumPy's linear algebra and matrix product: they run on
+    # the calling thread, so no OpenMP team is left spinning beside NumPy's threads; a
+    # threaded kernel of the same size does open one
+    before, niche, other = map(int, run_threads(NICHE_TEAM_CODE, 3).split())
+    if other == before:
+        pytest.skip("NumPy runs on the same OpenMP team")
+    assert niche == before
 
 
 # ---------------------------------------------------------------- helpers beside the operators
