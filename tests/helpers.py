@@ -224,6 +224,18 @@ struct Script {
 """
 
 
+def assert_no_team_beside_numpy(run_threads, code):
+    """`code`, run on three OpenMP threads, prints three thread counts: before the calls under
+    test, after them, and after a threaded kernel that does open a team. The calls under test
+    must start no team (none left spinning beside NumPy's own threads)."""
+    if not os.path.isdir("/proc/self/task"):
+        pytest.skip("counts threads in /proc")
+    before, tested, other = map(int, run_threads(code, 3).split())
+    if other == before:
+        pytest.skip("NumPy runs on the same OpenMP team")
+    assert tested == before
+
+
 def header_probe(directory, source, header):
     """A small shared library built from `source` (C++ over the headers of core/, `header`
     among them) with the flags of the modules, loaded through ctypes. The suite runs from the

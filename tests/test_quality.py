@@ -5,7 +5,6 @@ import functools
 import gc
 import importlib
 import math
-import os
 import re
 import sys
 import time
@@ -18,7 +17,7 @@ import pytest
 from orvalin.core import gapmatrix as gapmod
 from orvalin.core import indicator as ind
 
-from helpers import PARALLEL_TEXT, error_message, raises_message
+from helpers import PARALLEL_TEXT, assert_no_team_beside_numpy, error_message, raises_message
 
 gapmatrix = gapmod.gapmatrix
 GD, IGD, HV, Spacing = ind.GD, ind.IGD, ind.HV, ind.Spacing
@@ -540,14 +539,10 @@ print(before, cosine, threads())
 """
 
 
-@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
 def test_gapmatrix_cosine_opens_no_team_around_numpy(run_threads):
     # the cosine metrics' own steps run on the calling thread, so no OpenMP team is left
     # spinning beside NumPy's (threaded) matrix product; the Euclidean kernel does open one
-    before, cosine, euclidean = map(int, run_threads(COSINE_TEAM_CODE, 3).split())
-    if euclidean == before:
-        pytest.skip("NumPy's product runs on the same OpenMP team")
-    assert cosine == before
+    assert_no_team_beside_numpy(run_threads, COSINE_TEAM_CODE)
 
 
 @pytest.mark.parametrize("threads", [2, 3])

@@ -3,7 +3,6 @@ points are in test_ideal.py), nichechoose and cos_simularity, guidechoose and it
 helpers."""
 import itertools
 import math
-import os
 import warnings
 
 import numpy as np
@@ -11,7 +10,8 @@ import pytest
 
 from orvalin.core import guidechoose, nichechoose, spawnspread
 
-from helpers import PARALLEL_TEXT, error_message, header_probe, raises_message
+from helpers import (PARALLEL_TEXT, assert_no_team_beside_numpy, error_message, header_probe,
+                     raises_message)
 
 NAN, INF = float("nan"), float("inf")
 
@@ -1096,15 +1096,11 @@ print(before, niche, threads())
 """
 
 
-@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
 def test_nichechoose_opens_no_team_around_numpy(run_threads):
     # nichechoose's steps alternate with NumPy's linear algebra and matrix product: they run on
     # the calling thread, so no OpenMP team is left spinning beside NumPy's threads; a
     # threaded kernel of the same size does open one
-    before, niche, other = map(int, run_threads(NICHE_TEAM_CODE, 3).split())
-    if other == before:
-        pytest.skip("NumPy runs on the same OpenMP team")
-    assert niche == before
+    assert_no_team_beside_numpy(run_threads, NICHE_TEAM_CODE)
 
 
 # ---------------------------------------------------------------- helpers beside the operators
