@@ -221,9 +221,11 @@ CASES = [
                lambda r: all(0 <= i < n for picks, n in zip(r, sizes) for i in picks))
         """),
     # a list changed by a collection while it is copied (a gc callback), from the k-th
-    # collection on, for every k up to past the copy; `hit` is the outcome of a change at the copy
+    # collection on, for every k up to past the copy; `hit` is the outcome of a change at the
+    # copy (up to CPython 3.11 a collection runs inside the allocation that triggers it; from
+    # 3.12 on it waits for the interpreter's next check, so no collection runs inside the call)
     *[case(f"spawnfield-gc-{kind}", f"""
-        import contextlib, gc, io
+        import contextlib, gc, io, sys
         from orvalin.core.spawnfield import spawnfield
         N = 300
         ranges = np.array([[0.0] * N, [1.0] * N])
@@ -246,7 +248,7 @@ CASES = [
             gc.set_threshold(700, 10, 10)
             gc.callbacks.remove(on_gc)
         print(out.getvalue(), end="")
-        assert {hit!r} in out.getvalue(), "no change at the copy"
+        assert {hit!r} in out.getvalue() or sys.version_info >= (3, 12), "no change at the copy"
         """, expect=expect) for kind, action, after, ks, hit, expect in [
         # the issue's callback, the freed storage then reused; the list is read empty at the
         # copy, whose items disagree with the columns of ranges
@@ -259,7 +261,7 @@ CASES = [
         ("growing",
          "phase == 'stop' and (varTypes.append(0.0), keep.append([lambda: 0, lambda: 1]))",
          "[float(j % 2) for j in range(N)]", 12, "list changed size during copy",
-         r"raised RuntimeError (error in spawnfield: VarTypes and ranges disagree"
+         r"raised RuntimeError (error in spawnfield: VarTypes (and ranges disagree|must be)"
          r"|list changed size during copy)|returned"),
         # the same size, other items: the items as they are after the collection
         ("replaced", "varTypes[:] = [1.0] * N", "[1.0] * N", 1, "returned", "returned"),
