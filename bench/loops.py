@@ -1,5 +1,5 @@
-"""Topic loops: the README's two examples end to end against the same algorithms in pymoo and
-DEAP, at the same population size and budget.
+"""Topic loops: the README's two examples end to end against loops built from the same
+operators in pymoo and DEAP, at the same population size and budget.
 
 1. A genetic algorithm on a binary encoding (Rastrigin in 10 variables, 20 bits each, 60
    individuals): tournament selection, two-point crossover (0.9), bit-flip mutation (1/200 per
@@ -9,12 +9,22 @@ DEAP, at the same population size and budget.
    polynomial mutation (1/30, index 20). pymoo: NSGA2 with SBX and PM; DEAP: selNSGA2 with
    cxSimulatedBinaryBounded and mutPolynomialBounded.
 
-Each case times a run of GENS generations (time per generation: the time over GENS); the final
-quality of every run (best value; hypervolume against the true front) is printed to stderr.
-Run alone: python bench/loops.py
+The loops are not identical, and the table says how each peer's differs from ours:
+- GA: pymoo's survival keeps the best N of parents and children together (ours and DEAP's
+  replace the parents by the children, the best parent taking the worst child's place).
+- NSGA-II: ours picks parents by a tournament on front number, then crowding, crosses by plain
+  SBX and clips the children to the bounds; pymoo and DEAP pick by a tournament on dominance,
+  then crowding, and cross by the bounded SBX; pymoo mutates 90% of the children (ours and
+  DEAP's every child, each gene with probability 1/30) and replaces duplicate children.
+
+Each case times a run of GENS generations with a fixed seed; beside each loop's time the table
+gives the final quality of that run and the median over the seeds SEEDS (best: the smallest
+Rastrigin value, 0 at the optimum; HV: hypervolume against the true front). Run alone:
+python bench/loops.py
 """
 import random
 import sys
+from functools import partial
 
 import numpy as np
 
@@ -25,6 +35,7 @@ from orvalin.core import (bitdecode, curvejolt, edgemend, elbowroom, frontsorttr
                           twocutcross)
 
 GENS, N = 50, 60
+SEEDS = range(1, 6)  # the seeds of the median quality
 L, BITS = 10, 20
 D = 30
 f1 = np.linspace(0, 1, 500)
@@ -47,14 +58,10 @@ def decode_bits(B):
     return -5.12 + 10.24 * (B @ WEIGHTS) / (1 - 2.0**-BITS)
 
 
-def report(what, value):
-    print(f"  loops: {what}: {value:.4f}", file=sys.stderr)
-
-
 # ---------------------------------------------------------------- the README's loops
 
-def ours_ga():
-    np.random.seed(1)
+def ours_ga(seed=1):
+    np.random.seed(seed)
     FieldD = spawnfield.spawnfield("BG", [0] * L, np.array([[-5.12] * L, [5.12] * L]), None,
                                    [5] * L)
     Chrom = spawnpop.spawnpop("BG", N, FieldD)
@@ -71,8 +78,8 @@ def ours_ga():
     return float(ObjV.min())
 
 
-def ours_nsga():
-    np.random.seed(2)
+def ours_nsga(seed=2):
+    np.random.seed(seed)
     FieldDR = spawnfield.spawnfield("RI", [0] * D, np.array([[0.0] * D, [1.0] * D]))
 
     def fitness(ObjV):
@@ -96,7 +103,7 @@ def ours_nsga():
 
 # ---------------------------------------------------------------- pymoo
 
-def pymoo_ga():
+def pymoo_ga(seed=1):
     from pymoo.algorithms.soo.nonconvex.ga import GA
     from pymoo.core.problem import Problem
     from pymoo.operators.crossover.pntx import TwoPointCrossover
@@ -114,11 +121,11 @@ def pymoo_ga():
     algorithm = GA(pop_size=N, sampling=BinaryRandomSampling(), crossover=TwoPointCrossover(prob=0.9),
                    mutation=BitflipMutation(prob=1.0, prob_var=1 / (L * BITS)),
                    eliminate_duplicates=False)
-    res = minimize(Bits(), algorithm, ("n_gen", GENS), seed=1, verbose=False)
+    res = minimize(Bits(), algorithm, ("n_gen", GENS), seed=seed, verbose=False)
     return float(np.min(res.F))
 
 
-def pymoo_nsga():
+def pymoo_nsga(seed=2):
     from pymoo.algorithms.moo.nsga2 import NSGA2
     from pymoo.operators.crossover.sbx import SBX
     from pymoo.operators.mutation.pm import PM
@@ -126,15 +133,15 @@ def pymoo_nsga():
     from pymoo.problems import get_problem
 
     algorithm = NSGA2(pop_size=N, crossover=SBX(prob=0.9, eta=20), mutation=PM(eta=20))
-    res = minimize(get_problem("zdt1", n_var=D), algorithm, ("n_gen", GENS), seed=2,
+    res = minimize(get_problem("zdt1", n_var=D), algorithm, ("n_gen", GENS), seed=seed,
                    verbose=False)
     return indicator.HV(np.ascontiguousarray(res.F, dtype=float), PF)
 
 
 # ---------------------------------------------------------------- DEAP
 
-def deap_ga():
-    random.seed(1)
+def deap_ga(seed=1):
+    random.seed(seed)
     ind = deap_classes()  # maximisation: fitness is minus the objective
     pop = [ind([random.randint(0, 1) for _ in range(L * BITS)]) for _ in range(N)]
 
@@ -159,8 +166,8 @@ def deap_ga():
     return -max(p.fitness.values[0] for p in pop)
 
 
-def deap_nsga():
-    random.seed(2)
+def deap_nsga(seed=2):
+    random.seed(seed)
     if not hasattr(deap_creator, "BenchMin2"):
         deap_creator.create("BenchMin2", deap_base.Fitness, weights=(-1.0, -1.0))
         deap_creator.create("BenchIndividual2", list, fitness=deap_creator.BenchMin2)
@@ -186,20 +193,38 @@ def deap_nsga():
     return indicator.HV(np.ascontiguousarray([p.fitness.values for p in pop], dtype=float), PF)
 
 
+# name, the quality's format and the seed of the timed run, our loop and what it does; each
+# peer's label says how its loop differs from ours
+LOOPS = [
+    ("GA", "best {:.2f}", 1, ours_ga, "best parent kept", [
+        ("pymoo GA, best N of parents and children kept", pymoo_ga, pymoo),
+        ("DEAP, the same steps and replacement", deap_ga, deap_tools)]),
+    ("NSGA-II", "HV {:.4f}", 2, ours_nsga, "front-rank tournament, SBX then clipped", [
+        ("pymoo NSGA2, dominance tournament, bounded SBX, 90% mutated, no duplicates",
+         pymoo_nsga, pymoo),
+        ("DEAP, dominance tournament (selTournamentDCD), bounded SBX", deap_nsga,
+         deap_tools)]),
+]
+
+NOTE = (f"loops: quality of the timed run (a fixed seed), then the median over seeds "
+        f"{SEEDS[0]}-{SEEDS[-1]}; best: the smallest Rastrigin value (0 at the optimum); HV: "
+        f"hypervolume against the true front ({indicator.HV(PF, PF):.4f} at most); each peer's "
+        f"label says how its loop differs from ours (see bench/loops.py)")
+
+
+def quality(form, run, seed):
+    """The final quality of the timed run, then the median over SEEDS."""
+    values = {s: run(s) for s in SEEDS}
+    median = form.split()[-1].format(float(np.median(list(values.values()))))
+    return f"{form.format(values[seed])}, median {median}"
+
+
 def cases():
-    report("true front's hypervolume", indicator.HV(PF, PF))
-    for name, ours, peers in [("GA, Rastrigin (best)", ours_ga, [("pymoo GA", pymoo_ga, pymoo),
-                                                                  ("DEAP", deap_ga, deap_tools)]),
-                              ("NSGA-II, ZDT1 (HV)", ours_nsga, [("pymoo NSGA2", pymoo_nsga, pymoo),
-                                                                 ("DEAP selNSGA2", deap_nsga,
-                                                                  deap_tools)])]:
-        report(f"{name}, orvalin.core", ours())
-        listed = []
-        for label, run, available in peers:
-            if available:
-                report(f"{name}, {label}", run())
-                listed.append(suite.Peer(label, run))
-        yield suite.Case(name.split(",")[0], f"N={N} {GENS} generations", ours, None, listed)
+    for name, form, seed, ours, what, peers in LOOPS:
+        listed = [suite.Peer(f"{peer}; {quality(form, run, seed)}", partial(run, seed))
+                  for peer, run, available in peers if available]
+        yield suite.Case(name, f"N={N} {GENS} generations, {what}; {quality(form, ours, seed)}",
+                         partial(ours, seed), None, listed)
 
 
 if __name__ == "__main__":

@@ -1,65 +1,56 @@
-"""Topic overhead: the smallest valid call of every module (two individuals, one variable).
+"""Topic overhead: a small valid call of every module.
 
 What a call costs beyond its work: argument checks, conversions, the seed drawn from NumPy's
-global generator, the result array. The peer is NumPy's add on two elements, about the least
-that any call into NumPy costs. Run alone: python bench/overhead.py
+global generator, the result array. The calls are the first valid call of each module in the
+robustness tests' table (tests/fuzz/calls.py, written over the small inputs of
+tests/fuzz/kit.py), of the module's own function where it has one (`indicator`: `GD`); the
+size column gives the call. The peer is NumPy's add on two elements, about the least that any
+call into NumPy costs. Run alone: python bench/overhead.py
 """
 import importlib
+import os
 import sys
 from functools import partial
 
-import numpy as np
+import matplotlib
 
-import suite
+matplotlib.use("Agg")  # traitchart's call draws a figure
+import numpy as np  # noqa: E402
 
-F = np.array([[1.0], [2.0]])
-FieldDR = np.array([[0.0], [1.0], [0.0]])
-PermDR = np.array([[0.0], [1.0], [1.0]])
-Phen = np.array([[0.25], [0.75]])
-FieldD = np.array([[4.0], [0.0], [1.0], [0.0], [0.0], [1.0], [1.0], [0.0]])
-Chrom = np.array([[0, 1, 0, 1], [1, 0, 1, 0]], dtype=np.int32)
+import suite  # noqa: E402
 
-# module: (arguments, whether it takes Parallel as its last argument)
-CALLS = {
-    "spawnfield": (("RI", [0], np.array([[0.0], [1.0]])), False),
-    "spawnmixed": ((2, FieldDR), True),
-    "spawnints": ((2, FieldDR), True),
-    "spawnreals": ((2, FieldDR), True),
-    "spawnorders": ((2, PermDR), True),
-    "spawnbits": ((2, 1), False),
-    "spawnpop": (("RI", 2, FieldDR), True),
-    "bitencode": ((Phen, FieldD), True),
-    "bitdecode": ((Chrom, FieldD), True),
-    "bitfloats": ((Chrom, FieldD), True),
-    "bitwholes": ((Chrom, FieldD), True),
-    "edgemend": (("RI", Phen, FieldDR, 1), True),
-    "ranking": ((F,), False),
-    "scaling": ((F,), False),
-    "exponfit": ((F,), False),
-    "joinbreach": ((F,), False),
-    "wheelpick": ((F, 2, None), True),
-    "spokepick": ((F, 2, None), True),
-    "tour": ((F, 2, 2), True),
-    "eliteduel": ((F, 2, 2), True),
-    "rankclone": ((F, 2), False),
-    "pairsurvive": ((F, 2, None), True),
-    "fillpick": ((F, None, None), True),
-    "permpick": ((F, 2), False),
-    "bestclone": ((F, 2), False),
-    "blindpick": ((F, 2), False),
-    "selecting": (("tour", F, 2), False),
-    "poolchoose": (("tour", [F, F], 2), False),
-    "mutate": (("bitjolt", "BG", Chrom), False),
-}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from fuzz import calls, kit  # noqa: E402,F401 - calls fills the table
+from fuzz.cases import MODULES, PAR, split_name  # noqa: E402
+
+SHOWN = 48  # characters of a call shown in the size column
+
+
+def first_calls():
+    """(module, function, argument sources) of each module, in the table's order."""
+    chosen = {}
+    for name, entry in MODULES.items():
+        module, function = split_name(name)
+        if module not in chosen or function == module:
+            chosen[module] = (function, entry.calls[0])
+    return [(module, function, args) for module, (function, args) in chosen.items()]
 
 
 def cases():
     a = np.ones(2)
     add = suite.Peer("NumPy add, 2 elements", partial(np.add, a, a))
-    for name, (args, parallel) in CALLS.items():
-        fn = getattr(importlib.import_module(f"orvalin.core.{name}"), name)
-        yield suite.Case(name, "N=2", partial(fn, *args),
-                         partial(fn, *args, True) if parallel else None, [add], main=False)
+    names = vars(kit)
+    for module, function, sources in first_calls():
+        fn = getattr(importlib.import_module(f"orvalin.core.{module}"), function)
+        args = [None if s == PAR else eval(s, names) for s in sources]
+        serial = [False if s == PAR else a for s, a in zip(sources, args)]
+        parallel = [True if s == PAR else a for s, a in zip(sources, args)]
+        shown = ", ".join(s for s in sources if s != PAR)
+        if len(shown) > SHOWN:
+            shown = shown[:SHOWN - 1] + "…"
+        op = module if function == module else f"{module}.{function}"
+        yield suite.Case(op, shown, partial(fn, *serial),
+                         partial(fn, *parallel) if PAR in sources else None, [add], main=False)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The machinery of the benchmark suite: cases, interleaved timing, the bare rand() loop, tables.
 
-A topic is a module of bench/ whose function `cases()` yields `Case`s; run.py lists the topics.
+A topic is a module of bench/ whose function `cases()` yields `Case`s (and whose string `NOTE`,
+if it has one, is printed under the full table); run.py lists the topics.
 Every callable of a case (our serial and parallel call, each peer, the bare rand() loop) is timed
 in turn within each repetition, and each keeps the minimum over the repetitions. Peers marked
 `same` compute the same function as ours: their output is compared with ours before timing.
@@ -374,9 +375,11 @@ def main(topics, argv=None):
 
     warm_team()
     bare_loop()
-    rows = []
+    rows, notes = [], []
     for name in chosen:
         module = importlib.import_module(name)
+        if getattr(module, "NOTE", None):
+            notes.append(module.NOTE)  # what a topic's own cells mean
         for case in module.cases():
             print(f"  {name}: {case.op} {case.size} ...", file=sys.stderr, flush=True)
             rows.append(run_case(case, repeat))
@@ -387,6 +390,8 @@ def main(topics, argv=None):
     print(machine())
     print(full)
     print(NOTES)
+    for note in notes:
+        print(note)
     print()
     print(short)
     print(SHORT_NOTES)

@@ -273,6 +273,42 @@ def test_serial_generator_left_where_the_draws_end(name, seeded, crand):
     assert [crand.rand() for _ in range(4)] == after
 
 
+# The caller's C generator before a call: seeded with this, two numbers drawn.
+ELSEWHERE = 987654
+
+# name: (OldChrom, XrList, F, Mask_N, numbers each result row draws serially); FixType 4 (the
+# random repair) throughout
+DRAW_COUNTS = {
+    "no rows": (np.zeros((0, 5)), [None] * 5, None, None, 0),
+    "a mask of no rows": (population(4), None, None, np.zeros((0, 5), bool), 0),
+    "a mask with nothing set": (population(4), [None] * 5, None, np.zeros((4, 5), bool), 0),
+    # every vector given: one number per random factor, no repair within the bounds
+    "given vectors, one random factor": (np.full((3, 5), 0.5),
+                                        [np.full((3, 5), 0.5)] * 3, None, None, 1),
+    "given vectors, two random factors": (np.full((3, 5), 0.5),
+                                         [np.full((3, 5), 0.5)] * 5, None, None, 2),
+}
+
+
+@pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
+@pytest.mark.parametrize("name", list(DRAW_COUNTS))
+def test_where_the_c_generator_is_left(name, parallel, seeded, crand):
+    # serially: seeded with randDelta once, then exactly the draws of the rows; in parallel
+    # every item draws from a state of its own and the caller's generator is untouched
+    X, XrList, F, Mask_N, per_row = DRAW_COUNTS[name]
+    delta = seeded(8)
+    crand.srand(ELSEWHERE)
+    crand.rand(), crand.rand()
+    out = diffjolt("RI", X, field(), XrList, F, 4, Mask_N, parallel)
+    got = [crand.rand() for _ in range(4)]
+    rows = 0 if Mask_N is not None else len(X)
+    assert out.size == rows * 5
+    if parallel:
+        assert got == crand.seq(ELSEWHERE, 6)[2:]
+    else:
+        assert got == crand.seq(delta, rows * per_row + 4)[rows * per_row:]
+
+
 # randDelta for the long loops below: drawn, or fixed near 2^31 by a patched randint, so that
 # the items' seeds run up to and past 2^31 - 2, where the blocks of 16 seeds stop.
 DELTAS = [None, 2147483646, 2147483646 - 40, 2147483646 - 1000]

@@ -542,6 +542,39 @@ def test_niche_draws_one_seed_and_seeds_the_c_generator(crand, seeded):
     same(niche(ObjV, levels, cri, 17, refPoint), a)
 
 
+# The caller's C generator before a call: seeded with this, two numbers drawn.
+ELSEWHERE = 987654
+
+
+@pytest.mark.parametrize("changes, seeds, fails", [
+    # a completed call: the niching seeds the C generator with randDelta and draws nothing,
+    # serially in either mode
+    ({"Parallel": True}, True, False),
+    ({"Parallel": True, "needNum": 0}, True, False),
+    ({"maxormins": np.array([1, -1, 1])}, True, False),
+    # no niching: the C generator is the caller's as it was
+    ({"needNum": 40}, False, False),                # every row, as indices
+    ({"criLevel": 1, "needNum": 39}, False, True),  # too few in and before the front
+    ({"Parallel": 1}, False, True),
+], ids=["parallel", "parallel-nothing-to-fill", "maxormins", "every-row", "count", "Parallel-1"])
+def test_niche_leaves_the_c_generator(changes, seeds, fails, crand, seeded):
+    ObjV, levels, refPoint = niche_case(5)
+    kwargs = dict(ObjV=ObjV, levels=levels, criLevel=int(critical_front(levels, 17)),
+                  needNum=17, refPoint=refPoint)
+    kwargs.update(changes)
+    delta = seeded(4)
+    crand.srand(ELSEWHERE)
+    crand.rand(), crand.rand()
+    try:
+        niche(**kwargs)
+        failed = False
+    except RuntimeError:
+        failed = True
+    got = [crand.rand() for _ in range(4)]
+    assert failed == fails
+    assert got == (crand.seq(delta, 4) if seeds else crand.seq(ELSEWHERE, 6)[2:])
+
+
 @pytest.mark.parametrize("levels, cri, needNum, expected", [
     # the fronts before the critical one already hold needNum rows or more
     ([1, 1, 1, 2, 2, 3], 2, 2, [1, 1, 1, 0, 0, 0]),

@@ -230,7 +230,7 @@ inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const pairing::H
     const orv::Ref first = orv::Ref::borrow(PyList_GET_ITEM(OldChrom, 0));
     const int64_t Nind = orv::shape_at_int(first.get(), 0);
     // L3: one row, a new list of the caller's own matrices
-    if (Nind == 1) return PyList_GetSlice(OldChrom, 0, PY_SSIZE_T_MAX);
+    if (Nind == 1) return PySequence_List(orv::list_items(OldChrom).get());
     // L4: Indices, row r holding r in every column (no rows for a negative Nind)
     orv::View<int32_t> Indices = orv::result<int32_t>({std::max<int64_t>(Nind, 0), ChromNum});
     int32_t* idx = Indices.data();

@@ -118,7 +118,7 @@ inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
 // The items themselves are not examined.
 inline void unpack2(PyObject* obj) {
     orv::Ref shape = orv::shape_of(obj);
-    orv::Ref items = orv::own(PySequence_Tuple(shape.get()));
+    orv::Ref items = orv::snapshot(shape.get());
     const Py_ssize_t n = PyTuple_GET_SIZE(items.get());
     if (n < 2) {
         PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)", n);

@@ -346,7 +346,7 @@ struct Shape2 {
 };
 inline Shape2 shape2(PyObject* obj) {
     Ref shape = shape_of(obj);
-    Ref seq = own(PySequence_Tuple(shape.get()));
+    Ref seq = snapshot(shape.get());
     Py_ssize_t n = PyTuple_GET_SIZE(seq.get());
     if (n < 2) {
         PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)", n);

@@ -74,10 +74,33 @@ inline bool truth(int rc) {
     return rc == 1;
 }
 
+// A tuple of the items a list holds now, read from its storage. The tuple is allocated
+// first and the size and items are read after it with nothing in between that can run Python
+// code: an allocation may run a collection, whose callbacks or finalizers can resize the list
+// (the host's own copy reads the storage it saw before allocating, on some versions). A list
+// that keeps changing size across a few tries is refused.
+inline Ref list_items(PyObject* list) {
+    constexpr int kTries = 4;
+    for (int t = 0; t < kTries; ++t) {
+        const Py_ssize_t n = PyList_GET_SIZE(list);
+        Ref items = own(PyTuple_New(n));
+        if (PyList_GET_SIZE(list) != n) continue;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            PyObject* item = PyList_GET_ITEM(list, i);
+            Py_INCREF(item);
+            PyTuple_SET_ITEM(items.get(), i, item);
+        }
+        return items;
+    }
+    fail_as(PyExc_RuntimeError, "list changed size during copy");
+}
+
 // A tuple holding the items of a list or tuple as they are now: later Python code that
 // mutates the sequence cannot free an item the caller still reads. Items are borrowed from
-// the tuple, which the returned Ref keeps alive.
+// the tuple, which the returned Ref keeps alive. A tuple is itself; another sequence (a
+// subclass of list included) is iterated as tuple() does.
 inline Ref snapshot(PyObject* seq) {
+    if (PyList_CheckExact(seq)) return list_items(seq);
     return own(PySequence_Tuple(seq));
 }
 
