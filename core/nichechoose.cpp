@@ -217,8 +217,8 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
         for (npy_intp i = 0; i < all.dim(0); ++i) p[i] = static_cast<int32_t>(i);
         return all.release();
     }
-    const int cri = reference::native_int(criLevel);
-    const int need = reference::native_int(needNum);
+    const int cri = orv::native_int(criLevel);
+    const int need = orv::native_int(needNum);
     if (refPoint != Py_None) reference::require_ndarray(refPoint, "refPoint");
     if (!X.has({kAny, kAny})) reference::wrong_dimensions(2, X.ndim());
     return select(module, X, levels, cri, need, refPoint, Parallel);

@@ -164,21 +164,6 @@ inline float single(PyObject* o) {
     return indicator_k::f32(orv::as_double(o));
 }
 
-// A native 32-bit int from any object with an integer conversion, without a type test: an
-// int as it is, anything else through __int__ (a float truncates toward zero).
-inline int i32(PyObject* o) {
-    if (PyLong_Check(o)) return orv::as_int(o);
-    PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
-    if (!nb || !nb->nb_int) fail_as(PyExc_TypeError, "an integer is required");
-    Ref v = own(nb->nb_int(o));
-    if (!PyLong_Check(v.get())) {
-        PyErr_Format(PyExc_TypeError, "__int__ returned non-int (type %.200s)",
-                     Py_TYPE(v.get())->tp_name);
-        throw_py();
-    }
-    return orv::as_int(v.get());
-}
-
 inline bool less_than(PyObject* a, PyObject* b, int op) {
     return truth(PyObject_RichCompareBool(a, b, op));
 }
@@ -236,7 +221,7 @@ inline PyObject* node_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *listLen, *cargo = Py_None;
     static const char* const names[] = {"self", "listLen", "cargo", nullptr};
     const Names& N = bind(module, args, kwargs, "OO|O:__init__", names, &self, &listLen, &cargo).N;
-    const int n = i32(listLen);
+    const int n = orv::native_int(listLen);
     set(self, N.cargo, cargo);
     set(self, N.next, repeated(n, Py_None).get());
     set(self, N.prev, repeated(n, Py_None).get());
@@ -276,7 +261,7 @@ inline PyObject* ml_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *numberLists;
     static const char* const names[] = {"self", "numberLists", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:__init__", names, &self, &numberLists).N;
-    const int n = i32(numberLists);
+    const int n = orv::native_int(numberLists);
     Ref count = py_int(n);
     set(self, N.numberLists, count.get());
     Ref Node = global(module, N.Node);
@@ -291,7 +276,7 @@ inline PyObject* ml_str(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject* self;
     static const char* const names[] = {"self", nullptr};
     const Names& N = bind(module, args, kwargs, "O:__str__", names, &self).N;
-    const int n = i32(get(self, N.numberLists).get());
+    const int n = orv::native_int(get(self, N.numberLists).get());
     Ref text = own(PyUnicode_FromString(""));
     Ref newline = own(PyUnicode_FromString("\n"));
     for (int i = 0; i < n; ++i) {
@@ -321,7 +306,7 @@ inline PyObject* ml_getLength(PyObject* module, PyObject* args, PyObject* kwargs
     PyObject *self, *iobj;
     static const char* const names[] = {"self", "i", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:getLength", names, &self, &iobj).N;
-    const int i = i32(iobj);
+    const int i = orv::native_int(iobj);
     Ref sentinel = get(self, N.sentinel);
     Ref node = field_at(sentinel.get(), N.next, i);
     long length = 0;
@@ -344,7 +329,7 @@ inline PyObject* ml_append(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *node, *iobj;
     static const char* const names[] = {"self", "node", "index", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:append", names, &self, &node, &iobj).N;
-    const int index = i32(iobj);
+    const int index = orv::native_int(iobj);
     link_last(N, get(self, N.sentinel).get(), node, index);
     Py_RETURN_NONE;
 }
@@ -353,7 +338,7 @@ inline PyObject* ml_extend(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *nodes, *iobj;
     static const char* const names[] = {"self", "nodes", "index", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:extend", names, &self, &nodes, &iobj).N;
-    const int index = i32(iobj);
+    const int index = orv::native_int(iobj);
     Ref sentinel = get(self, N.sentinel);
     Ref it = own(PyObject_GetIter(nodes));
     while (PyObject* item = PyIter_Next(it.get())) {
@@ -376,7 +361,7 @@ inline PyObject* ml_remove(PyObject* module, PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"self", "node", "index", "bounds", nullptr};
     const Names& N =
         bind(module, args, kwargs, "OOOO:remove", names, &self, &node, &iobj, &bounds).N;
-    const int index = i32(iobj);
+    const int index = orv::native_int(iobj);
     for (int i = 0; i < index; ++i) {
         Ref predecessor = field_at(node, N.prev, i);
         Ref successor = field_at(node, N.next, i);
@@ -392,7 +377,7 @@ inline PyObject* ml_reinsert(PyObject* module, PyObject* args, PyObject* kwargs)
     static const char* const names[] = {"self", "node", "index", "bounds", nullptr};
     const Names& N =
         bind(module, args, kwargs, "OOOO:reinsert", names, &self, &node, &iobj, &bounds).N;
-    const int index = i32(iobj);
+    const int index = orv::native_int(iobj);
     for (int i = 0; i < index; ++i) {
         set_field_at(field_at(node, N.prev, i).get(), N.next, i, node);
         set_field_at(field_at(node, N.next, i).get(), N.prev, i, node);
@@ -609,7 +594,7 @@ inline PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) 
     static const char* const names[] = {"self", "M", nullptr};
     const State& s = bind(module, args, kwargs, "OO:compute", names, &self, &Mobj);
     const Names& N = s.N;
-    const int M = i32(Mobj);
+    const int M = orv::native_int(Mobj);
     Ref relevant = own(PyList_New(0));
     Ref one = py_int(1);
     bool plain_rows = true;  // every kept row a plain ndarray
@@ -663,7 +648,7 @@ inline PyObject* hv_preProcess(PyObject* module, PyObject* args, PyObject* kwarg
     PyObject *self, *front, *Mobj;
     static const char* const names[] = {"self", "front", "M", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:preProcess", names, &self, &front, &Mobj).N;
-    const int M = i32(Mobj);
+    const int M = orv::native_int(Mobj);
     Ref Mint = py_int(M);
     Ref nodeList = call(global(module, N.MultiList).get(), {Mint.get()});
     Ref nodes = own(PyList_New(0));
@@ -733,8 +718,8 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
     const State& s = bind(module, args, kwargs, "OOOO:hvRecursive", names, &self, &dobj_in,
                           &lobj, &bounds);
     const Names& N = s.N;
-    const int d = i32(dobj_in);
-    int length = i32(lobj);
+    const int d = orv::native_int(dobj_in);
+    int length = orv::native_int(lobj);
     Ref list = get(self, N.list);
     Ref sentinel = get(list.get(), N.sentinel);
     PyObject* S = sentinel.get();
