@@ -522,6 +522,19 @@ inline Ref shifted(PyArrayObject* row) {
     return out;
 }
 
+// The length every row of `rows` (a list of 1-D arrays) has, or -1 when they differ.
+inline npy_intp common_length(PyObject* rows) {
+    const Py_ssize_t n = PyList_GET_SIZE(rows);
+    npy_intp L = -1;
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        auto* row = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(rows, k));
+        const npy_intp len = PyArray_DIM(row, 0);
+        if (k > 0 && len != L) return -1;
+        L = len;
+    }
+    return L;
+}
+
 // The native sweep stands for `compute` of an instance of the module's own HyperVolume whose
 // methods are neither replaced in the class nor shadowed by the instance.
 inline bool native_compute(const State& s, PyObject* module, PyObject* self) {
@@ -619,18 +632,25 @@ inline PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) 
     if (PyErr_Occurred()) throw_py();
     const Py_ssize_t lens = PyList_GET_SIZE(relevant.get());
     if (lens == 0) return py_int(0).release();
-    if (plain_rows && M >= 2 && native_compute(s, module, self)) {
-        // the shifted rows, when each has M finite coordinates (else the classes raise or
-        // compare NaNs)
-        NativeSweep w(lens, M, true);
-        bool fits = true;
+    if (plain_rows && M >= 1 && native_compute(s, module, self)) {
+        // rows of one length L below M: the classes' sort by coordinate L fails with NumPy's
+        // IndexError; raise it before nodes of M entries are made
+        const npy_intp L = common_length(relevant.get());
+        if (L >= 0 && L < M) orv::index_out_of_bounds(L, L);
+        // the shifted rows, when each has M >= 2 finite coordinates (else the classes raise
+        // or compare NaNs)
+        bool fits = M >= 2;
         for (Py_ssize_t k = 0; k < lens && fits; ++k) {
             auto* row = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(relevant.get(), k));
-            const double* x = static_cast<const double*>(PyArray_DATA(row));
-            fits = PyArray_DIM(row, 0) >= M && all_finite(x, M);
-            if (fits) std::memcpy(w.cargo.get() + k * M, x, sizeof(double) * M);
+            fits = PyArray_DIM(row, 0) >= M &&
+                   all_finite(static_cast<const double*>(PyArray_DATA(row)), M);
         }
         if (fits) {
+            NativeSweep w(lens, M, true);
+            for (Py_ssize_t k = 0; k < lens; ++k) {
+                auto* row = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(relevant.get(), k));
+                std::memcpy(w.cargo.get() + k * M, PyArray_DATA(row), sizeof(double) * M);
+            }
             const double v = w.run(Mode::serial);
             set(self, N.list, sweep_state(s, w, relevant.get()).get());
             return py_float(v).release();
