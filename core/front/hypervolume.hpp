@@ -768,7 +768,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         return py_float(hvol).release();
     }
     Ref dobj = py_int(d);
-    // G1, G2: reset the marks below d
+    // reset the marks below d
     double hvol = 0.0;
     Ref p = sentinel;
     for (Ref n = field_at(S, N.prev, d);; n = field_at(n.get(), N.prev, d)) {
@@ -776,7 +776,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         if (less_than(get(n.get(), N.ignore).get(), dobj.get(), Py_LT))
             set(n.get(), N.ignore, py_int(0).get());
     }
-    // G3 to G5: take nodes out from the top while they lie above the bound
+    // take nodes out from the top of list d while they lie above the bound
     Ref q = field_at(S, N.prev, d);
     Ref bound = py_float(single(at(bounds, d).get()));
     while (length > 1) {
@@ -793,7 +793,8 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         q = field_at(p.get(), N.prev, d);
         --length;
     }
-    // G6 to G9
+    // the volume up to q: from its predecessor's cached volume and area, or 0 for a lone node,
+    // whose area entries become the measures of its own box; then q's area at level d
     Ref qArea = get(q.get(), N.area);
     Ref qCargo = get(q.get(), N.cargo);
     Ref qPrev = field_at(q.get(), N.prev, d);
@@ -816,7 +817,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
     }
     set_field_at(q.get(), N.volume, d, py_float(hvol).get());
     next_area(N, self, q.get(), qPrev.get(), d, dobj.get(), length, bounds);
-    // G10: sweep upward, putting the nodes back
+    // sweep upward, putting the nodes back
     while (p.get() != S) {
         const double pc = single(field_at(p.get(), N.cargo, d).get());
         Ref pcobj = py_float(pc);
@@ -833,7 +834,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         Ref below = field_at(q.get(), N.prev, d);
         next_area(N, self, q.get(), below.get(), d, dobj.get(), length, bounds);
     }
-    // G11: the slab from the last node to the reference point
+    // the slab from the last node to the reference point
     Ref prod = mul(s, field_at(q.get(), N.area, d).get(), field_at(q.get(), N.cargo, d).get());
     Ref hv = py_float(hvol);
     hvol = single(own(PyNumber_Subtract(hv.get(), prod.get())).get());
