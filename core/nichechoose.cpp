@@ -142,7 +142,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
 
     // cosines to the reference points through the module's own cos_simularity, as it is now
     Ref cos_simularity = reference::own_global(module, "cos_simularity");
-    Ref got = reference::call_helper(cos_simularity, {Cand.get(), refPoint, Parallel});
+    Ref got = orv::call(cos_simularity.get(), {Cand.get(), refPoint, Parallel});
     View<double> CM = reference::typed(got.get(), 2, "CM", true);
     if (!PyArray_ISWRITEABLE(CM.arr()))
         fail_as(PyExc_ValueError, "buffer source array is read-only");

@@ -1,6 +1,6 @@
 // Front-end steps the reference-point modules share (nichechoose, guidechoose): the host's
-// typed-array errors, the module's own helpers looked up by name,
-// the Parallel flag of the cosine helpers, and the objective matrix in minimisation form.
+// typed-array errors, the module's own helpers looked up by name, the Parallel flag of the
+// cosine helpers, and the objective matrix in minimisation form.
 //
 //   typed(obj, ndim, name, c_order)  obj as a float64 view of `ndim` dimensions, refused with
 //                                    the host's buffer errors (a copy in C order when the
@@ -8,7 +8,6 @@
 //   helper_mode(Parallel)            Parallel * 1 as a mode: 0 serial, any other integer
 //                                    parallel (None: the host's TypeError).
 //   own_global(module, name)         the module's global `name` as its namespace holds it now.
-//   call_helper(fn, args...)         fn(*args) with positional arguments.
 //   as_float64(obj)                  obj as a float64 C-contiguous array: the object itself
 //                                    when it already is one (a non-array without `attr` fails
 //                                    with the host's AttributeError).
@@ -111,16 +110,6 @@ inline Ref own_global(PyObject* module, const char* name) {
         orv::throw_py();
     }
     return Ref::borrow(fn);
-}
-
-inline Ref call_helper(const Ref& fn, std::initializer_list<PyObject*> args) {
-    Ref tuple = orv::own(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
-    Py_ssize_t k = 0;
-    for (PyObject* a : args) {
-        Py_INCREF(a);
-        PyTuple_SET_ITEM(tuple.get(), k++, a);
-    }
-    return orv::own(PyObject_Call(fn.get(), tuple.get(), nullptr));
 }
 
 // obj as a C-contiguous float64 array (the object itself when it already is one); an object

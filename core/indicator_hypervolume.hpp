@@ -1,6 +1,6 @@
-// The classes of indicator's exact hypervolume: `Node`, `MultiList` and `HyperVolume`, plain
-// host classes whose methods are native, and the native sweep that stands for `compute` while
-// the classes are as the module made them.
+// indicator's own front-end header: the classes of its exact hypervolume, `Node`, `MultiList`
+// and `HyperVolume`, plain host classes whose methods are native, and the native sweep that
+// stands for `compute` while the classes are as the module made them.
 //
 // What the classes need on every call (interned attribute names, numpy.float64, the classes
 // and methods as made) is the module's state, one per module object: a second indicator
@@ -18,15 +18,25 @@
 
 namespace hypervolume {
 
+using orv::attribute;
 using orv::Buffer;
-using orv::Mode;
-using orv::Ref;
-using orv::Status;
+using orv::call;
+using orv::call_method;
 using orv::check_status;
 using orv::fail_as;
+using orv::item_at;
+using orv::list_of;
+using orv::Mode;
 using orv::own;
 using orv::parse;
+using orv::py_float;
+using orv::py_int;
 using orv::raise_if_failed;
+using orv::Ref;
+using orv::rich_compare;
+using orv::set_attribute;
+using orv::set_item_at;
+using orv::Status;
 using orv::table;
 using orv::throw_py;
 using orv::truth;
@@ -113,59 +123,19 @@ const State& bind(PyObject* module, PyObject* args, PyObject* kwargs, const char
     return state(module);
 }
 
-// ------------------------------------------------------------------ object helpers
+// ------------------------------------------------------------------ node fields, numbers
 
-inline Ref get(PyObject* o, PyObject* name) {
-    return own(PyObject_GetAttr(o, name));
-}
-inline void set(PyObject* o, PyObject* name, PyObject* v) {
-    check_status(PyObject_SetAttr(o, name, v));
-}
-
-// seq[i] with the host's indexing (negative indices count from the end).
-inline Ref at(PyObject* seq, Py_ssize_t i) {
-    if (PyList_CheckExact(seq)) {
-        const Py_ssize_t n = PyList_GET_SIZE(seq), k = i < 0 ? i + n : i;
-        if (k < 0 || k >= n) fail_as(PyExc_IndexError, "list index out of range");
-        return Ref::borrow(PyList_GET_ITEM(seq, k));
-    }
-    Ref key = own(PyLong_FromSsize_t(i));
-    return own(PyObject_GetItem(seq, key.get()));
-}
-inline void set_at(PyObject* seq, Py_ssize_t i, PyObject* v) {
-    if (PyList_CheckExact(seq)) {
-        const Py_ssize_t n = PyList_GET_SIZE(seq), k = i < 0 ? i + n : i;
-        if (k < 0 || k >= n) fail_as(PyExc_IndexError, "list assignment index out of range");
-        Py_INCREF(v);
-        PyObject* old = PyList_GET_ITEM(seq, k);
-        PyList_SET_ITEM(seq, k, v);
-        Py_DECREF(old);
-        return;
-    }
-    Ref key = own(PyLong_FromSsize_t(i));
-    check_status(PyObject_SetItem(seq, key.get(), v));
-}
 // o.<field>[i] and o.<field>[i] = v
 inline Ref field_at(PyObject* o, PyObject* field, Py_ssize_t i) {
-    return at(get(o, field).get(), i);
+    return item_at(attribute(o, field).get(), i);
 }
 inline void set_field_at(PyObject* o, PyObject* field, Py_ssize_t i, PyObject* v) {
-    set_at(get(o, field).get(), i, v);
+    set_item_at(attribute(o, field).get(), i, v);
 }
 
-inline Ref py_int(long v) {
-    return own(PyLong_FromLong(v));
-}
-inline Ref py_float(double v) {
-    return own(PyFloat_FromDouble(v));
-}
 // A number through a double, rounded to single precision.
 inline float single(PyObject* o) {
     return indicator_k::f32(orv::as_double(o));
-}
-
-inline bool less_than(PyObject* a, PyObject* b, int op) {
-    return truth(PyObject_RichCompareBool(a, b, op));
 }
 
 // Host arithmetic with a shortcut for plain doubles (Python floats and NumPy float64 scalars,
@@ -186,33 +156,9 @@ inline Ref mul(const State& s, PyObject* a, PyObject* b) {
     return own(PyNumber_Multiply(a, b));
 }
 
-inline Ref call_method(PyObject* o, PyObject* name, std::initializer_list<PyObject*> args) {
-    PyObject* argv[4] = {o};
-    size_t n = 1;
-    for (PyObject* a : args) argv[n++] = a;
-    return own(PyObject_VectorcallMethod(name, argv, n | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
-}
-inline Ref call(PyObject* f, std::initializer_list<PyObject*> args) {
-    PyObject* argv[4] = {nullptr};
-    size_t n = 1;
-    for (PyObject* a : args) argv[n++] = a;
-    return own(PyObject_Vectorcall(f, argv + 1, (n - 1) | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                                   nullptr));
-}
-
-// A list of n copies of v (empty for n <= 0).
-inline Ref repeated(Py_ssize_t n, PyObject* v) {
-    Ref l = own(PyList_New(n > 0 ? n : 0));
-    for (Py_ssize_t k = 0; k < n; ++k) {
-        Py_INCREF(v);
-        PyList_SET_ITEM(l.get(), k, v);
-    }
-    return l;
-}
-
 // The module's global `name` now.
 inline Ref global(PyObject* module, PyObject* name) {
-    return get(module, name);
+    return attribute(module, name);
 }
 
 // ------------------------------------------------------------------ Node
@@ -222,13 +168,13 @@ inline PyObject* node_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"self", "listLen", "cargo", nullptr};
     const Names& N = bind(module, args, kwargs, "OO|O:__init__", names, &self, &listLen, &cargo).N;
     const int n = orv::native_int(listLen);
-    set(self, N.cargo, cargo);
-    set(self, N.next, repeated(n, Py_None).get());
-    set(self, N.prev, repeated(n, Py_None).get());
-    set(self, N.ignore, py_int(0).get());
+    set_attribute(self, N.cargo, cargo);
+    set_attribute(self, N.next, list_of(n, Py_None).get());
+    set_attribute(self, N.prev, list_of(n, Py_None).get());
+    set_attribute(self, N.ignore, py_int(0).get());
     Ref zero = py_float(0.0);
-    set(self, N.area, repeated(n, zero.get()).get());
-    set(self, N.volume, repeated(n, zero.get()).get());
+    set_attribute(self, N.area, list_of(n, zero.get()).get());
+    set_attribute(self, N.volume, list_of(n, zero.get()).get());
     Py_RETURN_NONE;
 }
 
@@ -237,7 +183,7 @@ inline PyObject* node_lt(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *other;
     static const char* const names[] = {"self", "other", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:__lt__", names, &self, &other).N;
-    Ref a = get(self, N.cargo), b = get(other, N.cargo);
+    Ref a = attribute(self, N.cargo), b = attribute(other, N.cargo);
     Ref r = own(PyObject_RichCompare(a.get(), b.get(), Py_LT));
     Ref it = own(PyObject_GetIter(r.get()));
     while (PyObject* item = PyIter_Next(it.get())) {
@@ -252,7 +198,7 @@ inline PyObject* node_str(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject* self;
     static const char* const names[] = {"self", nullptr};
     const Names& N = bind(module, args, kwargs, "O:__str__", names, &self).N;
-    return own(PyObject_Str(get(self, N.cargo).get())).release();
+    return own(PyObject_Str(attribute(self, N.cargo).get())).release();
 }
 
 // ------------------------------------------------------------------ MultiList
@@ -263,12 +209,12 @@ inline PyObject* ml_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     const Names& N = bind(module, args, kwargs, "OO:__init__", names, &self, &numberLists).N;
     const int n = orv::native_int(numberLists);
     Ref count = py_int(n);
-    set(self, N.numberLists, count.get());
+    set_attribute(self, N.numberLists, count.get());
     Ref Node = global(module, N.Node);
     Ref sentinel = call(Node.get(), {count.get()});
-    set(sentinel.get(), N.next, repeated(n, sentinel.get()).get());
-    set(sentinel.get(), N.prev, repeated(n, sentinel.get()).get());
-    set(self, N.sentinel, sentinel.get());
+    set_attribute(sentinel.get(), N.next, list_of(n, sentinel.get()).get());
+    set_attribute(sentinel.get(), N.prev, list_of(n, sentinel.get()).get());
+    set_attribute(self, N.sentinel, sentinel.get());
     Py_RETURN_NONE;
 }
 
@@ -276,12 +222,12 @@ inline PyObject* ml_str(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject* self;
     static const char* const names[] = {"self", nullptr};
     const Names& N = bind(module, args, kwargs, "O:__str__", names, &self).N;
-    const int n = orv::native_int(get(self, N.numberLists).get());
+    const int n = orv::native_int(attribute(self, N.numberLists).get());
     Ref text = own(PyUnicode_FromString(""));
     Ref newline = own(PyUnicode_FromString("\n"));
     for (int i = 0; i < n; ++i) {
         Ref items = own(PyList_New(0));
-        Ref sentinel = get(self, N.sentinel);
+        Ref sentinel = attribute(self, N.sentinel);
         Ref node = field_at(sentinel.get(), N.next, i);
         while (node.get() != sentinel.get()) {
             Ref s = own(PyObject_Str(node.get()));
@@ -299,7 +245,7 @@ inline PyObject* ml_len(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject* self;
     static const char* const names[] = {"self", nullptr};
     const Names& N = bind(module, args, kwargs, "O:__len__", names, &self).N;
-    return get(self, N.numberLists).release();
+    return attribute(self, N.numberLists).release();
 }
 
 inline PyObject* ml_getLength(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -307,7 +253,7 @@ inline PyObject* ml_getLength(PyObject* module, PyObject* args, PyObject* kwargs
     static const char* const names[] = {"self", "i", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:getLength", names, &self, &iobj).N;
     const int i = orv::native_int(iobj);
-    Ref sentinel = get(self, N.sentinel);
+    Ref sentinel = attribute(self, N.sentinel);
     Ref node = field_at(sentinel.get(), N.next, i);
     long length = 0;
     while (node.get() != sentinel.get()) {
@@ -330,7 +276,7 @@ inline PyObject* ml_append(PyObject* module, PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"self", "node", "index", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:append", names, &self, &node, &iobj).N;
     const int index = orv::native_int(iobj);
-    link_last(N, get(self, N.sentinel).get(), node, index);
+    link_last(N, attribute(self, N.sentinel).get(), node, index);
     Py_RETURN_NONE;
 }
 
@@ -339,7 +285,7 @@ inline PyObject* ml_extend(PyObject* module, PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"self", "nodes", "index", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:extend", names, &self, &nodes, &iobj).N;
     const int index = orv::native_int(iobj);
-    Ref sentinel = get(self, N.sentinel);
+    Ref sentinel = attribute(self, N.sentinel);
     Ref it = own(PyObject_GetIter(nodes));
     while (PyObject* item = PyIter_Next(it.get())) {
         Ref node(item);
@@ -352,8 +298,8 @@ inline PyObject* ml_extend(PyObject* module, PyObject* args, PyObject* kwargs) {
 // bounds[i] = min(bounds[i], node's coordinate i in single precision)
 inline void lower_bound(const Names& N, PyObject* node, int i, PyObject* bounds) {
     Ref c = py_float(single(field_at(node, N.cargo, i).get()));
-    Ref b = at(bounds, i);
-    if (less_than(b.get(), c.get(), Py_GT)) set_at(bounds, i, c.get());
+    Ref b = item_at(bounds, i);
+    if (rich_compare(b.get(), c.get(), Py_GT)) set_item_at(bounds, i, c.get());
 }
 
 inline PyObject* ml_remove(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -483,8 +429,8 @@ inline PyObject* hv_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *ObjV;
     static const char* const names[] = {"self", "ObjV", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:__init__", names, &self, &ObjV).N;
-    set(self, N.ObjV, ObjV);
-    set(self, N.list, own(PyList_New(0)).get());
+    set_attribute(self, N.ObjV, ObjV);
+    set_attribute(self, N.list, own(PyList_New(0)).get());
     Py_RETURN_NONE;
 }
 
@@ -574,10 +520,10 @@ inline Ref sweep_state(const State& s, const NativeSweep& w, PyObject* relevant)
     Ref f64 = own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(NPY_DOUBLE)));
     for (int64_t n = 0; n <= K; ++n) {
         PyObject* o = node(n);
-        set(o, N.cargo, n < K ? PyList_GET_ITEM(relevant, n) : Py_None);
-        set(o, N.next, links(w.next.get(), n).get());
-        set(o, N.prev, links(w.prev.get(), n).get());
-        set(o, N.ignore, own(PyLong_FromLongLong(w.ignore[n])).get());
+        set_attribute(o, N.cargo, n < K ? PyList_GET_ITEM(relevant, n) : Py_None);
+        set_attribute(o, N.next, links(w.next.get(), n).get());
+        set_attribute(o, N.prev, links(w.prev.get(), n).get());
+        set_attribute(o, N.ignore, own(PyLong_FromLongLong(w.ignore[n])).get());
         Ref area = own(PyList_New(M)), volume = own(PyList_New(M));
         for (int64_t m = 0; m < M; ++m) {
             const int64_t cell = n * M + m;
@@ -592,13 +538,13 @@ inline Ref sweep_state(const State& s, const NativeSweep& w, PyObject* relevant)
             PyList_SET_ITEM(area.get(), m, a.release());
             PyList_SET_ITEM(volume.get(), m, py_float(w.volume[cell]).release());
         }
-        set(o, N.area, area.get());
-        set(o, N.volume, volume.get());
+        set_attribute(o, N.area, area.get());
+        set_attribute(o, N.volume, volume.get());
     }
     auto* list_type = reinterpret_cast<PyTypeObject*>(s.MultiList);
     Ref ml = own(list_type->tp_alloc(list_type, 0));
-    set(ml.get(), N.numberLists, py_int(static_cast<long>(M)).get());
-    set(ml.get(), N.sentinel, node(K));
+    set_attribute(ml.get(), N.numberLists, py_int(static_cast<long>(M)).get());
+    set_attribute(ml.get(), N.sentinel, node(K));
     return ml;
 }
 
@@ -611,7 +557,7 @@ inline PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) 
     Ref relevant = own(PyList_New(0));
     Ref one = py_int(1);
     bool plain_rows = true;  // every kept row a plain ndarray
-    Ref it = own(PyObject_GetIter(get(self, N.ObjV).get()));
+    Ref it = own(PyObject_GetIter(attribute(self, N.ObjV).get()));
     while (PyObject* item = PyIter_Next(it.get())) {
         Ref point(item);
         PyArrayObject* a = row_array(item);
@@ -652,14 +598,14 @@ inline PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) 
                 std::memcpy(w.cargo.get() + k * M, PyArray_DATA(row), sizeof(double) * M);
             }
             const double v = w.run(Mode::serial);
-            set(self, N.list, sweep_state(s, w, relevant.get()).get());
+            set_attribute(self, N.list, sweep_state(s, w, relevant.get()).get());
             return py_float(v).release();
         }
     }
     Ref Mint = py_int(M);
     call_method(self, N.preProcess, {relevant.get(), Mint.get()});
     Ref low = py_float(-1.0e308);
-    Ref bounds = repeated(M, low.get());
+    Ref bounds = list_of(M, low.get());
     Ref top = py_int(static_cast<long>(M) - 1), length = own(PyLong_FromSsize_t(lens));
     return call_method(self, N.hvRecursive, {top.get(), length.get(), bounds.get()}).release();
 }
@@ -684,7 +630,7 @@ inline PyObject* hv_preProcess(PyObject* module, PyObject* args, PyObject* kwarg
         call_method(self, N.sortByDimension, {nodes.get(), mint.get()});
         call_method(nodeList.get(), N.extend, {nodes.get(), mint.get()});
     }
-    set(self, N.list, nodeList.get());
+    set_attribute(self, N.list, nodeList.get());
     Py_RETURN_NONE;
 }
 
@@ -696,7 +642,7 @@ inline PyObject* hv_sortByDimension(PyObject* module, PyObject* args, PyObject* 
     Ref it = own(PyObject_GetIter(nodes));
     while (PyObject* item = PyIter_Next(it.get())) {
         Ref node(item);
-        Ref key = own(PyObject_GetItem(get(item, N.cargo).get(), i));
+        Ref key = own(PyObject_GetItem(attribute(item, N.cargo).get(), i));
         Ref pair = own(PyTuple_Pack(2, key.get(), item));
         check_status(PyList_Append(decorated.get(), pair.get()));
     }
@@ -718,18 +664,18 @@ inline PyObject* hv_sortByDimension(PyObject* module, PyObject* args, PyObject* 
 // nodes that covered q there may follow it in list d.
 inline void next_area(const Names& N, PyObject* self, PyObject* q, PyObject* qPrev, int d,
                       PyObject* dobj, int length, PyObject* bounds) {
-    Ref qArea = get(q, N.area);
+    Ref qArea = attribute(q, N.area);
     Ref prevArea = field_at(qPrev, N.area, d);
-    if (less_than(get(q, N.ignore).get(), dobj, Py_EQ)) {
-        set_at(qArea.get(), d, prevArea.get());
+    if (rich_compare(attribute(q, N.ignore).get(), dobj, Py_EQ)) {
+        set_item_at(qArea.get(), d, prevArea.get());
         return;
     }
     Ref down = py_int(static_cast<long>(d) - 1), len = py_int(length);
     Ref a = call_method(self, N.hvRecursive, {down.get(), len.get(), bounds});
-    set_at(qArea.get(), d, a.get());
-    Ref stored = at(qArea.get(), d);
+    set_item_at(qArea.get(), d, a.get());
+    Ref stored = item_at(qArea.get(), d);
     Ref prevAgain = field_at(qPrev, N.area, d);
-    if (less_than(stored.get(), prevAgain.get(), Py_LE)) set(q, N.ignore, dobj);
+    if (rich_compare(stored.get(), prevAgain.get(), Py_LE)) set_attribute(q, N.ignore, dobj);
 }
 
 inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -740,8 +686,8 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
     const Names& N = s.N;
     const int d = orv::native_int(dobj_in);
     int length = orv::native_int(lobj);
-    Ref list = get(self, N.list);
-    Ref sentinel = get(list.get(), N.sentinel);
+    Ref list = attribute(self, N.list);
+    Ref sentinel = attribute(list.get(), N.sentinel);
     PyObject* S = sentinel.get();
     if (length == 0) return py_float(0.0).release();
     if (d == 0) {
@@ -755,9 +701,9 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         float qCargo_1 = single(field_at(q.get(), N.cargo, 1).get());
         float hvol = 0.0f;
         while (p.get() != S) {
-            Ref pCargo = get(p.get(), N.cargo);
-            const float pCargo_0 = single(at(pCargo.get(), 0).get());
-            const float pCargo_1 = single(at(pCargo.get(), 1).get());
+            Ref pCargo = attribute(p.get(), N.cargo);
+            const float pCargo_0 = single(item_at(pCargo.get(), 0).get());
+            const float pCargo_1 = single(item_at(pCargo.get(), 1).get());
             hvol = hvol + h * (qCargo_1 - pCargo_1);
             if (pCargo_0 < h) h = pCargo_0;
             q = p;
@@ -772,21 +718,21 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
     double hvol = 0.0;
     Ref p = sentinel;
     for (Ref n = field_at(S, N.prev, d);; n = field_at(n.get(), N.prev, d)) {
-        if (get(n.get(), N.cargo).get() == Py_None) break;
-        if (less_than(get(n.get(), N.ignore).get(), dobj.get(), Py_LT))
-            set(n.get(), N.ignore, py_int(0).get());
+        if (attribute(n.get(), N.cargo).get() == Py_None) break;
+        if (rich_compare(attribute(n.get(), N.ignore).get(), dobj.get(), Py_LT))
+            set_attribute(n.get(), N.ignore, py_int(0).get());
     }
     // take nodes out from the top of list d while they lie above the bound
     Ref q = field_at(S, N.prev, d);
-    Ref bound = py_float(single(at(bounds, d).get()));
+    Ref bound = py_float(single(item_at(bounds, d).get()));
     while (length > 1) {
         Ref qc = field_at(q.get(), N.cargo, d);
-        if (!less_than(qc.get(), bound.get(), Py_GT)) {
+        if (!rich_compare(qc.get(), bound.get(), Py_GT)) {
             // the predecessor's coordinate rounded like the bound: one that rounds up to it
             // may hold stale fields
             Ref below = field_at(q.get(), N.prev, d);
             Ref bc = py_float(single(field_at(below.get(), N.cargo, d).get()));
-            if (!less_than(bc.get(), bound.get(), Py_GE)) break;
+            if (!rich_compare(bc.get(), bound.get(), Py_GE)) break;
         }
         p = q;
         call_method(list.get(), N.remove, {p.get(), dobj.get(), bounds});
@@ -795,20 +741,20 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
     }
     // the volume up to q: from its predecessor's cached volume and area, or 0 for a lone node,
     // whose area entries become the measures of its own box; then q's area at level d
-    Ref qArea = get(q.get(), N.area);
-    Ref qCargo = get(q.get(), N.cargo);
+    Ref qArea = attribute(q.get(), N.area);
+    Ref qCargo = attribute(q.get(), N.cargo);
     Ref qPrev = field_at(q.get(), N.prev, d);
     if (length > 1) {
-        Ref diff = sub(s, at(qCargo.get(), d).get(), field_at(qPrev.get(), N.cargo, d).get());
+        Ref diff = sub(s, item_at(qCargo.get(), d).get(), field_at(qPrev.get(), N.cargo, d).get());
         Ref prod = mul(s, field_at(qPrev.get(), N.area, d).get(), diff.get());
         Ref sum = add(s, field_at(qPrev.get(), N.volume, d).get(), prod.get());
         hvol = single(sum.get());
     } else {
-        set_at(qArea.get(), 0, py_int(1).get());
+        set_item_at(qArea.get(), 0, py_int(1).get());
         Ref products = own(PyList_New(d));
         for (int k = 0; k < d; ++k) {
-            Ref neg = own(PyNumber_Negative(at(qCargo.get(), k).get()));
-            Ref prod = own(PyNumber_Multiply(at(qArea.get(), k).get(), neg.get()));
+            Ref neg = own(PyNumber_Negative(item_at(qCargo.get(), k).get()));
+            Ref prod = own(PyNumber_Multiply(item_at(qArea.get(), k).get(), neg.get()));
             PyList_SET_ITEM(products.get(), k, prod.release());
         }
         check_status(PySequence_SetSlice(qArea.get(), 1, static_cast<Py_ssize_t>(d) + 1,
@@ -825,7 +771,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         Ref prod = mul(s, field_at(q.get(), N.area, d).get(), diff.get());
         Ref hv = py_float(hvol);
         hvol = single(add(s, hv.get(), prod.get()).get());
-        set_at(bounds, d, pcobj.get());
+        set_item_at(bounds, d, pcobj.get());
         call_method(list.get(), N.reinsert, {p.get(), dobj.get(), bounds});
         ++length;
         q = p;
