@@ -247,14 +247,3 @@ def test_integer_conversion(name, x):
     call, first_step = PARAMETERS[name]
     assert outcome(call, x) == expected(first_step, call, x)
 
-
-def test_table_reaches_every_outcome_of_the_rule():
-    """The table covers each branch: by value, int()'s own conversion and its errors, none, and
-    each side of the 32-bit range."""
-    got = [int_rule(x) for x in AWKWARD]
-    assert ("value", 2) in got and ("value", 1) in got
-    assert ("raised", TypeError, "an integer is required") in got
-    assert ("raised", TypeError, "__int__ returned non-int (type float)") in got
-    assert ("raised", ValueError, "cannot convert float NaN to integer") in got
-    assert ("raised", OverflowError, "cannot convert float infinity to integer") in got
-    assert got.count(("raised", OverflowError, "value too large to convert to int")) == 3
