@@ -462,7 +462,7 @@ struct Sweep {
         int64_t q = pv(s, d);
         const double bound = f32(bounds[d]);
         // the predecessor's coordinate is rounded like the bound: a node whose coordinate
-        // rounds up to the bound may hold stale fields, so G5 goes on past it
+        // rounds up to the bound may hold stale fields, so the removal goes on past it
         while (length > 1 && (c(q, d) > bound || c32(pv(q, d), d) >= bound)) {
             p = q;
             remove(p, d);

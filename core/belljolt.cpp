@@ -29,22 +29,11 @@ static const char* const msg_Sigma3_elements =
 
 namespace {
 
-// Middle * 1 as a C int: an int as it is, anything else through its integer conversion (a
-// float truncated toward zero); none, or one beyond a C int, is the host's error.
+// Middle * 1 as a C int.
 int32_t middle(PyObject* mid) {
     Ref one = own(PyLong_FromLong(1));
     Ref m = own(PyNumber_Multiply(mid, one.get()));
-    if (!PyLong_Check(m.get())) {
-        PyNumberMethods* nb = Py_TYPE(m.get())->tp_as_number;
-        if (!nb || !nb->nb_int) fail_as(PyExc_TypeError, "an integer is required");
-        m = own(nb->nb_int(m.get()));
-        if (!PyLong_Check(m.get())) {
-            PyErr_Format(PyExc_TypeError, "__int__ returned non-int (type %.200s)",
-                         Py_TYPE(m.get())->tp_name);
-            throw_py();
-        }
-    }
-    return as_int(m.get());
+    return native_int(m.get());
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ static PyObject* frontsortcull(PyObject* args, PyObject* kwargs) {
     PyObject* num_limit = needNum == Py_None ? sizes.get() : needNum;
     PyObject* level_limit = needLevel == Py_None ? sizes.get() : needLevel;
     if (truth(PyObject_RichCompareBool(sizes.get(), num_limit, Py_LT))) num_limit = sizes.get();
-    const int64_t nums = sorting::to_int(num_limit);
-    const int64_t level = sorting::to_int(level_limit);
+    const int64_t nums = native_int(num_limit);
+    const int64_t level = native_int(level_limit);
 
     if (!work) shape_at(objv.get(), 1);  // the middle layer reads M first
     const View<double> X = work ? work : sorting::matrix(objv.get());

@@ -101,7 +101,7 @@ PyObject* select(PyObject* module, const View<double>& X0, PyObject* refPoint, f
         gamma = Ref::borrow(Gamma);
     } else {
         Ref self = reference::own_global(module, "cos_simularity_self_and_modify_the_eye_elements");
-        Ref got = reference::call_helper(self, {refPoint, Parallel});
+        Ref got = orv::call(self.get(), {refPoint, Parallel});
         View<double> cos = writable_matrix(got.get(), "cos");
         if (!cos.has({NZ, NZ})) fail(msg_self);
         double* c = cos.data();
@@ -142,7 +142,7 @@ PyObject* select(PyObject* module, const View<double>& X0, PyObject* refPoint, f
 
     // cosine distances to the reference vectors and lengths, through the module's helper
     Ref gap = reference::own_global(module, "cos_gapmatrix");
-    Ref pair = reference::call_helper(gap, {X.get(), refPoint, Parallel});
+    Ref pair = orv::call(gap.get(), {X.get(), refPoint, Parallel});
     Ref cos_obj, norm_obj;
     unpack2(pair.get(), cos_obj, norm_obj);
     const View<double> cosDist = reference::typed(cos_obj.get(), 2, "cos", false);

@@ -1,7 +1,7 @@
 // indicator: quality indicators of an obtained front (GD, IGD, Spacing, HV) and the classes of
 // the exact hypervolume (HyperVolume, Node, MultiList).
 #include "support/orvalin.hpp"
-#include "front/hypervolume.hpp"
+#include "indicator_hypervolume.hpp"
 #include "front/quality.hpp"
 #include "_gapmatrix.hpp"
 #include "_matcore.hpp"

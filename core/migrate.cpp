@@ -71,28 +71,6 @@ float as_rate(PyObject* o) {
     return static_cast<float>(d);
 }
 
-// A C int by the host's integer conversion: ints and bools directly, other objects through
-// their int conversion (a float truncated toward zero).
-int as_code(PyObject* o) {
-    if (PyLong_Check(o)) return as_int(o);
-    PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
-    if (!nb || (!nb->nb_int && !nb->nb_index)) fail_as(PyExc_TypeError, "an integer is required");
-    Ref v = own(nb->nb_int ? nb->nb_int(o) : nb->nb_index(o));
-    if (!PyLong_Check(v.get())) {
-        PyErr_Format(PyExc_TypeError, "__int__ returned non-int (type %.200s)",
-                     Py_TYPE(v.get())->tp_name);
-        throw_py();
-    }
-    return as_int(v.get());
-}
-
-// NumPy's message for a position outside an axis.
-[[noreturn]] void out_of_bounds(int64_t p, int64_t n) {
-    PyErr_Format(PyExc_IndexError, "index %lld is out of bounds for axis 0 with size %lld",
-                 static_cast<long long>(p), static_cast<long long>(n));
-    throw_py();
-}
-
 [[noreturn]] void wrong_ndim(int ndim) {
     PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 1, got %d)",
                  ndim);
@@ -112,7 +90,7 @@ View<int32_t> choice(const Ref& np, int64_t a, int64_t size) {
 Buffer<int32_t> gathered(int64_t base, int64_t n, const int32_t* pos, int64_t count) {
     Buffer<int32_t> out = table<int32_t>(static_cast<size_t>(count), "the index lists");
     const int64_t bad = migrate_k::gather(base, n, pos, count, out.get());
-    if (bad >= 0) out_of_bounds(pos[bad], n);
+    if (bad >= 0) index_out_of_bounds(pos[bad], n);
     return out;
 }
 
@@ -155,9 +133,9 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
           &Replacement_o, &FitnVs, &Separate);
     // converted as the arguments are bound, before any check
     const float MIGR = MIGR_o ? as_rate(MIGR_o) : 0.2f;
-    const int Structure = Structure_o ? as_code(Structure_o) : 0;
-    const int Select = Select_o ? as_code(Select_o) : 0;
-    const int Replacement = Replacement_o ? as_code(Replacement_o) : 0;
+    const int Structure = Structure_o ? native_int(Structure_o) : 0;
+    const int Select = Select_o ? native_int(Select_o) : 0;
+    const int Replacement = Replacement_o ? native_int(Replacement_o) : 0;
 
     if (!PyList_Check(PopSizes)) fail(msg_PopSizes_type);
     Ref np = global(module, "np");
@@ -307,7 +285,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     }
 
     // the source of k, as the host indexes a list by it
-    if (from_view.size() < SUBPOP) out_of_bounds(from_view.size(), from_view.size());
+    if (from_view.size() < SUBPOP) index_out_of_bounds(from_view.size(), from_view.size());
     const int32_t* from = from_view.data();
     auto source = [&](Py_ssize_t k) -> size_t {
         int64_t f = from[k];

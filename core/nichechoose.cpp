@@ -142,7 +142,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
 
     // cosines to the reference points through the module's own cos_simularity, as it is now
     Ref cos_simularity = reference::own_global(module, "cos_simularity");
-    Ref got = reference::call_helper(cos_simularity, {Cand.get(), refPoint, Parallel});
+    Ref got = orv::call(cos_simularity.get(), {Cand.get(), refPoint, Parallel});
     View<double> CM = reference::typed(got.get(), 2, "CM", true);
     if (!PyArray_ISWRITEABLE(CM.arr()))
         fail_as(PyExc_ValueError, "buffer source array is read-only");
@@ -217,8 +217,8 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
         for (npy_intp i = 0; i < all.dim(0); ++i) p[i] = static_cast<int32_t>(i);
         return all.release();
     }
-    const int cri = reference::native_int(criLevel);
-    const int need = reference::native_int(needNum);
+    const int cri = orv::native_int(criLevel);
+    const int need = orv::native_int(needNum);
     if (refPoint != Py_None) reference::require_ndarray(refPoint, "refPoint");
     if (!X.has({kAny, kAny})) reference::wrong_dimensions(2, X.ndim());
     return select(module, X, levels, cri, need, refPoint, Parallel);

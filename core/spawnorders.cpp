@@ -19,17 +19,6 @@ static const char* const msg_Parallel = ORV_MSG(spawnorders, ORV_TEXT_PARALLEL);
 
 namespace {
 
-// A C int from any object with an integer conversion (floats truncate toward zero), as the
-// host's "i" conversion of a native int argument does.
-int native_int(PyObject* o) {
-    if (PyLong_Check(o)) return as_int(o);
-    PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
-    unaryfunc conv = nb ? (nb->nb_int ? nb->nb_int : nb->nb_index) : nullptr;
-    if (!conv) fail_as(PyExc_TypeError, "an integer is required");
-    Ref v = own(conv(o));
-    return as_int(v.get());
-}
-
 // FieldDR[i, j]
 Ref element(PyObject* FieldDR, Py_ssize_t i, Py_ssize_t j) {
     Ref key = own(Py_BuildValue("(nn)", i, j));

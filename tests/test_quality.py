@@ -4,10 +4,12 @@ import contextlib
 import functools
 import gc
 import importlib
+import itertools
 import math
 import re
 import sys
 import time
+import tracemalloc
 import types
 import weakref
 
@@ -667,6 +669,9 @@ EXACT_CASES = [
     (m([.25, .25, .5, .25], [0, .5, .75, .75], [.25, .25, .5, 0]), 4),
     (m([.5, .5, .5, .5, .5, .5], [.5, .5, .5, .5, .5, .5], [.25, .75, .5, .5, .5, .25]), 6),
     (m([0.1, 0.2, 0.3, 0.4], [0.4, 0.3, 0.2, 0.1], [1.0, 0.0, 0.0, 0.0], [1.2, 0, 0, 0]), 4),
+    # three points, each front wrong when either of the two mends above is undone alone
+    (m([0.1, 0.9, 0.3, 0.5], [0.4, 0.7, 0.3, 0.7], [0.7, 0.9, 0.2, 0.6]), 4),
+    (m([0.2, 0.9, 0.8, 0.9], [0.2, 0.9, 0.8, 0.5], [0.1, 0.6, 0.9, 0.9]), 4),
 ]
 
 
@@ -684,6 +689,18 @@ def test_compute_exact_from_four_objectives(X, M):
     assert type(got) is float and got == float(np.float32(got))
     assert got == pytest.approx(exact_volume(X), rel=2e-6, abs=1e-9)
     assert through_classes(X).compute(M) == got
+
+
+@pytest.mark.parametrize("X, volume", [(EXACT_CASES[-2][0], 0.0579),
+                                       (EXACT_CASES[-1][0], 0.0108)])
+def test_exact_volume_of_three_points(X, volume):
+    """The cell-counting oracle on the two three-point fronts agrees with inclusion and
+    exclusion of the points' boxes (each box's measure the product of 1 - the largest
+    coordinate of the points it is shared by)."""
+    by_boxes = sum((-1) ** (r + 1) * np.prod(1 - np.max(group, axis=0))
+                   for r in range(1, len(X) + 1) for group in itertools.combinations(X, r))
+    assert by_boxes == pytest.approx(volume, abs=1e-15)
+    assert exact_volume(X) == pytest.approx(volume, abs=1e-15)
 
 
 def sweep_state(h):
@@ -779,6 +796,27 @@ def test_compute_host_errors(ObjV, M, kind, text):
         ind.HyperVolume(ObjV).compute(M)
     if text:
         assert str(info.value) == text
+
+
+@pytest.mark.parametrize("M", [4, 10**7, 2**31 - 1])
+def test_compute_beyond_the_rows_fails_before_making_nodes(M):
+    """M past the rows' length: NumPy's IndexError of the first missing coordinate, as the
+    classes' sort by that coordinate raises it, before anything of M entries is made."""
+    with pytest.raises(IndexError) as numpy_error:
+        np.full(3, -0.5)[3]
+    X = np.full((3, 3), 0.5)
+    with pytest.raises(IndexError) as classes:
+        through_classes(X).compute(4)
+    assert str(classes.value) == str(numpy_error.value)
+    tracemalloc.start()
+    try:
+        with pytest.raises(IndexError) as info:
+            ind.HyperVolume(X).compute(M)
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    assert str(info.value) == str(numpy_error.value)
+    assert peak < 100_000
 
 
 def test_compute_converts_M_and_reads_strided_rows():

@@ -1,16 +1,13 @@
 // Front-end steps the reference-point modules share (nichechoose, guidechoose): the host's
-// typed-array errors, native integer conversions, the module's own helpers looked up by name,
-// the Parallel flag of the cosine helpers, and the objective matrix in minimisation form.
+// typed-array errors, the module's own helpers looked up by name, the Parallel flag of the
+// cosine helpers, and the objective matrix in minimisation form.
 //
 //   typed(obj, ndim, name, c_order)  obj as a float64 view of `ndim` dimensions, refused with
 //                                    the host's buffer errors (a copy in C order when the
 //                                    layout is free and obj is not C-contiguous).
-//   native_int(obj)                  int(obj) as a C int: ints, floats (truncated) and objects
-//                                    with an integer value; strings and the rest fail.
 //   helper_mode(Parallel)            Parallel * 1 as a mode: 0 serial, any other integer
 //                                    parallel (None: the host's TypeError).
 //   own_global(module, name)         the module's global `name` as its namespace holds it now.
-//   call_helper(fn, args...)         fn(*args) with positional arguments.
 //   as_float64(obj)                  obj as a float64 C-contiguous array: the object itself
 //                                    when it already is one (a non-array without `attr` fails
 //                                    with the host's AttributeError).
@@ -96,29 +93,11 @@ inline View<double> typed(PyObject* obj, int ndim, const char* name, bool c_orde
     return orv::take<double>(obj);
 }
 
-inline bool is_text(PyObject* obj) {
-    return PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj);
-}
-
-// The host's integer value of obj (int(), never parsing text), as a Python int.
-inline Ref integer_value(PyObject* obj) {
-    if (PyLong_Check(obj)) return Ref::borrow(obj);
-    PyNumberMethods* nb = Py_TYPE(obj)->tp_as_number;
-    if (is_text(obj) || !nb || (!nb->nb_int && !nb->nb_index))
-        orv::fail_as(PyExc_TypeError, "an integer is required");
-    return orv::own(PyNumber_Long(obj));
-}
-
-inline int native_int(PyObject* obj) {
-    Ref v = integer_value(obj);
-    return orv::as_int(v.get());
-}
-
 // Parallel * 1 as the cosine helpers read it: any integer value other than 0 runs threaded.
 inline orv::Mode helper_mode(PyObject* Parallel) {
     Ref one = orv::own(PyLong_FromLong(1));
     Ref product = orv::own(PyNumber_Multiply(Parallel, one.get()));
-    Ref v = integer_value(product.get());
+    Ref v = orv::int_value(product.get());
     return orv::truth(PyObject_IsTrue(v.get())) ? orv::Mode::parallel : orv::Mode::serial;
 }
 
@@ -131,16 +110,6 @@ inline Ref own_global(PyObject* module, const char* name) {
         orv::throw_py();
     }
     return Ref::borrow(fn);
-}
-
-inline Ref call_helper(const Ref& fn, std::initializer_list<PyObject*> args) {
-    Ref tuple = orv::own(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
-    Py_ssize_t k = 0;
-    for (PyObject* a : args) {
-        Py_INCREF(a);
-        PyTuple_SET_ITEM(tuple.get(), k++, a);
-    }
-    return orv::own(PyObject_Call(fn.get(), tuple.get(), nullptr));
 }
 
 // obj as a C-contiguous float64 array (the object itself when it already is one); an object

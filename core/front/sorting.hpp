@@ -1,7 +1,7 @@
 // Front-end steps the three front sorts share: the host's conversions of ObjV, maxormins and
 // CV, the working matrix (maxormins applied by the row scaling, the feasibility rule applied
-// when CV is given), the integer conversion of needNum and needLevel, and the result pair.
-// Each sort's file calls them in its own order.
+// when CV is given) and the result pair. Each sort's file calls them in its own order,
+// converting needNum and needLevel by orv::native_int.
 //
 // The working matrix is a private array the steps fill (and the rule rewrites) as soon as it
 // is made; only when neither maxormins nor CV is given is it the caller's converted ObjV
@@ -120,23 +120,6 @@ inline void penalized(PyObject* CV, const Ref& ObjV, View<double>& work, const c
     orv::raise_if_failed(status);
 }
 
-// needNum or needLevel as a 32-bit int: a host int as it is, anything else through its own
-// integer conversion (a float truncates toward zero; NaN and infinities raise what float
-// raises); the host's "value too large to convert to int" outside the range.
-inline int64_t to_int(PyObject* o) {
-    if (PyLong_Check(o)) return orv::as_int(o);
-    PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
-    unaryfunc conv = nb ? (nb->nb_int ? nb->nb_int : nb->nb_index) : nullptr;
-    if (!conv) orv::fail_as(PyExc_TypeError, "an integer is required");
-    Ref v = orv::own(conv(o));
-    if (!PyLong_Check(v.get())) {
-        PyErr_Format(PyExc_TypeError, "__int__ returned non-int (type %.200s)",
-                     Py_TYPE(v.get())->tp_name);
-        orv::throw_py();
-    }
-    return orv::as_int(v.get());
-}
-
 // The pair (levels, criLevel).
 inline PyObject* pair(View<double> levels, int64_t criLevel) {
     Ref level = orv::own(PyLong_FromLongLong(criLevel));
@@ -219,11 +202,11 @@ inline PyObject* distinct_rows(PyObject* args, PyObject* kwargs, const char* for
     const Ref sizes = orv::own(PyLong_FromSsize_t(orv::shape_at(objv.get(), 0)));
     PyObject* num_limit = needNum == Py_None ? sizes.get() : needNum;
     PyObject* level_limit = needLevel == Py_None ? sizes.get() : needLevel;
-    const int64_t nums = to_int(num_limit);
-    const int64_t n = std::min(nums, to_int(sizes.get()));
+    const int64_t nums = orv::native_int(num_limit);
+    const int64_t n = std::min<int64_t>(nums, orv::native_int(sizes.get()));
 
     if (CV != Py_None) penalized(CV, objv, work, msg.CV_dim, msg.CV_rows);
-    const int64_t level = to_int(level_limit);
+    const int64_t level = orv::native_int(level_limit);
 
     const View<double> X = work ? work : matrix(objv.get());
     if (frontrank::any_nan(X.data(), X.dim(0) * X.dim(1)))

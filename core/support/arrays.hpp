@@ -361,6 +361,13 @@ inline Shape2 shape2(PyObject* obj) {
     return {v[0], v[1]};
 }
 
+// NumPy's IndexError for position p of an axis 0 of n entries.
+[[noreturn]] inline void index_out_of_bounds(int64_t p, int64_t n) {
+    PyErr_Format(PyExc_IndexError, "index %lld is out of bounds for axis 0 with size %lld",
+                 static_cast<long long>(p), static_cast<long long>(n));
+    throw_py();
+}
+
 // The integer result switch: where no kind is 0, the float64 result is returned as an int32
 // copy; otherwise the result itself. `kinds` holds one entry per column of `result`.
 inline PyObject* integer_switch(View<double> result, const View<int32_t>& kinds) {

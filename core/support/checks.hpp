@@ -66,6 +66,34 @@ inline int as_int(PyObject* o) {
     return static_cast<int>(v);
 }
 
+// Whether int(o) converts o by a conversion of its type (__int__, __index__, or __trunc__
+// where int() still delegates to it) rather than by parsing text or a buffer.
+inline bool has_int_conversion(PyObject* o) {
+    const PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
+    if (nb && (nb->nb_int || nb->nb_index)) return true;
+#if PY_VERSION_HEX < 0x030E0000
+    Ref name = own(PyUnicode_FromString("__trunc__"));
+    return _PyType_Lookup(Py_TYPE(o), name.get()) != nullptr;
+#else
+    return false;
+#endif
+}
+
+// The integer value of o: an int (bool included) as it is, any other object as int() converts
+// it (a float truncated toward zero, NaN and infinities with int()'s own errors); the host's
+// "an integer is required" for an object without an integer conversion (None, a str).
+inline Ref int_value(PyObject* o) {
+    if (PyLong_Check(o)) return Ref::borrow(o);
+    if (!has_int_conversion(o)) fail_as(PyExc_TypeError, "an integer is required");
+    return own(PyNumber_Long(o));
+}
+
+// int_value(o) as a native 32-bit int; "value too large to convert to int" outside that range.
+inline int native_int(PyObject* o) {
+    Ref v = int_value(o);
+    return as_int(v.get());
+}
+
 // obj == s as the host compares (an Encoding string, say): any other type is just unequal.
 inline bool equals(PyObject* obj, const char* s) {
     Ref str = own(PyUnicode_FromString(s));

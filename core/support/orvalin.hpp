@@ -5,6 +5,7 @@
 #include "module.hpp"
 #include "messages.hpp"
 #include "checks.hpp"
+#include "objects.hpp"
 #include "arrays.hpp"
 #include "memory.hpp"
 #include "numpy.hpp"

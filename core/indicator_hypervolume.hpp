@@ -1,6 +1,6 @@
-// The classes of indicator's exact hypervolume: `Node`, `MultiList` and `HyperVolume`, plain
-// host classes whose methods are native, and the native sweep that stands for `compute` while
-// the classes are as the module made them.
+// indicator's own front-end header: the classes of its exact hypervolume, `Node`, `MultiList`
+// and `HyperVolume`, plain host classes whose methods are native, and the native sweep that
+// stands for `compute` while the classes are as the module made them.
 //
 // What the classes need on every call (interned attribute names, numpy.float64, the classes
 // and methods as made) is the module's state, one per module object: a second indicator
@@ -18,15 +18,25 @@
 
 namespace hypervolume {
 
+using orv::attribute;
 using orv::Buffer;
-using orv::Mode;
-using orv::Ref;
-using orv::Status;
+using orv::call;
+using orv::call_method;
 using orv::check_status;
 using orv::fail_as;
+using orv::item_at;
+using orv::list_of;
+using orv::Mode;
 using orv::own;
 using orv::parse;
+using orv::py_float;
+using orv::py_int;
 using orv::raise_if_failed;
+using orv::Ref;
+using orv::rich_compare;
+using orv::set_attribute;
+using orv::set_item_at;
+using orv::Status;
 using orv::table;
 using orv::throw_py;
 using orv::truth;
@@ -113,74 +123,19 @@ const State& bind(PyObject* module, PyObject* args, PyObject* kwargs, const char
     return state(module);
 }
 
-// ------------------------------------------------------------------ object helpers
+// ------------------------------------------------------------------ node fields, numbers
 
-inline Ref get(PyObject* o, PyObject* name) {
-    return own(PyObject_GetAttr(o, name));
-}
-inline void set(PyObject* o, PyObject* name, PyObject* v) {
-    check_status(PyObject_SetAttr(o, name, v));
-}
-
-// seq[i] with the host's indexing (negative indices count from the end).
-inline Ref at(PyObject* seq, Py_ssize_t i) {
-    if (PyList_CheckExact(seq)) {
-        const Py_ssize_t n = PyList_GET_SIZE(seq), k = i < 0 ? i + n : i;
-        if (k < 0 || k >= n) fail_as(PyExc_IndexError, "list index out of range");
-        return Ref::borrow(PyList_GET_ITEM(seq, k));
-    }
-    Ref key = own(PyLong_FromSsize_t(i));
-    return own(PyObject_GetItem(seq, key.get()));
-}
-inline void set_at(PyObject* seq, Py_ssize_t i, PyObject* v) {
-    if (PyList_CheckExact(seq)) {
-        const Py_ssize_t n = PyList_GET_SIZE(seq), k = i < 0 ? i + n : i;
-        if (k < 0 || k >= n) fail_as(PyExc_IndexError, "list assignment index out of range");
-        Py_INCREF(v);
-        PyObject* old = PyList_GET_ITEM(seq, k);
-        PyList_SET_ITEM(seq, k, v);
-        Py_DECREF(old);
-        return;
-    }
-    Ref key = own(PyLong_FromSsize_t(i));
-    check_status(PyObject_SetItem(seq, key.get(), v));
-}
 // o.<field>[i] and o.<field>[i] = v
 inline Ref field_at(PyObject* o, PyObject* field, Py_ssize_t i) {
-    return at(get(o, field).get(), i);
+    return item_at(attribute(o, field).get(), i);
 }
 inline void set_field_at(PyObject* o, PyObject* field, Py_ssize_t i, PyObject* v) {
-    set_at(get(o, field).get(), i, v);
+    set_item_at(attribute(o, field).get(), i, v);
 }
 
-inline Ref py_int(long v) {
-    return own(PyLong_FromLong(v));
-}
-inline Ref py_float(double v) {
-    return own(PyFloat_FromDouble(v));
-}
 // A number through a double, rounded to single precision.
 inline float single(PyObject* o) {
     return indicator_k::f32(orv::as_double(o));
-}
-
-// A native 32-bit int from any object with an integer conversion, without a type test: an
-// int as it is, anything else through __int__ (a float truncates toward zero).
-inline int i32(PyObject* o) {
-    if (PyLong_Check(o)) return orv::as_int(o);
-    PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
-    if (!nb || !nb->nb_int) fail_as(PyExc_TypeError, "an integer is required");
-    Ref v = own(nb->nb_int(o));
-    if (!PyLong_Check(v.get())) {
-        PyErr_Format(PyExc_TypeError, "__int__ returned non-int (type %.200s)",
-                     Py_TYPE(v.get())->tp_name);
-        throw_py();
-    }
-    return orv::as_int(v.get());
-}
-
-inline bool less_than(PyObject* a, PyObject* b, int op) {
-    return truth(PyObject_RichCompareBool(a, b, op));
 }
 
 // Host arithmetic with a shortcut for plain doubles (Python floats and NumPy float64 scalars,
@@ -201,33 +156,9 @@ inline Ref mul(const State& s, PyObject* a, PyObject* b) {
     return own(PyNumber_Multiply(a, b));
 }
 
-inline Ref call_method(PyObject* o, PyObject* name, std::initializer_list<PyObject*> args) {
-    PyObject* argv[4] = {o};
-    size_t n = 1;
-    for (PyObject* a : args) argv[n++] = a;
-    return own(PyObject_VectorcallMethod(name, argv, n | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
-}
-inline Ref call(PyObject* f, std::initializer_list<PyObject*> args) {
-    PyObject* argv[4] = {nullptr};
-    size_t n = 1;
-    for (PyObject* a : args) argv[n++] = a;
-    return own(PyObject_Vectorcall(f, argv + 1, (n - 1) | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                                   nullptr));
-}
-
-// A list of n copies of v (empty for n <= 0).
-inline Ref repeated(Py_ssize_t n, PyObject* v) {
-    Ref l = own(PyList_New(n > 0 ? n : 0));
-    for (Py_ssize_t k = 0; k < n; ++k) {
-        Py_INCREF(v);
-        PyList_SET_ITEM(l.get(), k, v);
-    }
-    return l;
-}
-
 // The module's global `name` now.
 inline Ref global(PyObject* module, PyObject* name) {
-    return get(module, name);
+    return attribute(module, name);
 }
 
 // ------------------------------------------------------------------ Node
@@ -236,14 +167,14 @@ inline PyObject* node_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *listLen, *cargo = Py_None;
     static const char* const names[] = {"self", "listLen", "cargo", nullptr};
     const Names& N = bind(module, args, kwargs, "OO|O:__init__", names, &self, &listLen, &cargo).N;
-    const int n = i32(listLen);
-    set(self, N.cargo, cargo);
-    set(self, N.next, repeated(n, Py_None).get());
-    set(self, N.prev, repeated(n, Py_None).get());
-    set(self, N.ignore, py_int(0).get());
+    const int n = orv::native_int(listLen);
+    set_attribute(self, N.cargo, cargo);
+    set_attribute(self, N.next, list_of(n, Py_None).get());
+    set_attribute(self, N.prev, list_of(n, Py_None).get());
+    set_attribute(self, N.ignore, py_int(0).get());
     Ref zero = py_float(0.0);
-    set(self, N.area, repeated(n, zero.get()).get());
-    set(self, N.volume, repeated(n, zero.get()).get());
+    set_attribute(self, N.area, list_of(n, zero.get()).get());
+    set_attribute(self, N.volume, list_of(n, zero.get()).get());
     Py_RETURN_NONE;
 }
 
@@ -252,7 +183,7 @@ inline PyObject* node_lt(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *other;
     static const char* const names[] = {"self", "other", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:__lt__", names, &self, &other).N;
-    Ref a = get(self, N.cargo), b = get(other, N.cargo);
+    Ref a = attribute(self, N.cargo), b = attribute(other, N.cargo);
     Ref r = own(PyObject_RichCompare(a.get(), b.get(), Py_LT));
     Ref it = own(PyObject_GetIter(r.get()));
     while (PyObject* item = PyIter_Next(it.get())) {
@@ -267,7 +198,7 @@ inline PyObject* node_str(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject* self;
     static const char* const names[] = {"self", nullptr};
     const Names& N = bind(module, args, kwargs, "O:__str__", names, &self).N;
-    return own(PyObject_Str(get(self, N.cargo).get())).release();
+    return own(PyObject_Str(attribute(self, N.cargo).get())).release();
 }
 
 // ------------------------------------------------------------------ MultiList
@@ -276,14 +207,14 @@ inline PyObject* ml_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *numberLists;
     static const char* const names[] = {"self", "numberLists", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:__init__", names, &self, &numberLists).N;
-    const int n = i32(numberLists);
+    const int n = orv::native_int(numberLists);
     Ref count = py_int(n);
-    set(self, N.numberLists, count.get());
+    set_attribute(self, N.numberLists, count.get());
     Ref Node = global(module, N.Node);
     Ref sentinel = call(Node.get(), {count.get()});
-    set(sentinel.get(), N.next, repeated(n, sentinel.get()).get());
-    set(sentinel.get(), N.prev, repeated(n, sentinel.get()).get());
-    set(self, N.sentinel, sentinel.get());
+    set_attribute(sentinel.get(), N.next, list_of(n, sentinel.get()).get());
+    set_attribute(sentinel.get(), N.prev, list_of(n, sentinel.get()).get());
+    set_attribute(self, N.sentinel, sentinel.get());
     Py_RETURN_NONE;
 }
 
@@ -291,12 +222,12 @@ inline PyObject* ml_str(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject* self;
     static const char* const names[] = {"self", nullptr};
     const Names& N = bind(module, args, kwargs, "O:__str__", names, &self).N;
-    const int n = i32(get(self, N.numberLists).get());
+    const int n = orv::native_int(attribute(self, N.numberLists).get());
     Ref text = own(PyUnicode_FromString(""));
     Ref newline = own(PyUnicode_FromString("\n"));
     for (int i = 0; i < n; ++i) {
         Ref items = own(PyList_New(0));
-        Ref sentinel = get(self, N.sentinel);
+        Ref sentinel = attribute(self, N.sentinel);
         Ref node = field_at(sentinel.get(), N.next, i);
         while (node.get() != sentinel.get()) {
             Ref s = own(PyObject_Str(node.get()));
@@ -314,15 +245,15 @@ inline PyObject* ml_len(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject* self;
     static const char* const names[] = {"self", nullptr};
     const Names& N = bind(module, args, kwargs, "O:__len__", names, &self).N;
-    return get(self, N.numberLists).release();
+    return attribute(self, N.numberLists).release();
 }
 
 inline PyObject* ml_getLength(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *iobj;
     static const char* const names[] = {"self", "i", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:getLength", names, &self, &iobj).N;
-    const int i = i32(iobj);
-    Ref sentinel = get(self, N.sentinel);
+    const int i = orv::native_int(iobj);
+    Ref sentinel = attribute(self, N.sentinel);
     Ref node = field_at(sentinel.get(), N.next, i);
     long length = 0;
     while (node.get() != sentinel.get()) {
@@ -344,8 +275,8 @@ inline PyObject* ml_append(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *node, *iobj;
     static const char* const names[] = {"self", "node", "index", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:append", names, &self, &node, &iobj).N;
-    const int index = i32(iobj);
-    link_last(N, get(self, N.sentinel).get(), node, index);
+    const int index = orv::native_int(iobj);
+    link_last(N, attribute(self, N.sentinel).get(), node, index);
     Py_RETURN_NONE;
 }
 
@@ -353,8 +284,8 @@ inline PyObject* ml_extend(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *nodes, *iobj;
     static const char* const names[] = {"self", "nodes", "index", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:extend", names, &self, &nodes, &iobj).N;
-    const int index = i32(iobj);
-    Ref sentinel = get(self, N.sentinel);
+    const int index = orv::native_int(iobj);
+    Ref sentinel = attribute(self, N.sentinel);
     Ref it = own(PyObject_GetIter(nodes));
     while (PyObject* item = PyIter_Next(it.get())) {
         Ref node(item);
@@ -367,8 +298,8 @@ inline PyObject* ml_extend(PyObject* module, PyObject* args, PyObject* kwargs) {
 // bounds[i] = min(bounds[i], node's coordinate i in single precision)
 inline void lower_bound(const Names& N, PyObject* node, int i, PyObject* bounds) {
     Ref c = py_float(single(field_at(node, N.cargo, i).get()));
-    Ref b = at(bounds, i);
-    if (less_than(b.get(), c.get(), Py_GT)) set_at(bounds, i, c.get());
+    Ref b = item_at(bounds, i);
+    if (rich_compare(b.get(), c.get(), Py_GT)) set_item_at(bounds, i, c.get());
 }
 
 inline PyObject* ml_remove(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -376,7 +307,7 @@ inline PyObject* ml_remove(PyObject* module, PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"self", "node", "index", "bounds", nullptr};
     const Names& N =
         bind(module, args, kwargs, "OOOO:remove", names, &self, &node, &iobj, &bounds).N;
-    const int index = i32(iobj);
+    const int index = orv::native_int(iobj);
     for (int i = 0; i < index; ++i) {
         Ref predecessor = field_at(node, N.prev, i);
         Ref successor = field_at(node, N.next, i);
@@ -392,7 +323,7 @@ inline PyObject* ml_reinsert(PyObject* module, PyObject* args, PyObject* kwargs)
     static const char* const names[] = {"self", "node", "index", "bounds", nullptr};
     const Names& N =
         bind(module, args, kwargs, "OOOO:reinsert", names, &self, &node, &iobj, &bounds).N;
-    const int index = i32(iobj);
+    const int index = orv::native_int(iobj);
     for (int i = 0; i < index; ++i) {
         set_field_at(field_at(node, N.prev, i).get(), N.next, i, node);
         set_field_at(field_at(node, N.next, i).get(), N.prev, i, node);
@@ -498,8 +429,8 @@ inline PyObject* hv_init(PyObject* module, PyObject* args, PyObject* kwargs) {
     PyObject *self, *ObjV;
     static const char* const names[] = {"self", "ObjV", nullptr};
     const Names& N = bind(module, args, kwargs, "OO:__init__", names, &self, &ObjV).N;
-    set(self, N.ObjV, ObjV);
-    set(self, N.list, own(PyList_New(0)).get());
+    set_attribute(self, N.ObjV, ObjV);
+    set_attribute(self, N.list, own(PyList_New(0)).get());
     Py_RETURN_NONE;
 }
 
@@ -535,6 +466,19 @@ inline Ref shifted(PyArrayObject* row) {
     double* to = static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(out.get())));
     for (npy_intp k = 0; k < n; ++k) to[k] = *reinterpret_cast<const double*>(from + k * step) - 1;
     return out;
+}
+
+// The length every row of `rows` (a list of 1-D arrays) has, or -1 when they differ.
+inline npy_intp common_length(PyObject* rows) {
+    const Py_ssize_t n = PyList_GET_SIZE(rows);
+    npy_intp L = -1;
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        auto* row = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(rows, k));
+        const npy_intp len = PyArray_DIM(row, 0);
+        if (k > 0 && len != L) return -1;
+        L = len;
+    }
+    return L;
 }
 
 // The native sweep stands for `compute` of an instance of the module's own HyperVolume whose
@@ -576,10 +520,10 @@ inline Ref sweep_state(const State& s, const NativeSweep& w, PyObject* relevant)
     Ref f64 = own(reinterpret_cast<PyObject*>(PyArray_DescrFromType(NPY_DOUBLE)));
     for (int64_t n = 0; n <= K; ++n) {
         PyObject* o = node(n);
-        set(o, N.cargo, n < K ? PyList_GET_ITEM(relevant, n) : Py_None);
-        set(o, N.next, links(w.next.get(), n).get());
-        set(o, N.prev, links(w.prev.get(), n).get());
-        set(o, N.ignore, own(PyLong_FromLongLong(w.ignore[n])).get());
+        set_attribute(o, N.cargo, n < K ? PyList_GET_ITEM(relevant, n) : Py_None);
+        set_attribute(o, N.next, links(w.next.get(), n).get());
+        set_attribute(o, N.prev, links(w.prev.get(), n).get());
+        set_attribute(o, N.ignore, own(PyLong_FromLongLong(w.ignore[n])).get());
         Ref area = own(PyList_New(M)), volume = own(PyList_New(M));
         for (int64_t m = 0; m < M; ++m) {
             const int64_t cell = n * M + m;
@@ -594,13 +538,13 @@ inline Ref sweep_state(const State& s, const NativeSweep& w, PyObject* relevant)
             PyList_SET_ITEM(area.get(), m, a.release());
             PyList_SET_ITEM(volume.get(), m, py_float(w.volume[cell]).release());
         }
-        set(o, N.area, area.get());
-        set(o, N.volume, volume.get());
+        set_attribute(o, N.area, area.get());
+        set_attribute(o, N.volume, volume.get());
     }
     auto* list_type = reinterpret_cast<PyTypeObject*>(s.MultiList);
     Ref ml = own(list_type->tp_alloc(list_type, 0));
-    set(ml.get(), N.numberLists, py_int(static_cast<long>(M)).get());
-    set(ml.get(), N.sentinel, node(K));
+    set_attribute(ml.get(), N.numberLists, py_int(static_cast<long>(M)).get());
+    set_attribute(ml.get(), N.sentinel, node(K));
     return ml;
 }
 
@@ -609,11 +553,11 @@ inline PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) 
     static const char* const names[] = {"self", "M", nullptr};
     const State& s = bind(module, args, kwargs, "OO:compute", names, &self, &Mobj);
     const Names& N = s.N;
-    const int M = i32(Mobj);
+    const int M = orv::native_int(Mobj);
     Ref relevant = own(PyList_New(0));
     Ref one = py_int(1);
     bool plain_rows = true;  // every kept row a plain ndarray
-    Ref it = own(PyObject_GetIter(get(self, N.ObjV).get()));
+    Ref it = own(PyObject_GetIter(attribute(self, N.ObjV).get()));
     while (PyObject* item = PyIter_Next(it.get())) {
         Ref point(item);
         PyArrayObject* a = row_array(item);
@@ -634,27 +578,34 @@ inline PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) 
     if (PyErr_Occurred()) throw_py();
     const Py_ssize_t lens = PyList_GET_SIZE(relevant.get());
     if (lens == 0) return py_int(0).release();
-    if (plain_rows && M >= 2 && native_compute(s, module, self)) {
-        // the shifted rows, when each has M finite coordinates (else the classes raise or
-        // compare NaNs)
-        NativeSweep w(lens, M, true);
-        bool fits = true;
+    if (plain_rows && M >= 1 && native_compute(s, module, self)) {
+        // rows of one length L below M: the classes' sort by coordinate L fails with NumPy's
+        // IndexError; raise it before nodes of M entries are made
+        const npy_intp L = common_length(relevant.get());
+        if (L >= 0 && L < M) orv::index_out_of_bounds(L, L);
+        // the shifted rows, when each has M >= 2 finite coordinates (else the classes raise
+        // or compare NaNs)
+        bool fits = M >= 2;
         for (Py_ssize_t k = 0; k < lens && fits; ++k) {
             auto* row = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(relevant.get(), k));
-            const double* x = static_cast<const double*>(PyArray_DATA(row));
-            fits = PyArray_DIM(row, 0) >= M && all_finite(x, M);
-            if (fits) std::memcpy(w.cargo.get() + k * M, x, sizeof(double) * M);
+            fits = PyArray_DIM(row, 0) >= M &&
+                   all_finite(static_cast<const double*>(PyArray_DATA(row)), M);
         }
         if (fits) {
+            NativeSweep w(lens, M, true);
+            for (Py_ssize_t k = 0; k < lens; ++k) {
+                auto* row = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(relevant.get(), k));
+                std::memcpy(w.cargo.get() + k * M, PyArray_DATA(row), sizeof(double) * M);
+            }
             const double v = w.run(Mode::serial);
-            set(self, N.list, sweep_state(s, w, relevant.get()).get());
+            set_attribute(self, N.list, sweep_state(s, w, relevant.get()).get());
             return py_float(v).release();
         }
     }
     Ref Mint = py_int(M);
     call_method(self, N.preProcess, {relevant.get(), Mint.get()});
     Ref low = py_float(-1.0e308);
-    Ref bounds = repeated(M, low.get());
+    Ref bounds = list_of(M, low.get());
     Ref top = py_int(static_cast<long>(M) - 1), length = own(PyLong_FromSsize_t(lens));
     return call_method(self, N.hvRecursive, {top.get(), length.get(), bounds.get()}).release();
 }
@@ -663,7 +614,7 @@ inline PyObject* hv_preProcess(PyObject* module, PyObject* args, PyObject* kwarg
     PyObject *self, *front, *Mobj;
     static const char* const names[] = {"self", "front", "M", nullptr};
     const Names& N = bind(module, args, kwargs, "OOO:preProcess", names, &self, &front, &Mobj).N;
-    const int M = i32(Mobj);
+    const int M = orv::native_int(Mobj);
     Ref Mint = py_int(M);
     Ref nodeList = call(global(module, N.MultiList).get(), {Mint.get()});
     Ref nodes = own(PyList_New(0));
@@ -679,7 +630,7 @@ inline PyObject* hv_preProcess(PyObject* module, PyObject* args, PyObject* kwarg
         call_method(self, N.sortByDimension, {nodes.get(), mint.get()});
         call_method(nodeList.get(), N.extend, {nodes.get(), mint.get()});
     }
-    set(self, N.list, nodeList.get());
+    set_attribute(self, N.list, nodeList.get());
     Py_RETURN_NONE;
 }
 
@@ -691,7 +642,7 @@ inline PyObject* hv_sortByDimension(PyObject* module, PyObject* args, PyObject* 
     Ref it = own(PyObject_GetIter(nodes));
     while (PyObject* item = PyIter_Next(it.get())) {
         Ref node(item);
-        Ref key = own(PyObject_GetItem(get(item, N.cargo).get(), i));
+        Ref key = own(PyObject_GetItem(attribute(item, N.cargo).get(), i));
         Ref pair = own(PyTuple_Pack(2, key.get(), item));
         check_status(PyList_Append(decorated.get(), pair.get()));
     }
@@ -713,18 +664,18 @@ inline PyObject* hv_sortByDimension(PyObject* module, PyObject* args, PyObject* 
 // nodes that covered q there may follow it in list d.
 inline void next_area(const Names& N, PyObject* self, PyObject* q, PyObject* qPrev, int d,
                       PyObject* dobj, int length, PyObject* bounds) {
-    Ref qArea = get(q, N.area);
+    Ref qArea = attribute(q, N.area);
     Ref prevArea = field_at(qPrev, N.area, d);
-    if (less_than(get(q, N.ignore).get(), dobj, Py_EQ)) {
-        set_at(qArea.get(), d, prevArea.get());
+    if (rich_compare(attribute(q, N.ignore).get(), dobj, Py_EQ)) {
+        set_item_at(qArea.get(), d, prevArea.get());
         return;
     }
     Ref down = py_int(static_cast<long>(d) - 1), len = py_int(length);
     Ref a = call_method(self, N.hvRecursive, {down.get(), len.get(), bounds});
-    set_at(qArea.get(), d, a.get());
-    Ref stored = at(qArea.get(), d);
+    set_item_at(qArea.get(), d, a.get());
+    Ref stored = item_at(qArea.get(), d);
     Ref prevAgain = field_at(qPrev, N.area, d);
-    if (less_than(stored.get(), prevAgain.get(), Py_LE)) set(q, N.ignore, dobj);
+    if (rich_compare(stored.get(), prevAgain.get(), Py_LE)) set_attribute(q, N.ignore, dobj);
 }
 
 inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -733,10 +684,10 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
     const State& s = bind(module, args, kwargs, "OOOO:hvRecursive", names, &self, &dobj_in,
                           &lobj, &bounds);
     const Names& N = s.N;
-    const int d = i32(dobj_in);
-    int length = i32(lobj);
-    Ref list = get(self, N.list);
-    Ref sentinel = get(list.get(), N.sentinel);
+    const int d = orv::native_int(dobj_in);
+    int length = orv::native_int(lobj);
+    Ref list = attribute(self, N.list);
+    Ref sentinel = attribute(list.get(), N.sentinel);
     PyObject* S = sentinel.get();
     if (length == 0) return py_float(0.0).release();
     if (d == 0) {
@@ -750,9 +701,9 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         float qCargo_1 = single(field_at(q.get(), N.cargo, 1).get());
         float hvol = 0.0f;
         while (p.get() != S) {
-            Ref pCargo = get(p.get(), N.cargo);
-            const float pCargo_0 = single(at(pCargo.get(), 0).get());
-            const float pCargo_1 = single(at(pCargo.get(), 1).get());
+            Ref pCargo = attribute(p.get(), N.cargo);
+            const float pCargo_0 = single(item_at(pCargo.get(), 0).get());
+            const float pCargo_1 = single(item_at(pCargo.get(), 1).get());
             hvol = hvol + h * (qCargo_1 - pCargo_1);
             if (pCargo_0 < h) h = pCargo_0;
             q = p;
@@ -763,46 +714,47 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         return py_float(hvol).release();
     }
     Ref dobj = py_int(d);
-    // G1, G2: reset the marks below d
+    // reset the marks below d
     double hvol = 0.0;
     Ref p = sentinel;
     for (Ref n = field_at(S, N.prev, d);; n = field_at(n.get(), N.prev, d)) {
-        if (get(n.get(), N.cargo).get() == Py_None) break;
-        if (less_than(get(n.get(), N.ignore).get(), dobj.get(), Py_LT))
-            set(n.get(), N.ignore, py_int(0).get());
+        if (attribute(n.get(), N.cargo).get() == Py_None) break;
+        if (rich_compare(attribute(n.get(), N.ignore).get(), dobj.get(), Py_LT))
+            set_attribute(n.get(), N.ignore, py_int(0).get());
     }
-    // G3 to G5: take nodes out from the top while they lie above the bound
+    // take nodes out from the top of list d while they lie above the bound
     Ref q = field_at(S, N.prev, d);
-    Ref bound = py_float(single(at(bounds, d).get()));
+    Ref bound = py_float(single(item_at(bounds, d).get()));
     while (length > 1) {
         Ref qc = field_at(q.get(), N.cargo, d);
-        if (!less_than(qc.get(), bound.get(), Py_GT)) {
+        if (!rich_compare(qc.get(), bound.get(), Py_GT)) {
             // the predecessor's coordinate rounded like the bound: one that rounds up to it
             // may hold stale fields
             Ref below = field_at(q.get(), N.prev, d);
             Ref bc = py_float(single(field_at(below.get(), N.cargo, d).get()));
-            if (!less_than(bc.get(), bound.get(), Py_GE)) break;
+            if (!rich_compare(bc.get(), bound.get(), Py_GE)) break;
         }
         p = q;
         call_method(list.get(), N.remove, {p.get(), dobj.get(), bounds});
         q = field_at(p.get(), N.prev, d);
         --length;
     }
-    // G6 to G9
-    Ref qArea = get(q.get(), N.area);
-    Ref qCargo = get(q.get(), N.cargo);
+    // the volume up to q: from its predecessor's cached volume and area, or 0 for a lone node,
+    // whose area entries become the measures of its own box; then q's area at level d
+    Ref qArea = attribute(q.get(), N.area);
+    Ref qCargo = attribute(q.get(), N.cargo);
     Ref qPrev = field_at(q.get(), N.prev, d);
     if (length > 1) {
-        Ref diff = sub(s, at(qCargo.get(), d).get(), field_at(qPrev.get(), N.cargo, d).get());
+        Ref diff = sub(s, item_at(qCargo.get(), d).get(), field_at(qPrev.get(), N.cargo, d).get());
         Ref prod = mul(s, field_at(qPrev.get(), N.area, d).get(), diff.get());
         Ref sum = add(s, field_at(qPrev.get(), N.volume, d).get(), prod.get());
         hvol = single(sum.get());
     } else {
-        set_at(qArea.get(), 0, py_int(1).get());
+        set_item_at(qArea.get(), 0, py_int(1).get());
         Ref products = own(PyList_New(d));
         for (int k = 0; k < d; ++k) {
-            Ref neg = own(PyNumber_Negative(at(qCargo.get(), k).get()));
-            Ref prod = own(PyNumber_Multiply(at(qArea.get(), k).get(), neg.get()));
+            Ref neg = own(PyNumber_Negative(item_at(qCargo.get(), k).get()));
+            Ref prod = own(PyNumber_Multiply(item_at(qArea.get(), k).get(), neg.get()));
             PyList_SET_ITEM(products.get(), k, prod.release());
         }
         check_status(PySequence_SetSlice(qArea.get(), 1, static_cast<Py_ssize_t>(d) + 1,
@@ -811,7 +763,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
     }
     set_field_at(q.get(), N.volume, d, py_float(hvol).get());
     next_area(N, self, q.get(), qPrev.get(), d, dobj.get(), length, bounds);
-    // G10: sweep upward, putting the nodes back
+    // sweep upward, putting the nodes back
     while (p.get() != S) {
         const double pc = single(field_at(p.get(), N.cargo, d).get());
         Ref pcobj = py_float(pc);
@@ -819,7 +771,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         Ref prod = mul(s, field_at(q.get(), N.area, d).get(), diff.get());
         Ref hv = py_float(hvol);
         hvol = single(add(s, hv.get(), prod.get()).get());
-        set_at(bounds, d, pcobj.get());
+        set_item_at(bounds, d, pcobj.get());
         call_method(list.get(), N.reinsert, {p.get(), dobj.get(), bounds});
         ++length;
         q = p;
@@ -828,7 +780,7 @@ inline PyObject* hv_hvRecursive(PyObject* module, PyObject* args, PyObject* kwar
         Ref below = field_at(q.get(), N.prev, d);
         next_area(N, self, q.get(), below.get(), d, dobj.get(), length, bounds);
     }
-    // G11: the slab from the last node to the reference point
+    // the slab from the last node to the reference point
     Ref prod = mul(s, field_at(q.get(), N.area, d).get(), field_at(q.get(), N.cargo, d).get());
     Ref hv = py_float(hvol);
     hvol = single(own(PyNumber_Subtract(hv.get(), prod.get())).get());
