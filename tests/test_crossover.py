@@ -699,7 +699,8 @@ def test_one_row_is_copied_and_draws(name, dtype):
 
 
 @pytest.mark.parametrize("name", MEMBERS)
-@pytest.mark.parametrize("dtype", [np.float32, bool, np.int16, np.uint8, ">f8"])
+@pytest.mark.parametrize("dtype", [np.float32, bool, np.int8, np.int16, np.uint8, np.uint32,
+                                   np.uint64, np.complex128, object, ">f8"])
 def test_other_element_types_give_none_after_the_draw(name, dtype):
     X = np.zeros((3, 2), dtype=dtype)
     assert op(name)(X, 0.7, False, "not labels") is None

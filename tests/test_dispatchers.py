@@ -1,6 +1,8 @@
 """The dispatchers: selecting and poolchoose, which call a selection operator by name."""
 import builtins
 import importlib
+import itertools
+import pkgutil
 import sys
 import types
 
@@ -455,3 +457,45 @@ def test_selecting_rounds_counts_as_numpy_does(sel, monkeypatch, count):
         return
     sel.selecting("spy", FITNESS, count)
     assert type(spy.calls[0][1]) is int and spy.calls[0][1] == want
+
+
+# ---------------------------------------------------------------------------------------------
+# what each module publishes
+
+MUTATIONS = ["breedjolt", "bitjolt", "diffjolt", "belljolt", "flipjolt", "shovejolt",
+             "curvejolt", "orderjolt", "tradejolt", "flatjolt"]
+
+# The public names of a module other than the modules it imports (np, sys, math, matplotlib,
+# ...), where they are more than the function of the module's name: indicator's four functions
+# and three classes, the helpers published beside a function, the names it imports from other
+# packages, and the operators a dispatcher binds from their own modules.
+PUBLISHED = {
+    "indicator": {"GD", "IGD", "HV", "Spacing", "HyperVolume", "MultiList", "Node"},
+    "nichechoose": {"nichechoose", "cos_simularity"},
+    "guidechoose": {"guidechoose", "cos_gapmatrix",
+                    "cos_simularity_self_and_modify_the_eye_elements"},
+    "spawnspread": {"spawnspread", "comb", "combinations"},
+    "traitchart": {"traitchart", "Axes3D"},
+    "selecting": {"selecting", *OPERATORS},
+    "poolchoose": {"poolchoose", *OPERATORS},
+    "mutate": {"mutate", *MUTATIONS},
+    "spawnpop": {"spawnpop", "spawnbits", "spawnmixed", "spawnorders"},
+}
+
+
+def test_every_module_publishes_its_function_and_no_more():
+    import orvalin.core
+
+    names = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__))
+    assert len(names) == 70
+    for name in names:
+        mod = importlib.import_module(f"orvalin.core.{name}")
+        public = {n for n in dir(mod) if not n.startswith("_")
+                  and not isinstance(getattr(mod, n), types.ModuleType)}  # np, sys, math, ...
+        assert public == PUBLISHED.get(name, {name}), name
+        for other in public - {name} - set(PUBLISHED["indicator"]):
+            if other in names:  # an operator bound from its own module
+                mine = importlib.import_module(f"orvalin.core.{other}")
+                assert getattr(mod, other) is getattr(mine, other), (name, other)
+    spread = importlib.import_module("orvalin.core.spawnspread")
+    assert spread.combinations is itertools.combinations

@@ -145,6 +145,10 @@ def test_exported_rule_without_rows_columns_or_constraints(exported_rule, sizes)
     ((1, 2, 3), {"RM": 1, "SP": 1}, (1, 1, 1)),
     ((1, 2, 3), {"RM": True, "SP": 1.0}, (1, 1, 1)),
     ((1, 2), {"SP": NAN}, (NAN, NAN)),
+    # a NaN objective sorts after every number: the best position
+    ((1, NAN, 0), {}, (0, 2, 1)),
+    ((NAN, 3, NAN, 1), {}, (4 / 3, 0, 4 / 3, 2 / 3)),
+    ((1, float("inf"), 0), {}, (1, 0, 2)),   # +inf, the worst: what NaN may be replaced by
 ])
 def test_ranking_tables(objv, kwargs, expected):
     assert_same(ranking.ranking(col(*objv), **kwargs), expected)
@@ -327,6 +331,14 @@ def test_ranking_groups_by_counting(values):
     # and the linear table at those positions
     table = np.array([(2 - 1.5) + (2 * (1.5 - 1) * k) / (n - 1) for k in range(n)])
     assert_same(ranking.ranking(values.reshape(-1, 1), SP=1.5), table[group_starts(values)])
+
+
+@pytest.mark.parametrize("dtype", [np.int64, np.int32, np.int16, np.float32, np.float64])
+def test_ranking_mask_gives_its_element_type(dtype):
+    # the usage text's example: the Mask is the table, read worst to best, in its own type
+    got = ranking.ranking(col(1, 2, 3, 4, 5), Mask=np.array([1, 3, 5, 7, 9], dtype=dtype))
+    assert got.dtype == dtype and got.shape == (5, 1)
+    np.testing.assert_array_equal(got.ravel(), [9, 7, 5, 3, 1])
 
 
 # ---------------------------------------------------------------- scaling

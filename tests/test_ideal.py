@@ -183,6 +183,16 @@ def test_spawnideal_one_column_is_numpys_reduction(column, reverse):
     assert ideal(wide, reverse=reverse).tobytes() == expected.tobytes()
 
 
+def _numpy_keeps_first_zero():
+    # NumPy 2's min/max of one column returns the first of two tied zeros; NumPy 1.x (1.23.5
+    # at least) the last, and a single column's extreme is NumPy's own (test above)
+    X = np.zeros((9, 1))
+    X[-1, 0] = -0.0
+    return not np.signbit(X.min(axis=0)[0])
+
+
+@pytest.mark.skipif(not _numpy_keeps_first_zero(),
+                    reason="this NumPy's reduction returns the other of two tied zeros")
 def test_spawnideal_one_column_zero_tie_example():
     X = np.zeros((9, 1))
     X[-1, 0] = -0.0

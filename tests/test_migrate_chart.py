@@ -497,6 +497,19 @@ def test_chart_host_errors(chart, args, kwargs, kind, text, settings):
     assert (matplotlib.rcParams["font.family"] == ["SimHei"]) is settings
 
 
+@pytest.mark.parametrize("title", ["A title", 5, None])
+def test_title_has_no_effect(chart, title):
+    ax = traitchart(VARS2, "", None, "static", None, 0.001, title)
+    assert names(chart) == ["figure", "ion", "pause", "ioff", "show"]
+    assert ax.get_title() == ""
+    # no text anywhere in the figure (a suptitle, say) beyond a plain call's
+    texts = [t.get_text() for t in ax.figure.findobj(matplotlib.text.Text) if t.get_text()]
+    plt.close("all")
+    plain = traitchart(VARS2, "", None, "static", None, 0.001)
+    assert texts == [t.get_text() for t in plain.figure.findobj(matplotlib.text.Text)
+                     if t.get_text()]
+
+
 def test_later_frame_without_columns_keeps_the_axes(chart):
     ax = traitchart(VARS2, "", None, None)
     assert traitchart(np.ones((3, 0)), "", None, ax) is ax and len(ax.lines) == 1

@@ -56,6 +56,18 @@ def test_keywords_and_the_result_object():
     assert mutate("flipjolt", "RI", one_gene, np.array([[0.0], [1], [0]])) is one_gene
 
 
+def test_keywords_are_the_slot_names():
+    # the operator's own parameter names are not mutate's: its keywords are the slots
+    np.random.seed(5)
+    a = mutate("curvejolt", "RI", XR, FDR, params3=0.5, params4=30)
+    np.random.seed(5)
+    assert np.array_equal(a, mutate("curvejolt", "RI", XR, FDR, 0.5, 30))
+    for keyword in ("Pm", "FieldDR", "Parallel"):
+        with pytest.raises(TypeError) as info:
+            mutate("curvejolt", "RI", XR, FDR, **{keyword: 0.5})
+        assert str(info.value) == f"'{keyword}' is an invalid keyword argument for mutate()"
+
+
 def test_operator_errors_pass_through():
     with pytest.raises(RuntimeError, match="^error in orderjolt: MutN"):
         mutate("orderjolt", "P", PERM, FDP)

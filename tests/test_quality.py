@@ -6,6 +6,7 @@ import gc
 import importlib
 import itertools
 import math
+import os
 import re
 import sys
 import time
@@ -19,7 +20,8 @@ import pytest
 from orvalin.core import gapmatrix as gapmod
 from orvalin.core import indicator as ind
 
-from helpers import PARALLEL_TEXT, assert_no_team_beside_numpy, error_message, raises_message
+from helpers import (PARALLEL_TEXT, assert_no_team_beside_numpy, error_message, raises_message,
+                     run_child)
 
 gapmatrix = gapmod.gapmatrix
 GD, IGD, HV, Spacing = ind.GD, ind.IGD, ind.HV, ind.Spacing
@@ -292,6 +294,7 @@ def test_nearest_minimum_over_long_rows():
     (m([0.0, 0.0], [1.0, 2.0]), 0.0),
     (m([1.0, 5.0]), NAN),
     (m([0.0], [1.0], [2.0]), 0.0),
+    (m([0.0, 0.0], [1.0, NAN], [2.0, 2.0]), NAN),   # NumPy's minimum propagates the NaN
     (m([0.0, 0.0], [0.0, 0.0], [3.0, 0.0]), spacing_ref(m([0.0, 0.0], [0.0, 0.0], [3.0, 0.0]))),
 ])
 def test_spacing_edges(ObjV, want):
@@ -359,6 +362,7 @@ HV_MSG = {
     (np.empty((3, 0)), None, False, "PF"),
     (A2, A2.astype(np.int32), False, "layout"),
     (A2.astype(np.int32), None, False, "layout"),
+    (np.ones((3, 3))[:, :2], None, False, "layout"),          # ObjV stands for PF
     (A2, np.asfortranarray(np.ones((3, 2))), False, "layout"),
     (A2, np.empty((0, 2)), False, "rows"),
 ])
@@ -588,6 +592,38 @@ print(b"".join(np.asarray(a).tobytes() for a in out).hex())
 def test_same_results_for_any_thread_count(run_threads):
     outputs = {n: run_threads(THREAD_CODE, n) for n in (1, 2, 3, 8)}
     assert len(set(outputs.values())) == 1
+
+
+COSINE_BLAS_CODE = """
+import math
+import numpy as np
+from orvalin.core.gapmatrix import gapmatrix
+
+def unit(X):  # each row over the root of its squares summed in order
+    return np.array([[v / math.sqrt(sum(x * x for x in row)) for v in row] for row in X.tolist()])
+
+rng = np.random.default_rng(6)
+A, B = rng.random((300, 7)), rng.random((200, 7))
+U = unit(A)
+C = U @ unit(B).T
+S = U @ U.T  # one array with its own transpose: NumPy's symmetric product
+ok = []
+for par in (False, True):
+    ok += [np.array_equal(gapmatrix(A, B, "cosine_similarity", par), C),
+           np.array_equal(gapmatrix(A, B, "cosine", par), 1 - C),
+           np.array_equal(gapmatrix(A, A, "cosine_similarity", par), S)]
+print(ok)
+"""
+
+
+@pytest.mark.parametrize("blas_threads", ["1", "3"])
+def test_gapmatrix_cosine_is_numpys_product(blas_threads):
+    # the cosine metrics' bits are those of NumPy's matrix product of the unit rows, so they
+    # follow NumPy's BLAS thread count rather than OMP_NUM_THREADS
+    env = dict(os.environ, OPENBLAS_NUM_THREADS=blas_threads, OMP_NUM_THREADS="2")
+    code, out, err = run_child(COSINE_BLAS_CODE, 60, env)
+    assert code == 0, err
+    assert out.split() == ["[True,"] + ["True,"] * 4 + ["True]"]
 
 
 # ---------------------------------------------------------------- the classes

@@ -319,6 +319,15 @@ def test_identical_nan_rows_take_numpys_order(sort, N):
     assert criLevel == 3
 
 
+@pytest.mark.parametrize("sort", [TREE, SEQ, CULL])
+def test_infinite_rows_come_last(sort):
+    # a failed evaluation stored as +inf in every objective is dominated by every finite row
+    X = rows([INF, INF], [0, 1], [1, 0], [INF, INF], [0.5, 0.5], [2, 2])
+    levels, criLevel = sort(X)
+    np.testing.assert_array_equal(levels, [3, 1, 1, 3, 1, 2])
+    assert criLevel == 3
+
+
 def test_nan_cycle_ends_at_needLevel():
     X = rows([0, NAN, 1], [1, 0, NAN], [NAN, 1, 0], [5, 5, 5])
     levels, criLevel = CULL(X, None, 5)
@@ -520,6 +529,10 @@ def crowding_reference(ObjV, levels, enhance):
     (rows([1], [2], [3], [4]), [-INF, -INF, -INF, 1], False, [INF, 2 / (2 + 1e-6), INF, INF]),
     (np.zeros((0, 2)), [], False, []),
     (np.zeros((0, 2)), [], True, []),
+    # a NaN objective sorts last (an end: +inf) and makes its objective's span NaN, so every
+    # member inside that objective totals NaN, also one at an end of another objective
+    (rows([0, 1], [1, 0], [0.5, 0.5], [NAN, 0.4], [0.7, 0.1]), [1] * 5, False,
+     [INF, NAN, NAN, INF, NAN]),
     # repeats: (0,0) three times between the ends of their own front
     (rows([0, 0], [0, 0], [0, 0], [0, 0], [1, 1]), [1] * 5, True,
      [INF, INF, 0, INF, INF]),
