@@ -65,7 +65,7 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
     // 5-7: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);

@@ -50,7 +50,7 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
     // 3: the shape
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const npy_intp Lind = shape.cols;
 
     // 4: Pm as Lind probabilities, one per column

@@ -173,7 +173,7 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
     // 5: the population's shape
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const npy_intp Nind = shape.rows, Lind = shape.cols;
 
     // 6: the result rows, by Mask_N

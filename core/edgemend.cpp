@@ -67,11 +67,7 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
 
     // The population's buffer is read as a matrix, as it is after the rows' conversions (which
     // may have run Python code): any other number of dimensions is the host's buffer error.
-    if (Chrom.ndim() != 2) {
-        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 2, got %d)",
-                     Chrom.ndim());
-        throw_py();
-    }
+    if (Chrom.ndim() != 2) ndim_error(2, Chrom.ndim());
     if (!Chrom.has({kAny, Lind})) fail(msg_disagree);
 
     View<double> NewChrom = result<double>({Chrom.dim(0), Chrom.dim(1)});

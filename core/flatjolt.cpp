@@ -90,7 +90,7 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     if (Type == 2) radii = take_copy<double>(Alpha);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (Chrom.ndim() != 2) mutation::unpack_error(Chrom.ndim());
+    if (Chrom.ndim() != 2) unpack_error(2, Chrom.ndim());
     const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);

@@ -47,15 +47,14 @@ void unpack2(PyObject* pair, Ref& a, Ref& b) {
         PyObject* item = PyIter_Next(it.get());
         if (!item) {
             if (PyErr_Occurred()) throw_py();
-            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", k);
-            throw_py();
+            unpack_error(2, k);
         }
         got[k] = Ref(item);
     }
     PyObject* extra = PyIter_Next(it.get());
     if (extra) {
         Py_DECREF(extra);
-        fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+        unpack_error(2, 3);
     }
     if (PyErr_Occurred()) throw_py();
     a = got[0];
@@ -134,7 +133,7 @@ PyObject* select(PyObject* module, const View<double>& X0, PyObject* refPoint, f
     }
 
     // translated to the ideal point (every individual, feasible or not)
-    if (!X0.has({N, M})) reference::wrong_dimensions(2, X0.ndim());
+    if (!X0.has({N, M})) ndim_error(2, X0.ndim());
     View<double> Zmin = result<double>({M});
     matcore::m_min_axis(X0.data(), N, M, 0, Zmin.data(), mode);
     View<double> X = result<double>({N, M});

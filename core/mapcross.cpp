@@ -36,7 +36,7 @@ static PyObject* mapcross(PyObject* args, PyObject* kwargs) {
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const bool segment = segment_method(Method);
-    const permcross::Shape shape = permcross::shape(OldChrom, msg_ndim);
+    const Shape2Int shape = shape2_int(OldChrom, msg_ndim);
     const Ref held = hold_objects(Ref::borrow(OldChrom));
     const permcross::Bounds b = permcross::bounds(held.get());
     View<int32_t> working = prepared<int32_t>(held.get(), {kAny, kAny}, msg_ndim);
@@ -48,7 +48,7 @@ static PyObject* mapcross(PyObject* args, PyObject* kwargs) {
         if (check == 0) fail(msg_Chromosome);
     }
     const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
-    if (shape.Nind < 2 || (shape.Lind < 2 && !half.global && !half.half))
+    if (shape.rows < 2 || (shape.cols < 2 && !half.global && !half.half))
         return working.release();
     const double pc = permcross::rate(XOVR, msg_XOVR, true);
     const uint32_t randDelta = draw_randDelta();

@@ -93,12 +93,6 @@ int as_code(PyObject* o) {
     throw_py();
 }
 
-[[noreturn]] void wrong_ndim(int ndim) {
-    PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 1, got %d)",
-                 ndim);
-    throw_py();
-}
-
 // np.random.choice(a, size, replace=False) as int32 positions
 View<int32_t> choice(const Ref& np, int64_t a, int64_t size) {
     Ref fn = attr(attr(np, "random"), "choice");
@@ -180,7 +174,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     Ref int32_type = attr(np, "int32");
     Ref converted = own(PyObject_CallMethod(sizes_array.get(), "astype", "(O)", int32_type.get()));
     View<int32_t> sizes_view = take<int32_t>(converted.get());
-    if (sizes_view.ndim() != 1) wrong_ndim(sizes_view.ndim());
+    if (sizes_view.ndim() != 1) ndim_error(1, sizes_view.ndim());
     // the sizes are read once, here: later Python code cannot change them
     const int64_t known = sizes_view.dim(0);
     Buffer<int64_t> sizes = table<int64_t>(static_cast<size_t>(known), "the sizes");
@@ -212,7 +206,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
             Ref order = own(PyObject_CallFunctionObjArgs(argsort.get(), negated.get(), nullptr));
             Ref as32 = own(PyObject_CallMethod(order.get(), "astype", "(O)", int32_type.get()));
             View<int32_t> r = take<int32_t>(as32.get());
-            if (r.ndim() != 1) wrong_ndim(r.ndim());
+            if (r.ndim() != 1) ndim_error(1, r.ndim());
             rank.push_back(std::move(r));
         }
     }

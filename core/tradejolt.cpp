@@ -32,7 +32,7 @@ static PyObject* tradejolt(PyObject* args, PyObject* kwargs) {
     const rearrange::Enc enc = rearrange::encoding(Encoding, msg_Encoding);
 
     // 3, 4: the shape; fewer than two genes: the caller's object itself
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     if (shape.cols < 2) return Py_NewRef(OldChrom);
 
     // 5: the decoding matrix, unless "BG": its first two extents, each read on its own

@@ -114,11 +114,7 @@ inline orv::View<int32_t> labels(PyObject* GeneID) {
     // what reading its flags would raise for an object that is not an array
     if (!PyArray_Check(GeneID)) orv::own(PyObject_GetAttrString(GeneID, "flags"));
     const int nd = PyArray_Check(GeneID) ? PyArray_NDIM(reinterpret_cast<PyArrayObject*>(GeneID)) : 1;
-    if (nd != 1) {
-        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 1, got %d)",
-                     nd);
-        orv::throw_py();
-    }
+    if (nd != 1) orv::ndim_error(1, nd);
     return orv::take_copy<int32_t>(GeneID, {orv::kAny}, "GeneID must be a 1-D array");
 }
 

@@ -120,11 +120,7 @@ inline void unpack2(PyObject* obj) {
     orv::Ref shape = orv::shape_of(obj);
     orv::Ref items = orv::own(PySequence_Tuple(shape.get()));
     const Py_ssize_t n = PyTuple_GET_SIZE(items.get());
-    if (n < 2) {
-        PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)", n);
-        orv::throw_py();
-    }
-    if (n > 2) orv::fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+    if (n != 2) orv::unpack_error(2, n);
 }
 
 // int(np.ceil(x)). A host int within 2^53 or a finite host float is rounded up here (NumPy's

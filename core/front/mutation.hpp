@@ -5,8 +5,6 @@
 //   differs(obj, s)            obj != s as the host compares (an Encoding string).
 //   fix_type(obj, msg)         FixType: None gives 1, else a host int from 1 to 4 (True is 1),
 //                              anything else msg.
-//   Shape2 population(obj, msg) OldChrom.shape[0] and [1] as C ints: more than two entries
-//                              fail with msg, fewer with the host's IndexError.
 //   field_row<T>(FieldDR, r)   FieldDR[r, :] as a private C-contiguous array of T (the row is
 //                              held before it is converted).
 #pragma once
@@ -55,21 +53,6 @@ inline int32_t fix_type(PyObject* o, const char* msg) {
     return static_cast<int32_t>(v);
 }
 
-inline orv::Shape2 population(PyObject* OldChrom, const char* msg) {
-    orv::Ref shape = orv::shape_of(OldChrom);
-    const Py_ssize_t n = PyObject_Length(shape.get());
-    if (n < 0) orv::throw_py();
-    if (n > 2) orv::fail(msg);
-    npy_intp v[2];
-    for (Py_ssize_t i = 0; i < 2; ++i) {
-        orv::Ref item = orv::own(PySequence_GetItem(shape.get(), i));
-        v[i] = PyNumber_AsSsize_t(item.get(), PyExc_OverflowError);
-        if (v[i] == -1 && PyErr_Occurred()) orv::throw_py();
-        orv::c_int(v[i]);
-    }
-    return {v[0], v[1]};
-}
-
 template <class T>
 orv::View<T> field_row(PyObject* FieldDR, long r) {
     orv::Ref key = orv::own(Py_BuildValue("(lN)", r, PySlice_New(nullptr, nullptr, nullptr)));
@@ -92,8 +75,6 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 //   below(obj, v), above(obj, v)    obj < v, obj > v by the host's comparisons (NaN: false).
 //   any_below_zero(array)           numpy.any(array < 0) (an object array on a private copy).
 //   filled(n, v)                    a new float64 vector of n entries v.
-//   unpack_error(ndim)              the host's error of unpacking a shape of ndim entries into
-//                                   two, raised without reading the shape again.
 #include "_checkD.hpp"
 #include "_checkP.hpp"
 
@@ -179,12 +160,6 @@ inline orv::View<double> pm_rule(PyObject* Pm, int Lind, const VectorTexts& t) {
     if (Pm == Py_None && Lind == 0)
         orv::fail_as(PyExc_ZeroDivisionError, "float division by zero");
     return per_gene(Pm, Lind, Lind == 0 ? 0.0 : 1.0 / Lind, Range::unit, t);
-}
-
-[[noreturn]] inline void unpack_error(int ndim) {
-    if (ndim > 2) orv::fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
-    PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", ndim);
-    orv::throw_py();
 }
 
 }  // namespace mutation
