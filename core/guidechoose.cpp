@@ -4,7 +4,6 @@
 #include "support/orvalin.hpp"
 #include "front/reference.hpp"
 #include "_matcore.hpp"
-#include "_penaltyweigh.hpp"
 #include "_guidechoose.hpp"
 
 using namespace orv;
@@ -233,7 +232,7 @@ static PyObject* guidechoose(PyObject* module, PyObject* args, PyObject* kwargs)
     const Ref held = hold_objects(Ref::borrow(refPoint));
     Ref converted = own(PyObject_CallMethod(held.get(), "astype", "O", &PyFloat_Type));
     Ref theta = own(PyNumber_Float(P_theta));
-    const float P = penaltyweigh_k::to_single(PyFloat_AS_DOUBLE(theta.get()));
+    const float P = to_single(PyFloat_AS_DOUBLE(theta.get()));
     return select(module, X, converted.get(), P, CV, Gamma, Parallel);
 }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 using namespace orv;
@@ -63,12 +62,7 @@ Ref int_object(int64_t v) {
 // The rate as the host's float conversion gives it, rounded to single precision. A finite
 // value beyond the float range becomes +-inf (the rate check rejects it); NaN stays NaN.
 float as_rate(PyObject* o) {
-    const double d = PyFloat_Check(o) ? PyFloat_AS_DOUBLE(o) : as_double(o);
-    if (std::isnan(d)) return std::numeric_limits<float>::quiet_NaN();
-    constexpr double kEdge = 0x1.ffffffp+127;  // halfway from FLT_MAX to 2^128: rounds up
-    if (d >= kEdge) return std::numeric_limits<float>::infinity();
-    if (d <= -kEdge) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(d);
+    return to_single(PyFloat_Check(o) ? PyFloat_AS_DOUBLE(o) : as_double(o));
 }
 
 // A C int by the host's integer conversion: ints and bools directly, other objects through

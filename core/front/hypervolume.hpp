@@ -161,7 +161,7 @@ inline Ref py_float(double v) {
 }
 // A number through a double, rounded to single precision.
 inline float single(PyObject* o) {
-    return indicator_k::f32(orv::as_double(o));
+    return orv::to_single(orv::as_double(o));
 }
 
 // A native 32-bit int from any object with an integer conversion, without a type test: an
