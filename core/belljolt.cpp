@@ -10,13 +10,10 @@ using namespace orv;
 static const char* const msg_Encoding = ORV_MSG(belljolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(belljolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(belljolt, ORV_TEXT_FIXTYPE);
-static const char* const msg_FieldDR =
-    ORV_MSG(belljolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
+static const char* const msg_FieldDR = ORV_MSG(belljolt, ORV_TEXT_FIELDDR_NDARRAY);
 static const char* const msg_OldChrom = ORV_MSG(belljolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(belljolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(belljolt, "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(belljolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(belljolt, ORV_TEXT_FIELDDR_DISAGREE);
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(belljolt);
 static const char* const msg_Sigma3_value =
     ORV_MSG(belljolt, "Sigma3 must not be smaller than 0 when it is a scalar. "

@@ -11,19 +11,11 @@ static const char* const msg_Encoding =
     ORV_MSG(bitjolt, "Encoding must be BG. (染色体编码必须是二进制/格雷编码。)");
 static const char* const msg_Parallel = ORV_MSG(bitjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_OldChrom = ORV_MSG(bitjolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_Pm_range = ORV_MSG(bitjolt, ORV_TEXT_PM_RANGE);
-static const char* const msg_Pm_ndim =
-    ORV_MSG(bitjolt, "Pm must be a vector if Pm is an Numpy ndarray. "
-        "(当Pm是Numpy ndarray类型时，Pm必须是一个一维数组。)");
-static const char* const msg_Pm_len =
-    ORV_MSG(bitjolt, "Pm must be a vector which length is equal the length of chromosome. "
-        "(当Pm是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
-static const char* const msg_Pm_elements =
-    ORV_MSG(bitjolt, "Every element in Pm must be in [0, 1] if Pm is an array. "
-        "(各变异概率Pm必须在[0, 1]之间。)");
-static const char* const msg_Pm_type =
-    ORV_MSG(bitjolt, "The type of Pm must be int, float or Numpy ndarray. "
-        "(变异概率Pm必须是float, int或者Numpy ndarray类型。)");
+static const char* const msg_Pm_range = ORV_MSG(bitjolt, ORV_TEXT_PM_VALUE);
+static const char* const msg_Pm_ndim = ORV_MSG(bitjolt, ORV_TEXT_PM_VECTOR);
+static const char* const msg_Pm_len = ORV_MSG(bitjolt, ORV_TEXT_PM_LENGTH);
+static const char* const msg_Pm_elements = ORV_MSG(bitjolt, ORV_TEXT_PM_ELEMENTS);
+static const char* const msg_Pm_type = ORV_MSG(bitjolt, ORV_TEXT_PM_TYPE);
 
 namespace {
 

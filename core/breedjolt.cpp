@@ -14,11 +14,8 @@ static const char* const msg_FieldDR =
         "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_Parallel = ORV_MSG(breedjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_OldChrom = ORV_MSG(breedjolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(breedjolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(breedjolt, "FieldDR and OldChrom disagree. "
-        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(breedjolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(breedjolt, ORV_TEXT_FIELDDR_CHROM_COLS);
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(breedjolt);
 static const mutation::VectorTexts msgs_MutShrink = {
     ORV_MSG(breedjolt, "MutShrink must be in [0, 1]. "

@@ -13,11 +13,8 @@ static const char* const msg_FieldDR =
     ORV_MSG(curvejolt, "FieldDR must be a Numpy ndarray in 'curvejolt'. "
         "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_OldChrom = ORV_MSG(curvejolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(curvejolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(curvejolt, "FieldDR and OldChrom disagree. "
-        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(curvejolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(curvejolt, ORV_TEXT_FIELDDR_CHROM_COLS);
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(curvejolt);
 static const mutation::VectorTexts msgs_DisI = {
     ORV_MSG(curvejolt, "DisI must be or bigger than 0. (当输入参数DisI为一个数时，它必须不小于0。)"),

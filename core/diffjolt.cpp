@@ -14,9 +14,7 @@ static const char* const msg_FieldDR =
         "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_Parallel = ORV_MSG(diffjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(diffjolt, ORV_TEXT_FIXTYPE);
-static const char* const msg_OldChrom =
-    ORV_MSG(diffjolt, "OldChrom must be a matrix with 2 dimensions. "
-        "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)");
+static const char* const msg_OldChrom = ORV_MSG(diffjolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_Mask_int =
     ORV_MSG(diffjolt, "Mask_N must be bigger than 0 when it is a integer. "
         "(当传入参数Mask_N是int类型时，它必须是正整数。)");
@@ -31,11 +29,8 @@ static const char* const msg_Mask_cols =
         "(掩码矩阵Mask_N的列数必须与种群染色体矩阵OldChrom的列数相同。)");
 static const char* const msg_Mask_type =
     ORV_MSG(diffjolt, "Mask_N type error. (传入参数Mask_N的类型错误，详见API文档。)");
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(diffjolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(diffjolt, "FieldDR and OldChrom disagree. "
-        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(diffjolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(diffjolt, ORV_TEXT_FIELDDR_CHROM_COLS);
 static const char* const msg_F1 =
     ORV_MSG(diffjolt, "F1 must be a scalar. (变异缩放因子F1必须是一个标量。)");
 static const char* const msg_F2 =

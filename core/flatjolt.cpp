@@ -10,8 +10,7 @@ using namespace orv;
 static const char* const msg_Encoding = ORV_MSG(flatjolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(flatjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(flatjolt, ORV_TEXT_FIXTYPE);
-static const char* const msg_FieldDR =
-    ORV_MSG(flatjolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
+static const char* const msg_FieldDR = ORV_MSG(flatjolt, ORV_TEXT_FIELDDR_NDARRAY);
 static const char* const msg_FieldDR_rows =
     ORV_MSG(flatjolt, "FieldDR must be a matrix with 3 rows. (区域描述器FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =

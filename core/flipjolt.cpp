@@ -22,7 +22,7 @@ static const rearrange::LengthMessages msgs_InvertLen = {
         "的整数。)"),
     ORV_MSG(flipjolt, "InvertLen illegal. (输入参数InvertLen不合法，详见help(flipjolt)帮助文档。)")};
 static const char* const msg_Pm_type = ORV_MSG(flipjolt, ORV_TEXT_PM_NUMBER);
-static const char* const msg_Pm_range = ORV_MSG(flipjolt, ORV_TEXT_PM_RANGE);
+static const char* const msg_Pm_range = ORV_MSG(flipjolt, ORV_TEXT_PM_VALUE);
 
 static PyObject* flipjolt(PyObject* args, PyObject* kwargs) {
     PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *InvertLen = Py_None,

@@ -9,7 +9,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(guidechoose, ORV_TEXT_PARALLEL);
-static const char* const msg_maxormins = ORV_MSG(guidechoose, ORV_TEXT_REF_MAXORMINS);
+static const char* const msg_maxormins = ORV_MSG(guidechoose, ORV_TEXT_MAXORMINS);
 static const char* const msg_rows = ORV_MSG(guidechoose, ORV_TEXT_REF_ROWS);
 static const char* const msg_Gamma =
     ORV_MSG(guidechoose, "Gamma must have an entry for every reference point. "

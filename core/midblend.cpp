@@ -6,7 +6,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(midblend, ORV_TEXT_PARALLEL_SPACED);
-static const char* const msg_matrix = ORV_MSG(midblend, ORV_TEXT_MATRIX);
+static const char* const msg_matrix = ORV_MSG(midblend, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_RecOpt = ORV_MSG(midblend, ORV_TEXT_RECOPT);
 static const char* const msg_Half_N = ORV_MSG(midblend, ORV_TEXT_HALF_N);
 static const char* const msg_Alpha_value = ORV_MSG(midblend, ORV_TEXT_ALPHA_VALUE(midblend));

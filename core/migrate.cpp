@@ -36,8 +36,7 @@ static const char* const msg_FitnVs =
     ORV_MSG(migrate,
             "FitnVs must not be None when Select=1 or Replacement=2 . "
             "(当Select=1或Replacement=2时，必须传入FitnVs参数。)");
-static const char* const msg_Separate =
-    ORV_MSG(migrate, "Separate must be True or False. (输入参数Separate必须是True或False。)");
+static const char* const msg_Separate = ORV_MSG(migrate, ORV_TEXT_SEPARATE);
 
 namespace {
 

@@ -9,7 +9,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(nichechoose, ORV_TEXT_PARALLEL);
-static const char* const msg_maxormins = ORV_MSG(nichechoose, ORV_TEXT_REF_MAXORMINS);
+static const char* const msg_maxormins = ORV_MSG(nichechoose, ORV_TEXT_MAXORMINS);
 static const char* const msg_rows = ORV_MSG(nichechoose, ORV_TEXT_REF_ROWS);
 static const char* const msg_count =
     ORV_MSG(nichechoose, "The number of individuals which are in and below the critical level "

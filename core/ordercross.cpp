@@ -7,7 +7,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(ordercross, ORV_TEXT_PARALLEL);
-static const char* const msg_ndim = ORV_MSG(ordercross, ORV_TEXT_NDIM);
+static const char* const msg_ndim = ORV_MSG(ordercross, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_Chromosome = ORV_MSG(ordercross, ORV_TEXT_CHROMOSOME);
 static const char* const msg_Half_N = ORV_MSG(ordercross, ORV_TEXT_HALF_N);
 static const char* const msg_XOVR = ORV_MSG(ordercross, ORV_TEXT_XOVR);

@@ -19,10 +19,9 @@ static const char* const msg_MutN =
 static const char* const msg_Lind =
     ORV_MSG(orderjolt, "Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
         "(编码长度Lind必须小于Ub - Lb + 1，详见help。)");
-static const char* const msg_Chromosome =
-    ORV_MSG(orderjolt, "Chromosome error. (染色体不满足排列编码规则。)");
+static const char* const msg_Chromosome = ORV_MSG(orderjolt, ORV_TEXT_CHROMOSOME);
 static const char* const msg_Pm_type = ORV_MSG(orderjolt, ORV_TEXT_PM_NUMBER);
-static const char* const msg_Pm_range = ORV_MSG(orderjolt, ORV_TEXT_PM_RANGE);
+static const char* const msg_Pm_range = ORV_MSG(orderjolt, ORV_TEXT_PM_VALUE);
 
 namespace {
 

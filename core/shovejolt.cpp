@@ -22,7 +22,7 @@ static const rearrange::LengthMessages msgs_MoveLen = {
         "的整数。)"),
     ORV_MSG(shovejolt, "MoveLen illegal. (输入参数MoveLen不合法，详见help(shovejolt)帮助文档。)")};
 static const char* const msg_Pm_type = ORV_MSG(shovejolt, ORV_TEXT_PM_NUMBER);
-static const char* const msg_Pm_range = ORV_MSG(shovejolt, ORV_TEXT_PM_RANGE);
+static const char* const msg_Pm_range = ORV_MSG(shovejolt, ORV_TEXT_PM_VALUE);
 static const char* const msg_Pr_type =
     ORV_MSG(shovejolt, "The type of Pr must be int or float. (逆转概率Pr必须是float或int类型。)");
 static const char* const msg_Pr_range =

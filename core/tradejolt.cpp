@@ -11,8 +11,7 @@ static const char* const msg_Parallel = ORV_MSG(tradejolt, ORV_TEXT_PARALLEL_SPA
 static const char* const msg_Encoding =
     ORV_MSG(tradejolt, "Encoding must be RI, BG or P. (染色体编码必须是RI, BG 或P。)");
 static const char* const msg_OldChrom = ORV_MSG(tradejolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR =
-    ORV_MSG(tradejolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
+static const char* const msg_FieldDR = ORV_MSG(tradejolt, ORV_TEXT_FIELDDR_NDARRAY);
 static const char* const msg_FieldDR_rows =
     ORV_MSG(tradejolt, "FieldDR must be a matrix with 3 rows. (区域描述器必须有3行。)");
 static const char* const msg_FieldDR_cols =

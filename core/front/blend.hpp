@@ -17,14 +17,6 @@
 
 #include <cstdint>
 
-#define ORV_TEXT_PARALLEL_SPACED \
-    "Parallel must be None, True or False. (传入参数Parallel必须是None, True或者False。)"
-#define ORV_TEXT_RECOPT "RecOpt must be in [0,1]. (重组概率RecOpt必须在[0, 1]之间。)"
-#define ORV_TEXT_XOVR "XOVR must be in [0,1]. (交叉概率XOVR必须在[0, 1]之间。)"
-#define ORV_TEXT_HALF_N "Half_N error. (传入参数Half_N有误，详见API文档。)"
-#define ORV_TEXT_MATRIX                                  \
-    "OldChrom must be a matrix with 2 dimensions. "      \
-    "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)"
 
 // The factor messages of midblend and rayblend, which name the module in their Chinese text.
 #define ORV_TEXT_ALPHA_VALUE(module) \

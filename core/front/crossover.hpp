@@ -12,9 +12,6 @@
 
 #include <algorithm>
 
-#define ORV_TEXT_XOVR "XOVR must be in [0,1]. (交叉概率XOVR必须在[0, 1]之间。)"
-#define ORV_TEXT_RECOPT "RecOpt must be in [0,1]. (重组概率RecOpt必须在[0, 1]之间。)"
-#define ORV_TEXT_HALF_N "Half_N error. (传入参数Half_N有误，详见API文档。)"
 #define ORV_TEXT_CHROMS_EMPTY \
     "There must be one or more Chroms in OldChroms list. (OldChroms所包含的染色体矩阵个数不能为0。)"
 #define ORV_TEXT_GENEID_SHORT                                                 \

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// a count of rows below 1
+#define ORV_TEXT_NSEL_POSITIVE "NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)"
+
 namespace dispatchers {
 
 // The ten selection operators, in the order the module body imports them.

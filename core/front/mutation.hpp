@@ -12,9 +12,10 @@
 
 #include <cstdint>
 
-#define ORV_TEXT_ENCODING_RI "Encoding must be RI. (染色体编码必须是实整数值编码。)"
-#define ORV_TEXT_FIXTYPE \
-    "FixType must be an integer that is 1, 2, 3 or 4. (传入参数FixType必须是1,2,3或4。)"
+#define ORV_TEXT_FIELDDR_NDARRAY \
+    "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)"
+#define ORV_TEXT_FIELDDR_CHROM_COLS \
+    "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)"
 
 // The usage paragraphs of Encoding ("RI" only), OldChrom, FieldDR and a per-gene Pm.
 #define ORV_DOC_MUT_RI_ARGS \

@@ -18,12 +18,6 @@
 #include <cmath>
 #include <cstdint>
 
-#define ORV_TEXT_NDIM                                   \
-    "OldChrom must be a matrix with 2 dimensions. " \
-    "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)"
-#define ORV_TEXT_CHROMOSOME "Chromosome error. (染色体不满足排列编码规则。)"
-#define ORV_TEXT_HALF_N "Half_N error. (传入参数Half_N有误，详见API文档。)"
-#define ORV_TEXT_XOVR "XOVR must be in [0,1]. (交叉概率XOVR必须在[0, 1]之间。)"
 
 #define ORV_DOC_PERM_OLDCHROM                                                               \
     "    OldChrom : array - 排列编码的种群染色体矩阵(二维Numpy ndarray)，每一行对应一个个体，\n" \

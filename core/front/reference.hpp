@@ -27,8 +27,6 @@
 
 #include <initializer_list>
 
-#define ORV_TEXT_REF_MAXORMINS \
-    "maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
 #define ORV_TEXT_REF_ROWS "refPoint must have at least one row. (参考点矩阵refPoint至少要有一行。)"
 
 namespace reference {
