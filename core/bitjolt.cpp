@@ -49,8 +49,7 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
     View<double> pm;
     bool from_array = false;
     if (Pm == Py_None) {
-        if (Lind == 0) fail_as(PyExc_ZeroDivisionError, "float division");
-        pm = filled(Lind, 1.0 / static_cast<double>(Lind));
+        pm = filled(Lind, mutation::one_per_gene(Lind));
     } else if (PyFloat_Check(Pm) || PyLong_Check(Pm)) {
         if (rearrange::below(Pm, 0) || rearrange::above(Pm, 1)) fail(msg_Pm_range);
         Ref f = own(PyNumber_Float(Pm));

@@ -101,8 +101,7 @@ static PyObject* orderjolt(PyObject* args, PyObject* kwargs) {
     // 10, 11: Pm (None: 1 / Lind)
     double pm;
     if (Pm == Py_None) {
-        if (Lind == 0) fail_as(PyExc_ZeroDivisionError, "float division");
-        pm = 1.0 / static_cast<double>(Lind);
+        pm = mutation::one_per_gene(Lind);
     } else {
         pm = rearrange::probability(Pm, 1.0, msg_Pm_type, msg_Pm_range);
     }

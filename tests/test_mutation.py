@@ -488,6 +488,15 @@ def test_empty_populations(name):
         fn("RI", np.zeros((4, 0)), np.zeros((3, 0)))
 
 
+@pytest.mark.parametrize("name", FUNCS)
+@pytest.mark.parametrize("Pm", [(), (None,)], ids=["omitted", "None"])
+def test_default_pm_without_genes_is_float_division(name, Pm):
+    # the default Pm is 1 / Lind: no genes give the host's ZeroDivisionError in the words
+    # bitjolt and orderjolt use
+    raises_message(FUNCS[name], "RI", np.zeros((4, 0)), np.zeros((3, 0)), *Pm,
+                   kind=ZeroDivisionError, message="float division")
+
+
 OWN_ARRAYS = {"flatjolt": (np.arange(6.0), True), "breedjolt": (np.full(6, 0.5), np.full(6, 3)),
               "belljolt": (np.arange(6, dtype=np.int32), True), "curvejolt": (np.arange(6.0),)}
 

@@ -5,6 +5,8 @@
 //   differs(obj, s)            obj != s as the host compares (an Encoding string).
 //   fix_type(obj, msg)         FixType: None gives 1, else a host int from 1 to 4 (True is 1),
 //                              anything else msg.
+//   one_per_gene(Lind)         1 / Lind, the default Pm; Lind 0: ZeroDivisionError "float
+//                              division".
 //   field_row<T>(FieldDR, r)   FieldDR[r, :] as a private C-contiguous array of T (the row is
 //                              held before it is converted).
 #pragma once
@@ -54,6 +56,13 @@ inline int32_t fix_type(PyObject* o, const char* msg) {
     return static_cast<int32_t>(v);
 }
 
+// 1 / Lind, the per-gene probability a Pm of None stands for; no genes is the host's
+// ZeroDivisionError "float division".
+inline double one_per_gene(int64_t Lind) {
+    if (Lind == 0) orv::fail_as(PyExc_ZeroDivisionError, "float division");
+    return 1.0 / static_cast<double>(Lind);
+}
+
 template <class T>
 orv::View<T> field_row(PyObject* FieldDR, long r) {
     orv::Ref key = orv::own(Py_BuildValue("(lN)", r, PySlice_New(nullptr, nullptr, nullptr)));
@@ -67,8 +76,8 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 // curvejolt).
 //
 //   ORV_PM_TEXTS(module)            the five texts of the per-gene Pm rule, as VectorTexts.
-//   pm_rule(Pm, Lind, texts)        Pm as Lind probabilities: None 1/Lind each (Lind 0: the
-//                                   host's ZeroDivisionError), a host int or float within
+//   pm_rule(Pm, Lind, texts)        Pm as Lind probabilities: None 1/Lind each (one_per_gene),
+//                                   a host int or float within
 //                                   [0, 1] copied, a 1-D array of Lind checked by _checkP.
 //   per_gene(obj, Lind, none, range, texts)   the same rule for another per-gene parameter:
 //                                   None gives `none` each; Range::unit tests [0, 1],
@@ -158,9 +167,7 @@ inline orv::View<double> per_gene(PyObject* obj, int Lind, double none, Range ra
 }
 
 inline orv::View<double> pm_rule(PyObject* Pm, int Lind, const VectorTexts& t) {
-    if (Pm == Py_None && Lind == 0)
-        orv::fail_as(PyExc_ZeroDivisionError, "float division by zero");
-    return per_gene(Pm, Lind, Lind == 0 ? 0.0 : 1.0 / Lind, Range::unit, t);
+    return per_gene(Pm, Lind, Pm == Py_None ? one_per_gene(Lind) : 0.0, Range::unit, t);
 }
 
 }  // namespace mutation
