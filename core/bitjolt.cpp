@@ -37,15 +37,15 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|OOOOOO:bitjolt", names, &Encoding, &OldChrom, &params2, &Pm,
           &Parallel, &params5, &params6, &params7);
 
-    // 1, 2: Encoding, then Parallel
+    // Encoding, then Parallel
     if (!equals(Encoding, "BG")) fail(msg_Encoding);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
-    // 3: the shape
+    // the shape
     const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const npy_intp Lind = shape.cols;
 
-    // 4: Pm as Lind probabilities, one per column
+    // Pm as Lind probabilities, one per column
     View<double> pm;
     bool from_array = false;
     if (Pm == Py_None) {
@@ -66,15 +66,15 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
         fail(msg_Pm_type);
     }
 
-    // 5, 6: the C-contiguous int32 population and the result
+    // the C-contiguous int32 population and the result
     View<int32_t> Chrom = take<int32_t>(OldChrom);
     if (Chrom.ndim() != 2) fail(msg_OldChrom);
     View<int32_t> NewChrom = result<int32_t>({Chrom.dim(0), Chrom.dim(1)});
 
-    // 7: the seed
+    // the seed
     const uint32_t randDelta = draw_randDelta();
 
-    // 8: the flips. No Python code runs from here on: the sizes and the agreements on the
+    // the flips. No Python code runs from here on: the sizes and the agreements on the
     // buffers as they are now (converting the population and drawing the seed may have run a
     // caller's code that resized or retyped an argument), the result following the population
     if (Chrom.ndim() != 2) fail(msg_OldChrom);

@@ -37,25 +37,25 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:curvejolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &DisI, &FixType, &Parallel, &params7);
 
-    // 1-3: the encoding, Parallel, the decoding matrix's type
+    // the encoding, Parallel, the decoding matrix's type
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
-    // 4, 5: the population's shape (a matrix), then the decoding matrix's
+    // the population's shape (a matrix), then the decoding matrix's
     const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
-    // 6-8: Pm, DisI, FixType
+    // Pm, DisI, FixType
     View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
     View<double> disI =
         mutation::per_gene(DisI, Lind, 20.0, mutation::Range::nonnegative, msgs_DisI);
     const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
-    // 9: the working population; 11: the seed; 12: private copies of the bounds and kinds
+    // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
@@ -69,7 +69,7 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
     if (!pm.has({L})) fail(msgs_Pm.length);
     if (!disI.has({L})) fail(msgs_DisI.length);
 
-    // 10, 13: the result and the kernel, a single row spread over its genes
+    // the result and the kernel, a single row spread over its genes
     View<double> NewChrom = result<double>({N, L});
     Status status;
     if (N == 1)
@@ -82,7 +82,7 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
                                 status);
     raise_if_failed(status);
 
-    // 14: an int32 copy when no variable is real
+    // an int32 copy when no variable is real
     return integer_switch(std::move(NewChrom), varTypes);
 }
 

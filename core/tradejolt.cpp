@@ -26,15 +26,15 @@ static PyObject* tradejolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:tradejolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &Parallel, &params5, &params6, &params7);
 
-    // 1, 2: Parallel, Encoding
+    // Parallel, Encoding
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const rearrange::Enc enc = rearrange::encoding(Encoding, msg_Encoding);
 
-    // 3, 4: the shape; fewer than two genes: the caller's object itself
+    // the shape; fewer than two genes: the caller's object itself
     const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     if (shape.cols < 2) return Py_NewRef(OldChrom);
 
-    // 5: the decoding matrix, unless "BG": its first two extents, each read on its own
+    // the decoding matrix, unless "BG": its first two extents, each read on its own
     if (enc != rearrange::Enc::BG) {
         if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
         const int rows = shape_at_int(FieldDR, 0);
@@ -43,17 +43,17 @@ static PyObject* tradejolt(PyObject* args, PyObject* kwargs) {
         if (cols != shape.cols) fail(msg_FieldDR_cols);
     }
 
-    // 6: Pm through float(), no type or range test (1 or more mutates every row, NaN none)
+    // Pm through float(), no type or range test (1 or more mutates every row, NaN none)
     double pm = 1.0;
     if (Pm != Py_None) {
         Ref f = own(PyNumber_Float(Pm));
         pm = as_double(f.get());
     }
 
-    // 7: the seed
+    // the seed
     const uint32_t randDelta = draw_randDelta();
 
-    // 8-10: the working arrays (the population last), checked again on the views
+    // the working arrays (the population last), checked again on the views
     if (enc == rearrange::Enc::RI) {
         rearrange::Bounds b = rearrange::bounds(FieldDR);
         View<double> Chrom = take<double>(OldChrom);

@@ -639,8 +639,9 @@ NOT_ARRAYS = not_arrays(population(5), population(5).astype(np.float32))
 @pytest.mark.parametrize("case", list(NOT_ARRAYS))
 @pytest.mark.parametrize("Mask_N", [None, np.ones((5, 5), bool)], ids=["rows", "mask"])
 def test_population_that_is_not_an_ndarray(case, Mask_N):
-    # step 11 reads its flags and dtype (calling ascontiguousarray and astype where they say
-    # so), before randDelta is drawn; a memoryview or a bare shape fails at the flags
+    # the working population is read by its flags and dtype (calling ascontiguousarray and
+    # astype where they say so), before randDelta is drawn; a memoryview or a bare shape fails
+    # at the flags
     obj, (what, *rest) = NOT_ARRAYS[case]
     if what == "raises":
         raises_message(call(OldChrom=obj, Mask_N=Mask_N), kind=rest[0], message=rest[1])
