@@ -77,8 +77,8 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 //
 //   ORV_PM_TEXTS(module)            the five texts of the per-gene Pm rule, as VectorTexts.
 //   pm_rule(Pm, Lind, texts)        Pm as Lind probabilities: None 1/Lind each (one_per_gene),
-//                                   a host int or float within
-//                                   [0, 1] copied, a 1-D array of Lind checked by _checkP.
+//                                   a host int or float within [0, 1] copied, a 1-D array of
+//                                   Lind checked by _checkP.
 //   per_gene(obj, Lind, none, range, texts)   the same rule for another per-gene parameter:
 //                                   None gives `none` each; Range::unit tests [0, 1],
 //                                   Range::nonnegative only the lower limit (_checkD).
