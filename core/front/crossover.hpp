@@ -133,9 +133,9 @@ inline Genes genes_of(PyObject* population) {
     return Genes::other;
 }
 
-// The crossing of a population matrix: the labels, then the working population as it is now (float64 read in place, int32 in
-// place or converted from int64), the result of the rows the mode gives and the kernel for
-// the mode and whether GeneID is given.
+// The crossing of a population matrix: the labels, then the working population as it is now
+// (float64 read in place, int32 in place or converted from int64), the result of the rows the
+// mode gives and the kernel for the mode and whether GeneID is given.
 template <class T>
 inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
                              PyObject* population, const pairing::HalfN& p, PyObject* GeneID, double pc,
@@ -144,8 +144,8 @@ inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
     if (GeneID != Py_None) geneId = labels(GeneID);
     const orv::View<T> Chrom = orv::take_array<T>(population, {orv::kAny, orv::kAny}, m.msg_dims);
     const int64_t Nind = orv::c_int(Chrom.dim(0)), Lind = orv::c_int(Chrom.dim(1));
-    // one row left by the caller's code while the labels were converted: copied, as a
-    // population of one row is
+    // one row left by the caller's code while the labels were converted: copied, as array_mode
+    // copies a population of one row
     if (Nind == 1) return PyArray_NewCopy(Chrom.arr(), NPY_CORDER);
     if (geneId && geneId.dim(0) < Lind) orv::fail(m.msg_GeneID);
     orv::View<T> NewChrom = orv::result<T>({pairing::rows(p, Nind), Lind});
@@ -193,7 +193,7 @@ inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const pairing::
     if (Nind == 1) return PyObject_CallMethod(OldChrom, "copy", nullptr);
     // C-contiguous by its flags
     orv::Ref population = orv::contiguous(orv::Ref::borrow(OldChrom));
-    // the element type: float64 and int32 crossed as they are, int64 as int32; any other element type gives
+    // the element type: float64 and int32 crossed as they are, int64 as int32; any other gives
     // None (an ndarray is converted by the kernel's take, anything else by its own astype)
     switch (genes_of(population.get())) {
         case Genes::float64:
