@@ -7,7 +7,6 @@
 #include "_gapmatrix.hpp"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,16 +15,6 @@
 namespace indicator_k {
 
 using orv::Mode;
-
-// The nearest single-precision value; beyond the float range the rounding gives an infinity
-// (a plain cast would be undefined there).
-inline float f32(double x) noexcept {
-    // halfway between FLT_MAX and 2^128: from there on the rounding is an infinity
-    constexpr double limit = 0x1.ffffffp127;
-    if (x >= limit) return INFINITY;
-    if (x <= -limit) return -INFINITY;
-    return static_cast<float>(x);
-}
 
 // C = Manhattan distances between the rows of A (row_a x dim), +inf on the diagonal; the
 // owner of row i writes (i, i) and, for j > i, (i, j) and (j, i).
@@ -330,14 +319,14 @@ struct Sweep {
                 set_kind(n, d, kFloat);
             }
         }
-        for (int64_t k = 0; k < K * M; ++k) single[k] = f32(cargo[k]);
+        for (int64_t k = 0; k < K * M; ++k) single[k] = orv::to_single(cargo[k]);
         for (int64_t d = 0; d < M; ++d) bounds[d] = -1.0e308;
         from_rank = -1;
         upto = K;
         if (M >= 2)
             for (int64_t n = 0; n < K; ++n) {
-                plane[2 * n] = f32(c(n, 0));
-                plane[2 * n + 1] = f32(c(n, 1));
+                plane[2 * n] = orv::to_single(c(n, 0));
+                plane[2 * n + 1] = orv::to_single(c(n, 1));
             }
         for (int64_t n = 0; n < K; ++n) order[n] = n;
         for (int64_t m = 0; m < M; ++m) {
@@ -460,7 +449,7 @@ struct Sweep {
         for (int64_t n = pv(s, d); n != s; n = pv(n, d))
             if (ignore[n] < d) ignore[n] = 0;
         int64_t q = pv(s, d);
-        const double bound = f32(bounds[d]);
+        const double bound = orv::to_single(bounds[d]);
         // the predecessor's coordinate is rounded like the bound: a node whose coordinate
         // rounds up to the bound may hold stale fields, so the removal goes on past it
         while (length > 1 && (c(q, d) > bound || c32(pv(q, d), d) >= bound)) {
@@ -471,7 +460,7 @@ struct Sweep {
         }
         const int64_t qp = pv(q, d);
         if (length > 1) {
-            hvol = f32(vo(qp, d) + ar(qp, d) * (c(q, d) - c(qp, d)));
+            hvol = orv::to_single(vo(qp, d) + ar(qp, d) * (c(q, d) - c(qp, d)));
         } else {
             ar(q, 0) = 1.0;
             set_kind(q, 0, kOne);
@@ -495,7 +484,7 @@ struct Sweep {
         }
         while (p != s) {
             const double pc = c32(p, d);
-            hvol = f32(hvol + ar(q, d) * (pc - c(q, d)));
+            hvol = orv::to_single(hvol + ar(q, d) * (pc - c(q, d)));
             bounds[d] = pc;
             reinsert(p, d);
             ++length;
@@ -510,7 +499,7 @@ struct Sweep {
                 if (ar(q, d) <= ar(pv(q, d), d)) ignore[q] = d;
             }
         }
-        hvol = f32(hvol - ar(q, d) * c(q, d));
+        hvol = orv::to_single(hvol - ar(q, d) * c(q, d));
         return hvol;
     }
 };

@@ -4,25 +4,10 @@
 #pragma once
 #include "support/kernel.hpp"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace penaltyweigh_k {
-
-// The single-precision value nearest to a double, rounding to nearest even: values of
-// 2^128 - 2^103 and beyond become infinite, those between FLT_MAX and that FLT_MAX (a plain
-// conversion of an out-of-range value is undefined). NaN stays NaN.
-inline float to_single(double x) noexcept {
-    if (std::isnan(x)) return std::numeric_limits<float>::quiet_NaN();
-    constexpr double overflow = 0x1.ffffffp127;  // FLT_MAX plus half its last place
-    if (x >= overflow) return std::numeric_limits<float>::infinity();
-    if (x <= -overflow) return -std::numeric_limits<float>::infinity();
-    if (x > FLT_MAX) return FLT_MAX;
-    if (x < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(x);
-}
 
 // d1 + d2 * Theta for objectives f, weight row w and ideal point z, M of each; one pass with
 // three running sums. A zero weight row gives NaN (d1 is 0 / 0).

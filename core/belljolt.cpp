@@ -10,13 +10,10 @@ using namespace orv;
 static const char* const msg_Encoding = ORV_MSG(belljolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(belljolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(belljolt, ORV_TEXT_FIXTYPE);
-static const char* const msg_FieldDR =
-    ORV_MSG(belljolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
+static const char* const msg_FieldDR = ORV_MSG(belljolt, ORV_TEXT_FIELDDR_NDARRAY);
 static const char* const msg_OldChrom = ORV_MSG(belljolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(belljolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(belljolt, "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(belljolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(belljolt, ORV_TEXT_FIELDDR_DISAGREE);
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(belljolt);
 static const char* const msg_Sigma3_value =
     ORV_MSG(belljolt, "Sigma3 must not be smaller than 0 when it is a scalar. "
@@ -47,24 +44,24 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:belljolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &Sigma3, &Middle, &FixType, &Parallel);
 
-    // 1-4: the encoding, Parallel, FixType, the decoding matrix's type
+    // the encoding, Parallel, FixType, the decoding matrix's type
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
-    // 5-7: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the population's shape (a matrix), then the decoding matrix's
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
-    // 8: the per-gene probabilities; 9: Middle, not checked
+    // the per-gene probabilities; Middle, not checked
     View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
     if (Middle == Py_None) Middle = Py_False;
 
-    // 10: the form of Sigma3 (0 bool, 1 scalar, 2 array)
+    // the form of Sigma3 (0 bool, 1 scalar, 2 array)
     if (Sigma3 == Py_None) Sigma3 = Py_False;
     int Type;
     if (PyBool_Check(Sigma3)) {
@@ -81,14 +78,14 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
         fail(msg_Sigma3);
     }
 
-    // 11: the working population; 13: the seed; 14: private copies of the bounds and kinds
+    // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
     View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
 
-    // 15: Middle as a C int (after the seed), Sigma3 as the kernel takes it: a double at full
+    // Middle as a C int (after the seed), Sigma3 as the kernel takes it: a double at full
     // precision, or a private copy the kernel turns into deviations
     const int32_t mid = middle(Middle);
     double sigma3 = 0.0;
@@ -103,7 +100,7 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
     if (!pm.has({L})) fail(msgs_Pm.length);
     if (Type == 2 && !sigmas.has({L})) fail(msg_Sigma3);
 
-    // 12, 15: the result and the kernel
+    // the result and the kernel
     View<double> NewChrom = result<double>({N, L});
     Status status;
     if (Type == 0)
@@ -120,7 +117,7 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
                                     mid, fixType, randDelta, mode, status);
     raise_if_failed(status);
 
-    // 16: an int32 copy when no variable is real
+    // an int32 copy when no variable is real
     return integer_switch(std::move(NewChrom), varTypes);
 }
 

@@ -11,19 +11,11 @@ static const char* const msg_Encoding =
     ORV_MSG(bitjolt, "Encoding must be BG. (染色体编码必须是二进制/格雷编码。)");
 static const char* const msg_Parallel = ORV_MSG(bitjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_OldChrom = ORV_MSG(bitjolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_Pm_range = ORV_MSG(bitjolt, ORV_TEXT_PM_RANGE);
-static const char* const msg_Pm_ndim =
-    ORV_MSG(bitjolt, "Pm must be a vector if Pm is an Numpy ndarray. "
-        "(当Pm是Numpy ndarray类型时，Pm必须是一个一维数组。)");
-static const char* const msg_Pm_len =
-    ORV_MSG(bitjolt, "Pm must be a vector which length is equal the length of chromosome. "
-        "(当Pm是Numpy ndarray一维数组时，长度必须等于染色体长度。)");
-static const char* const msg_Pm_elements =
-    ORV_MSG(bitjolt, "Every element in Pm must be in [0, 1] if Pm is an array. "
-        "(各变异概率Pm必须在[0, 1]之间。)");
-static const char* const msg_Pm_type =
-    ORV_MSG(bitjolt, "The type of Pm must be int, float or Numpy ndarray. "
-        "(变异概率Pm必须是float, int或者Numpy ndarray类型。)");
+static const char* const msg_Pm_range = ORV_MSG(bitjolt, ORV_TEXT_PM_VALUE);
+static const char* const msg_Pm_ndim = ORV_MSG(bitjolt, ORV_TEXT_PM_VECTOR);
+static const char* const msg_Pm_len = ORV_MSG(bitjolt, ORV_TEXT_PM_LENGTH);
+static const char* const msg_Pm_elements = ORV_MSG(bitjolt, ORV_TEXT_PM_ELEMENTS);
+static const char* const msg_Pm_type = ORV_MSG(bitjolt, ORV_TEXT_PM_TYPE);
 
 namespace {
 
@@ -45,20 +37,19 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO|OOOOOO:bitjolt", names, &Encoding, &OldChrom, &params2, &Pm,
           &Parallel, &params5, &params6, &params7);
 
-    // 1, 2: Encoding, then Parallel
+    // Encoding, then Parallel
     if (!equals(Encoding, "BG")) fail(msg_Encoding);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
-    // 3: the shape
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the shape
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const npy_intp Lind = shape.cols;
 
-    // 4: Pm as Lind probabilities, one per column
+    // Pm as Lind probabilities, one per column
     View<double> pm;
     bool from_array = false;
     if (Pm == Py_None) {
-        if (Lind == 0) fail_as(PyExc_ZeroDivisionError, "float division");
-        pm = filled(Lind, 1.0 / static_cast<double>(Lind));
+        pm = filled(Lind, mutation::one_per_gene(Lind));
     } else if (PyFloat_Check(Pm) || PyLong_Check(Pm)) {
         if (rearrange::below(Pm, 0) || rearrange::above(Pm, 1)) fail(msg_Pm_range);
         Ref f = own(PyNumber_Float(Pm));
@@ -75,15 +66,15 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
         fail(msg_Pm_type);
     }
 
-    // 5, 6: the C-contiguous int32 population and the result
+    // the C-contiguous int32 population and the result
     View<int32_t> Chrom = take<int32_t>(OldChrom);
     if (Chrom.ndim() != 2) fail(msg_OldChrom);
     View<int32_t> NewChrom = result<int32_t>({Chrom.dim(0), Chrom.dim(1)});
 
-    // 7: the seed
+    // the seed
     const uint32_t randDelta = draw_randDelta();
 
-    // 8: the flips. No Python code runs from here on: the sizes and the agreements on the
+    // the flips. No Python code runs from here on: the sizes and the agreements on the
     // buffers as they are now (converting the population and drawing the seed may have run a
     // caller's code that resized or retyped an argument), the result following the population
     if (Chrom.ndim() != 2) fail(msg_OldChrom);

@@ -14,11 +14,8 @@ static const char* const msg_FieldDR =
         "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_Parallel = ORV_MSG(breedjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_OldChrom = ORV_MSG(breedjolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(breedjolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(breedjolt, "FieldDR and OldChrom disagree. "
-        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(breedjolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(breedjolt, ORV_TEXT_FIELDDR_CHROM_COLS);
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(breedjolt);
 static const mutation::VectorTexts msgs_MutShrink = {
     ORV_MSG(breedjolt, "MutShrink must be in [0, 1]. "
@@ -93,26 +90,26 @@ static PyObject* breedjolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:breedjolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &MutShrink, &Gradient, &FixType, &Parallel);
 
-    // 1-3: the encoding, the decoding matrix's type, Parallel
+    // the encoding, the decoding matrix's type, Parallel
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
-    // 4, 5: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the population's shape (a matrix), then the decoding matrix's
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
-    // 6-9: Pm, MutShrink, Gradient, FixType
+    // Pm, MutShrink, Gradient, FixType
     View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
     View<double> shrink =
         mutation::per_gene(MutShrink, Lind, 0.5, mutation::Range::unit, msgs_MutShrink);
     View<int32_t> grad = gradient(Gradient, Lind);
     const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
-    // 10: the working population; 12: the seed; 13: private copies of the bounds and kinds
+    // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
@@ -127,7 +124,7 @@ static PyObject* breedjolt(PyObject* args, PyObject* kwargs) {
     if (!shrink.has({L})) fail(msgs_MutShrink.length);
     if (!grad.has({L})) fail(msg_Gradient_length);
 
-    // 11, 14: the result and the kernel
+    // the result and the kernel
     View<double> NewChrom = result<double>({N, L});
     Status status;
     breedjolt_k::_breedjolt(Chrom.data(), N, L, lbs.data(), ubs.data(), varTypes.data(),
@@ -135,7 +132,7 @@ static PyObject* breedjolt(PyObject* args, PyObject* kwargs) {
                             fixType, randDelta, mode, status);
     raise_if_failed(status);
 
-    // 15: an int32 copy when no variable is real
+    // an int32 copy when no variable is real
     return integer_switch(std::move(NewChrom), varTypes);
 }
 

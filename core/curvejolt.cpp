@@ -13,11 +13,8 @@ static const char* const msg_FieldDR =
     ORV_MSG(curvejolt, "FieldDR must be a Numpy ndarray in 'curvejolt'. "
         "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_OldChrom = ORV_MSG(curvejolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(curvejolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(curvejolt, "FieldDR and OldChrom disagree. "
-        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(curvejolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(curvejolt, ORV_TEXT_FIELDDR_CHROM_COLS);
 static const mutation::VectorTexts msgs_Pm = ORV_PM_TEXTS(curvejolt);
 static const mutation::VectorTexts msgs_DisI = {
     ORV_MSG(curvejolt, "DisI must be or bigger than 0. (当输入参数DisI为一个数时，它必须不小于0。)"),
@@ -40,25 +37,25 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:curvejolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &DisI, &FixType, &Parallel, &params7);
 
-    // 1-3: the encoding, Parallel, the decoding matrix's type
+    // the encoding, Parallel, the decoding matrix's type
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
-    // 4, 5: the population's shape (a matrix), then the decoding matrix's
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the population's shape (a matrix), then the decoding matrix's
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const int Lind = static_cast<int>(shape.cols);
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
-    // 6-8: Pm, DisI, FixType
+    // Pm, DisI, FixType
     View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
     View<double> disI =
         mutation::per_gene(DisI, Lind, 20.0, mutation::Range::nonnegative, msgs_DisI);
     const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
-    // 9: the working population; 11: the seed; 12: private copies of the bounds and kinds
+    // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
@@ -72,7 +69,7 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
     if (!pm.has({L})) fail(msgs_Pm.length);
     if (!disI.has({L})) fail(msgs_DisI.length);
 
-    // 10, 13: the result and the kernel, a single row spread over its genes
+    // the result and the kernel, a single row spread over its genes
     View<double> NewChrom = result<double>({N, L});
     Status status;
     if (N == 1)
@@ -85,7 +82,7 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
                                 status);
     raise_if_failed(status);
 
-    // 14: an int32 copy when no variable is real
+    // an int32 copy when no variable is real
     return integer_switch(std::move(NewChrom), varTypes);
 }
 

@@ -14,9 +14,7 @@ static const char* const msg_FieldDR =
         "(译码矩阵FieldDR必须是numpy的array类型。)");
 static const char* const msg_Parallel = ORV_MSG(diffjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(diffjolt, ORV_TEXT_FIXTYPE);
-static const char* const msg_OldChrom =
-    ORV_MSG(diffjolt, "OldChrom must be a matrix with 2 dimensions. "
-        "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)");
+static const char* const msg_OldChrom = ORV_MSG(diffjolt, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_Mask_int =
     ORV_MSG(diffjolt, "Mask_N must be bigger than 0 when it is a integer. "
         "(当传入参数Mask_N是int类型时，它必须是正整数。)");
@@ -31,11 +29,8 @@ static const char* const msg_Mask_cols =
         "(掩码矩阵Mask_N的列数必须与种群染色体矩阵OldChrom的列数相同。)");
 static const char* const msg_Mask_type =
     ORV_MSG(diffjolt, "Mask_N type error. (传入参数Mask_N的类型错误，详见API文档。)");
-static const char* const msg_FieldDR_rows =
-    ORV_MSG(diffjolt, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_FieldDR_cols =
-    ORV_MSG(diffjolt, "FieldDR and OldChrom disagree. "
-        "(译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)");
+static const char* const msg_FieldDR_rows = ORV_MSG(diffjolt, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_FieldDR_cols = ORV_MSG(diffjolt, ORV_TEXT_FIELDDR_CHROM_COLS);
 static const char* const msg_F1 =
     ORV_MSG(diffjolt, "F1 must be a scalar. (变异缩放因子F1必须是一个标量。)");
 static const char* const msg_F2 =
@@ -166,17 +161,17 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:diffjolt", names, &Encoding, &OldChrom, &FieldDR, &XrList,
           &F, &FixType, &Mask_N, &Parallel);
 
-    // 1-4: encoding, the decoding matrix's type, Parallel, FixType
+    // encoding, the decoding matrix's type, Parallel, FixType
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
-    // 5: the population's shape
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the population's shape
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     const npy_intp Nind = shape.rows, Lind = shape.cols;
 
-    // 6: the result rows, by Mask_N
+    // the result rows, by Mask_N
     Rows rows_by = Rows::population;
     npy_intp NewChrom_Nind = Nind;
     if (Mask_N == Py_None) {
@@ -196,12 +191,12 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
         fail(msg_Mask_type);
     }
 
-    // 7: the decoding matrix's shape
+    // the decoding matrix's shape
     const Shape2 field = shape2(FieldDR);
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
-    // 8: the scale factors; 9: the sources' list
+    // the scale factors; the sources' list
     const Factors factor = factors(F);
     Ref entries;
     Py_ssize_t n_entries = 0;
@@ -214,7 +209,7 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     const int DN = n_entries >= 4 ? 2 : 1;
     const int n_vectors = DN == 1 ? 3 : 5;
 
-    // 10: each source converted, then checked, r0 first
+    // each source converted, then checked, r0 first
     View<double> r[5];
     int32_t ndim[5] = {0, 0, 0, 0, 0};
     bool draws = false;
@@ -235,10 +230,10 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
         if (items > 0) fail(msg_empty);
     }
 
-    // 11: the working population
+    // the working population
     View<double> Chrom = prepared<double>(OldChrom);
 
-    // 12: the seed; 13: private copies of the bounds and kinds
+    // the seed; private copies of the bounds and kinds
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
@@ -262,7 +257,7 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     const npy_intp True_len = rows_by == Rows::mask ? c_int(count_true(mask)) : 0;
     if (N == 0 && draws && (rows_by == Rows::mask ? True_len : rows) > 0) fail(msg_empty);
 
-    // 14, 15: the result and the kernel
+    // the result and the kernel
     const double* src[5];
     for (int k = 0; k < 5; ++k) src[k] = ndim[k] != 0 ? r[k].data() : nullptr;
     Status status;
@@ -304,7 +299,7 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
     }
     raise_if_failed(status);
 
-    // 16: an int32 copy when no variable is real
+    // an int32 copy when no variable is real
     return integer_switch(std::move(NewChrom), varTypes);
 }
 

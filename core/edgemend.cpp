@@ -5,16 +5,10 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(edgemend, ORV_TEXT_PARALLEL);
-static const char* const msg_Encoding =
-    ORV_MSG(edgemend, "Encoding must be RI. (染色体编码必须是实整数值编码。)");
-static const char* const msg_rows =
-    ORV_MSG(edgemend, "FieldDR must be a matrix with 3 rows. (译码矩阵FieldDR必须有3行。)");
-static const char* const msg_disagree =
-    ORV_MSG(edgemend, "FieldDR and OldChrom disagree. "
-        "(译码矩阵FieldDR的列数必须等于旧种群的列数。)");
-static const char* const msg_FixType =
-    ORV_MSG(edgemend, "FixType must be an integer that is 1, 2, 3 or 4. "
-        "(传入参数FixType必须是1,2,3或4。)");
+static const char* const msg_Encoding = ORV_MSG(edgemend, ORV_TEXT_ENCODING_RI);
+static const char* const msg_rows = ORV_MSG(edgemend, ORV_TEXT_FIELDDR_3ROWS);
+static const char* const msg_disagree = ORV_MSG(edgemend, ORV_TEXT_FIELDDR_DISAGREE);
+static const char* const msg_FixType = ORV_MSG(edgemend, ORV_TEXT_FIXTYPE);
 
 namespace {
 
@@ -67,11 +61,7 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
 
     // The population's buffer is read as a matrix, as it is after the rows' conversions (which
     // may have run Python code): any other number of dimensions is the host's buffer error.
-    if (Chrom.ndim() != 2) {
-        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 2, got %d)",
-                     Chrom.ndim());
-        throw_py();
-    }
+    if (Chrom.ndim() != 2) ndim_error(2, Chrom.ndim());
     if (!Chrom.has({kAny, Lind})) fail(msg_disagree);
 
     View<double> NewChrom = result<double>({Chrom.dim(0), Chrom.dim(1)});

@@ -13,18 +13,12 @@ static const char* const msg_disagree =
 
 namespace {
 
-[[noreturn]] void wrong_ndim(int expected, int got) {
-    PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected %d, got %d)",
-                 expected, got);
-    throw_py();
-}
-
 // The buffer of the crowding routine's `levels`: one dimension, one entry per row of ObjV. A
 // NaN there makes a front no individual belongs to, and setting its ends fails as indexing
 // an empty front fails.
 View<double> front_numbers(PyObject* levels_f, const View<double>& X) {
     View<double> L = take<double>(levels_f);
-    if (L.ndim() != 1) wrong_ndim(1, L.ndim());
+    if (L.ndim() != 1) ndim_error(1, L.ndim());
     if (L.dim(0) != X.dim(0)) fail(msg_disagree);
     const double* p = L.data();
     for (npy_intp i = 0; i < L.dim(0); ++i)
@@ -58,7 +52,7 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
     if (truth(PyObject_RichCompareBool(enhanceFlag, Py_False, Py_EQ))) {
         const Ref work = as_float(ObjV);
         const View<double> X = take<double>(work.get());
-        if (X.ndim() != 2) wrong_ndim(2, X.ndim());
+        if (X.ndim() != 2) ndim_error(2, X.ndim());
         const View<double> L = front_numbers(levels_f.get(), X);
         View<double> dis = result<double>({X.dim(0)});
         Status status;
@@ -89,7 +83,7 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
                      X.ndim());
         throw_py();
     }
-    if (X.ndim() != 2) wrong_ndim(2, X.ndim());
+    if (X.ndim() != 2) ndim_error(2, X.ndim());
     const View<int64_t> uniIdx = take<int64_t>(first.get());
     const View<double> L = front_numbers(levels_f.get(), X);
     const npy_intp N = X.dim(0), K = uniIdx.size();

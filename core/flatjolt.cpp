@@ -10,8 +10,7 @@ using namespace orv;
 static const char* const msg_Encoding = ORV_MSG(flatjolt, ORV_TEXT_ENCODING_RI);
 static const char* const msg_Parallel = ORV_MSG(flatjolt, ORV_TEXT_PARALLEL);
 static const char* const msg_FixType = ORV_MSG(flatjolt, ORV_TEXT_FIXTYPE);
-static const char* const msg_FieldDR =
-    ORV_MSG(flatjolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
+static const char* const msg_FieldDR = ORV_MSG(flatjolt, ORV_TEXT_FIELDDR_NDARRAY);
 static const char* const msg_FieldDR_rows =
     ORV_MSG(flatjolt, "FieldDR must be a matrix with 3 rows. (区域描述器FieldDR必须有3行。)");
 static const char* const msg_FieldDR_cols =
@@ -37,13 +36,13 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:flatjolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &Alpha, &Middle, &FixType, &Parallel);
 
-    // 1-4: the encoding, Parallel, FixType, the decoding matrix's type
+    // the encoding, Parallel, FixType, the decoding matrix's type
     if (mutation::differs(Encoding, "RI")) fail(msg_Encoding);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
     if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
 
-    // 5-7: the population's shape, then the decoding matrix's
+    // the population's shape, then the decoding matrix's
     const Shape2 shape = shape2(OldChrom);
     c_int(shape.rows);
     const int Lind = c_int(shape.cols);
@@ -51,15 +50,15 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     if (field.rows != 3) fail(msg_FieldDR_rows);
     if (field.cols != Lind) fail(msg_FieldDR_cols);
 
-    // 8: the per-gene probabilities
+    // the per-gene probabilities
     View<double> pm = mutation::pm_rule(Pm, Lind, msgs_Pm);
 
-    // 9: Middle, a bool
+    // Middle, a bool
     if (Middle == Py_None) Middle = Py_False;
     if (!PyBool_Check(Middle)) fail(msg_Middle);
     const int32_t mid = Middle == Py_True;
 
-    // 10: the form of Alpha (0 bool, 1 scalar, 2 array)
+    // the form of Alpha (0 bool, 1 scalar, 2 array)
     if (Alpha == Py_None) Alpha = Py_False;
     int Type;
     double alpha = 0.0;
@@ -79,18 +78,18 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
         fail(msg_Alpha);
     }
 
-    // 11: the working population; 13: the seed; 14: private copies of the bounds and kinds
+    // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
     View<double> lbs = mutation::field_row<double>(FieldDR, 0);
     View<double> ubs = mutation::field_row<double>(FieldDR, 1);
     View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
-    // 15: an array Alpha as a private copy, which the kernel raises for integer variables
+    // an array Alpha as a private copy, which the kernel raises for integer variables
     View<double> radii;
     if (Type == 2) radii = take_copy<double>(Alpha);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
-    if (Chrom.ndim() != 2) mutation::unpack_error(Chrom.ndim());
+    if (Chrom.ndim() != 2) unpack_error(2, Chrom.ndim());
     const npy_intp N = Chrom.dim(0), L = Chrom.dim(1);
     if (!lbs.has({L}) || !ubs.has({L}) || !varTypes.has({L})) fail(msg_FieldDR_cols);
     if (!pm.has({L})) fail(msgs_Pm.length);
@@ -114,7 +113,7 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
                                     mid, fixType, randDelta, mode, status);
     raise_if_failed(status);
 
-    // 16: an int32 copy when no variable is real
+    // an int32 copy when no variable is real
     return integer_switch(std::move(NewChrom), varTypes);
 }
 

@@ -22,7 +22,7 @@ static const rearrange::LengthMessages msgs_InvertLen = {
         "的整数。)"),
     ORV_MSG(flipjolt, "InvertLen illegal. (输入参数InvertLen不合法，详见help(flipjolt)帮助文档。)")};
 static const char* const msg_Pm_type = ORV_MSG(flipjolt, ORV_TEXT_PM_NUMBER);
-static const char* const msg_Pm_range = ORV_MSG(flipjolt, ORV_TEXT_PM_RANGE);
+static const char* const msg_Pm_range = ORV_MSG(flipjolt, ORV_TEXT_PM_VALUE);
 
 static PyObject* flipjolt(PyObject* args, PyObject* kwargs) {
     PyObject *Encoding, *OldChrom, *FieldDR, *Pm = Py_None, *InvertLen = Py_None,
@@ -33,25 +33,25 @@ static PyObject* flipjolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:flipjolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &InvertLen, &Parallel, &params6, &params7);
 
-    // 1, 2: Parallel, Encoding
+    // Parallel, Encoding
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const rearrange::Enc enc = rearrange::encoding(Encoding, msg_Encoding);
 
-    // 3, 4: the shape; fewer than two genes: the caller's object itself
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the shape; fewer than two genes: the caller's object itself
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     if (shape.cols < 2) return Py_NewRef(OldChrom);
 
-    // 5: the decoding matrix, unless "BG"
+    // the decoding matrix, unless "BG"
     if (enc != rearrange::Enc::BG) rearrange::field_shape(FieldDR, shape.cols, msgs_FieldDR);
 
-    // 6: the length rule; 7: Pm
+    // the length rule; Pm
     const rearrange::Length len = rearrange::length(InvertLen, shape.cols, 2, false, msgs_InvertLen);
     const double pm = rearrange::probability(Pm, 1.0, msg_Pm_type, msg_Pm_range);
 
-    // 8: the seed
+    // the seed
     const uint32_t randDelta = draw_randDelta();
 
-    // 9-11: the working arrays (the population last), checked again on the views
+    // the working arrays (the population last), checked again on the views
     if (enc == rearrange::Enc::RI) {
         rearrange::Bounds b = rearrange::bounds(FieldDR);
         View<double> Chrom = take<double>(OldChrom);
@@ -65,7 +65,7 @@ static PyObject* flipjolt(PyObject* args, PyObject* kwargs) {
             Chrom.data(), Nind, Lind, b.lbs.data(), b.ubs.data(), b.varTypes.data(),
             NewChrom.data(), pm, n, randDelta, mode, status);
         raise_if_failed(status);
-        // 12: an int32 copy when no variable is real
+        // an int32 copy when no variable is real
         return integer_switch(std::move(NewChrom), b.varTypes);
     }
     View<int32_t> Chrom = take<int32_t>(OldChrom);

@@ -4,13 +4,12 @@
 #include "support/orvalin.hpp"
 #include "front/reference.hpp"
 #include "_matcore.hpp"
-#include "_penaltyweigh.hpp"
 #include "_guidechoose.hpp"
 
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(guidechoose, ORV_TEXT_PARALLEL);
-static const char* const msg_maxormins = ORV_MSG(guidechoose, ORV_TEXT_REF_MAXORMINS);
+static const char* const msg_maxormins = ORV_MSG(guidechoose, ORV_TEXT_MAXORMINS);
 static const char* const msg_rows = ORV_MSG(guidechoose, ORV_TEXT_REF_ROWS);
 static const char* const msg_Gamma =
     ORV_MSG(guidechoose, "Gamma must have an entry for every reference point. "
@@ -47,15 +46,14 @@ void unpack2(PyObject* pair, Ref& a, Ref& b) {
         PyObject* item = PyIter_Next(it.get());
         if (!item) {
             if (PyErr_Occurred()) throw_py();
-            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", k);
-            throw_py();
+            unpack_error(2, k);
         }
         got[k] = Ref(item);
     }
     PyObject* extra = PyIter_Next(it.get());
     if (extra) {
         Py_DECREF(extra);
-        fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+        unpack_error(2, 3);
     }
     if (PyErr_Occurred()) throw_py();
     a = got[0];
@@ -134,7 +132,7 @@ PyObject* select(PyObject* module, const View<double>& X0, PyObject* refPoint, f
     }
 
     // translated to the ideal point (every individual, feasible or not)
-    if (!X0.has({N, M})) reference::wrong_dimensions(2, X0.ndim());
+    if (!X0.has({N, M})) ndim_error(2, X0.ndim());
     View<double> Zmin = result<double>({M});
     matcore::m_min_axis(X0.data(), N, M, 0, Zmin.data(), mode);
     View<double> X = result<double>({N, M});
@@ -234,7 +232,7 @@ static PyObject* guidechoose(PyObject* module, PyObject* args, PyObject* kwargs)
     const Ref held = hold_objects(Ref::borrow(refPoint));
     Ref converted = own(PyObject_CallMethod(held.get(), "astype", "O", &PyFloat_Type));
     Ref theta = own(PyNumber_Float(P_theta));
-    const float P = penaltyweigh_k::to_single(PyFloat_AS_DOUBLE(theta.get()));
+    const float P = to_single(PyFloat_AS_DOUBLE(theta.get()));
     return select(module, X, converted.get(), P, CV, Gamma, Parallel);
 }
 

@@ -160,11 +160,7 @@ static PyObject* HV(PyObject* module, PyObject* args, PyObject* kwargs) {
 
     // a private float64 copy of ObjV; PF is read in place
     View<double> X = take_copy<double>(ObjV);
-    if (X.ndim() != 2) {
-        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 2, got %d)",
-                     X.ndim());
-        throw_py();
-    }
+    if (X.ndim() != 2) ndim_error(2, X.ndim());
     const View<double> P = quality::in_place(PF, "PF", msg_HV_PF_matrix);
     const int64_t N = X.dim(0), M = X.dim(1);
     if (N == 0) return PyFloat_FromDouble(0.0);  // nothing to measure, whatever PF holds

@@ -135,7 +135,7 @@ inline void set_field_at(PyObject* o, PyObject* field, Py_ssize_t i, PyObject* v
 
 // A number through a double, rounded to single precision.
 inline float single(PyObject* o) {
-    return indicator_k::f32(orv::as_double(o));
+    return orv::to_single(orv::as_double(o));
 }
 
 // Host arithmetic with a shortcut for plain doubles (Python floats and NumPy float64 scalars,
@@ -442,11 +442,7 @@ inline PyArrayObject* row_array(PyObject* point) {
         throw_py();
     }
     auto* a = reinterpret_cast<PyArrayObject*>(point);
-    if (PyArray_NDIM(a) != 1) {
-        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 1, got %d)",
-                     PyArray_NDIM(a));
-        throw_py();
-    }
+    if (PyArray_NDIM(a) != 1) orv::ndim_error(1, PyArray_NDIM(a));
     if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a) || !PyArray_ISALIGNED(a)) {
         Ref dtype = own(PyObject_Str(reinterpret_cast<PyObject*>(PyArray_DESCR(a))));
         PyErr_Format(PyExc_ValueError, "Buffer dtype mismatch, expected 'double' but got '%U'",

@@ -6,7 +6,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(midblend, ORV_TEXT_PARALLEL_SPACED);
-static const char* const msg_matrix = ORV_MSG(midblend, ORV_TEXT_MATRIX);
+static const char* const msg_matrix = ORV_MSG(midblend, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_RecOpt = ORV_MSG(midblend, ORV_TEXT_RECOPT);
 static const char* const msg_Half_N = ORV_MSG(midblend, ORV_TEXT_HALF_N);
 static const char* const msg_Alpha_value = ORV_MSG(midblend, ORV_TEXT_ALPHA_VALUE(midblend));
@@ -29,8 +29,8 @@ static PyObject* midblend(PyObject* args, PyObject* kwargs) {
           &Parallel);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const blend::Extents e = blend::extents(OldChrom, msg_matrix);
-    if (e.Nind == 1) {
+    const Shape2Int e = shape2_int(OldChrom, msg_matrix);
+    if (e.rows == 1) {
         Py_INCREF(OldChrom);
         return OldChrom;
     }
@@ -48,9 +48,9 @@ static PyObject* midblend(PyObject* args, PyObject* kwargs) {
         type = Factor::scalar;
     } else if (PyArray_Check(Alpha)) {
         auto* a = reinterpret_cast<PyArrayObject*>(Alpha);
-        if (PyArray_NDIM(a) != 2 || PyArray_DIM(a, 0) != e.Nind || PyArray_DIM(a, 1) != e.Lind)
+        if (PyArray_NDIM(a) != 2 || PyArray_DIM(a, 0) != e.rows || PyArray_DIM(a, 1) != e.cols)
             fail(msg_Alpha);
-        alpha = take<double>(Alpha, {e.Nind, e.Lind}, msg_Alpha);
+        alpha = take<double>(Alpha, {e.rows, e.cols}, msg_Alpha);
         Status status;
         const int bad =
             midblend_k::checkA(alpha.data(), alpha.dim(0), alpha.dim(1), mode, status);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 using namespace orv;
@@ -37,8 +36,7 @@ static const char* const msg_FitnVs =
     ORV_MSG(migrate,
             "FitnVs must not be None when Select=1 or Replacement=2 . "
             "(当Select=1或Replacement=2时，必须传入FitnVs参数。)");
-static const char* const msg_Separate =
-    ORV_MSG(migrate, "Separate must be True or False. (输入参数Separate必须是True或False。)");
+static const char* const msg_Separate = ORV_MSG(migrate, ORV_TEXT_SEPARATE);
 
 namespace {
 
@@ -63,18 +61,7 @@ Ref int_object(int64_t v) {
 // The rate as the host's float conversion gives it, rounded to single precision. A finite
 // value beyond the float range becomes +-inf (the rate check rejects it); NaN stays NaN.
 float as_rate(PyObject* o) {
-    const double d = PyFloat_Check(o) ? PyFloat_AS_DOUBLE(o) : as_double(o);
-    if (std::isnan(d)) return std::numeric_limits<float>::quiet_NaN();
-    constexpr double kEdge = 0x1.ffffffp+127;  // halfway from FLT_MAX to 2^128: rounds up
-    if (d >= kEdge) return std::numeric_limits<float>::infinity();
-    if (d <= -kEdge) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(d);
-}
-
-[[noreturn]] void wrong_ndim(int ndim) {
-    PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 1, got %d)",
-                 ndim);
-    throw_py();
+    return to_single(PyFloat_Check(o) ? PyFloat_AS_DOUBLE(o) : as_double(o));
 }
 
 // np.random.choice(a, size, replace=False) as int32 positions
@@ -158,7 +145,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     Ref int32_type = attr(np, "int32");
     Ref converted = own(PyObject_CallMethod(sizes_array.get(), "astype", "(O)", int32_type.get()));
     View<int32_t> sizes_view = take<int32_t>(converted.get());
-    if (sizes_view.ndim() != 1) wrong_ndim(sizes_view.ndim());
+    if (sizes_view.ndim() != 1) ndim_error(1, sizes_view.ndim());
     // the sizes are read once, here: later Python code cannot change them
     const int64_t known = sizes_view.dim(0);
     Buffer<int64_t> sizes = table<int64_t>(static_cast<size_t>(known), "the sizes");
@@ -190,7 +177,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
             Ref order = own(PyObject_CallFunctionObjArgs(argsort.get(), negated.get(), nullptr));
             Ref as32 = own(PyObject_CallMethod(order.get(), "astype", "(O)", int32_type.get()));
             View<int32_t> r = take<int32_t>(as32.get());
-            if (r.ndim() != 1) wrong_ndim(r.ndim());
+            if (r.ndim() != 1) ndim_error(1, r.ndim());
             rank.push_back(std::move(r));
         }
     }

@@ -9,7 +9,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(nichechoose, ORV_TEXT_PARALLEL);
-static const char* const msg_maxormins = ORV_MSG(nichechoose, ORV_TEXT_REF_MAXORMINS);
+static const char* const msg_maxormins = ORV_MSG(nichechoose, ORV_TEXT_MAXORMINS);
 static const char* const msg_rows = ORV_MSG(nichechoose, ORV_TEXT_REF_ROWS);
 static const char* const msg_count =
     ORV_MSG(nichechoose, "The number of individuals which are in and below the critical level "
@@ -24,7 +24,7 @@ namespace {
 View<bool> level_mask(PyObject* levels, PyObject* criLevel, int op) {
     Ref cmp = own(PyObject_RichCompare(levels, criLevel, op));
     View<bool> mask = take<bool>(cmp.get());
-    if (mask.ndim() != 1) reference::wrong_dimensions(1, mask.ndim());
+    if (mask.ndim() != 1) ndim_error(1, mask.ndim());
     return mask;
 }
 
@@ -135,7 +135,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
         Ref x = own(PyObject_CallMethod(linalg.get(), "solve", "OO", tmp.get(), ones.get()));
         Ref flat = own(PyObject_CallMethod(x.get(), "reshape", "n", M));
         a = reference::typed(flat.get(), 1, "a", false);
-        if (a.dim(0) != M) reference::wrong_dimensions(1, 0);
+        if (a.dim(0) != M) ndim_error(1, 0);
     }
     cand = Cand.data();
     matcore::m_mul_row(cand, a.data(), cand, N, M, mode);
@@ -147,7 +147,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     if (!PyArray_ISWRITEABLE(CM.arr()))
         fail_as(PyExc_ValueError, "buffer source array is read-only");
     if (!CM.has({N, NZ})) fail(msg_cosines);
-    if (!Cand.has({N, M})) reference::wrong_dimensions(2, Cand.ndim());
+    if (!Cand.has({N, M})) ndim_error(2, Cand.ndim());
     cand = Cand.data();
     double* cm = CM.data();
     nichechoose_k::do_one_minus_cos_square(cm, N, NZ, mode);
@@ -220,7 +220,7 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
     const int cri = orv::native_int(criLevel);
     const int need = orv::native_int(needNum);
     if (refPoint != Py_None) reference::require_ndarray(refPoint, "refPoint");
-    if (!X.has({kAny, kAny})) reference::wrong_dimensions(2, X.ndim());
+    if (!X.has({kAny, kAny})) ndim_error(2, X.ndim());
     return select(module, X, levels, cri, need, refPoint, Parallel);
 }
 

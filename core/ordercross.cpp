@@ -7,7 +7,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(ordercross, ORV_TEXT_PARALLEL);
-static const char* const msg_ndim = ORV_MSG(ordercross, ORV_TEXT_NDIM);
+static const char* const msg_ndim = ORV_MSG(ordercross, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_Chromosome = ORV_MSG(ordercross, ORV_TEXT_CHROMOSOME);
 static const char* const msg_Half_N = ORV_MSG(ordercross, ORV_TEXT_HALF_N);
 static const char* const msg_XOVR = ORV_MSG(ordercross, ORV_TEXT_XOVR);
@@ -21,7 +21,7 @@ static PyObject* ordercross(PyObject* args, PyObject* kwargs) {
           &params4);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const permcross::Shape shape = permcross::shape(OldChrom, msg_ndim);
+    const Shape2Int shape = shape2_int(OldChrom, msg_ndim);
     const Ref held = hold_objects(Ref::borrow(OldChrom));
     const permcross::Bounds b = permcross::bounds(held.get());
     View<int32_t> working = take<int32_t>(held.get(), {kAny, kAny}, msg_ndim);
@@ -33,7 +33,7 @@ static PyObject* ordercross(PyObject* args, PyObject* kwargs) {
         if (check == 0) fail(msg_Chromosome);
     }
     const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
-    if (shape.Nind < 2 || (shape.Lind < 2 && !half.global && !half.half))
+    if (shape.rows < 2 || (shape.cols < 2 && !half.global && !half.half))
         return working.release();
     const double pc = permcross::rate(XOVR, msg_XOVR, false);  // NaN passes: no pair crosses
     const uint32_t randDelta = draw_randDelta();

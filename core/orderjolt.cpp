@@ -19,10 +19,9 @@ static const char* const msg_MutN =
 static const char* const msg_Lind =
     ORV_MSG(orderjolt, "Lind must be or smaller than Ub - Lb + 1 for permutation, see the help. "
         "(编码长度Lind必须小于Ub - Lb + 1，详见help。)");
-static const char* const msg_Chromosome =
-    ORV_MSG(orderjolt, "Chromosome error. (染色体不满足排列编码规则。)");
+static const char* const msg_Chromosome = ORV_MSG(orderjolt, ORV_TEXT_CHROMOSOME);
 static const char* const msg_Pm_type = ORV_MSG(orderjolt, ORV_TEXT_PM_NUMBER);
-static const char* const msg_Pm_range = ORV_MSG(orderjolt, ORV_TEXT_PM_RANGE);
+static const char* const msg_Pm_range = ORV_MSG(orderjolt, ORV_TEXT_PM_VALUE);
 
 namespace {
 
@@ -62,15 +61,15 @@ static PyObject* orderjolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:orderjolt", names, &Encoding, &OldChrom, &FieldDR, &Pm, &MutN,
           &Parallel, &params6, &params7);
 
-    // 1, 2: Encoding, then Parallel
+    // Encoding, then Parallel
     if (mutation::differs(Encoding, "P")) fail(msg_Encoding);
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
 
-    // 3: the shape
+    // the shape
     const Shape2 shape = measure(OldChrom, msg_OldChrom);
     const npy_intp Lind = shape.cols;
 
-    // 4, 5: MutN (omitted: 1), at most Lind
+    // MutN (omitted: 1), at most Lind
     int64_t mutN = 1;
     if (MutN) {
         if (!is_positive_int(MutN)) fail(msg_MutN);
@@ -78,12 +77,12 @@ static PyObject* orderjolt(PyObject* args, PyObject* kwargs) {
     }
     mutN = std::min<int64_t>(mutN, Lind);
 
-    // 6, 7: the bounds from FieldDR's first column, wide enough for Lind distinct values
+    // the bounds from FieldDR's first column, wide enough for Lind distinct values
     const int32_t Lb = bound(FieldDR, 0);
     const int32_t Ub = bound(FieldDR, 1);
     if (check_permutation::var_num(Lb, Ub) < Lind) fail(msg_Lind);
 
-    // 8, 9: the C-contiguous int32 population; every gene in [Lb, Ub], no value twice in a row
+    // the C-contiguous int32 population; every gene in [Lb, Ub], no value twice in a row
     const View<int32_t> working = take<int32_t>(OldChrom);
     if (working.ndim() < 2) fail(msg_OldChrom);
     const npy_intp N = working.dim(0), L = working.dim(1);
@@ -99,24 +98,23 @@ static PyObject* orderjolt(PyObject* args, PyObject* kwargs) {
         if (check == 0) fail(msg_Chromosome);
     }
 
-    // 10, 11: Pm (None: 1 / Lind)
+    // Pm (None: 1 / Lind)
     double pm;
     if (Pm == Py_None) {
-        if (Lind == 0) fail_as(PyExc_ZeroDivisionError, "float division");
-        pm = 1.0 / static_cast<double>(Lind);
+        pm = mutation::one_per_gene(Lind);
     } else {
         pm = rearrange::probability(Pm, 1.0, msg_Pm_type, msg_Pm_range);
     }
 
-    // 12: the seed
+    // the seed
     const uint32_t randDelta = draw_randDelta();
 
-    // 13: the result, a copy of the population as it is now, by NumPy (which refuses a
+    // the result, a copy of the population as it is now, by NumPy (which refuses a
     // population of more than two dimensions here)
     View<int32_t> NewChrom = result<int32_t>({N, L});
     check_status(PyArray_CopyInto(NewChrom.arr(), working.arr()));
 
-    // 14: the replacements, in place
+    // the replacements, in place
     Status status;
     std::atomic<int> outside{0};
     orderjolt_k::_orderjolt(NewChrom.data(), N, L, Lb, Ub, std::min<int64_t>(mutN, L), pm,

@@ -51,7 +51,7 @@ static PyObject* penaltyweigh(PyObject* args, PyObject* kwargs) {
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     // the kernels take Theta in single precision
-    const float theta_single = penaltyweigh_k::to_single(theta(Theta));
+    const float theta_single = to_single(theta(Theta));
     const View<double> X = weigh::objectives(ObjV, msg_ObjV);
     const View<double> W = weigh::weight_rows(weights, X, msg_weights, msg_disagree);
     const View<int32_t> mm = weigh::directions(maxormins, X, msg_maxormins);

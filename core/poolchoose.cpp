@@ -8,12 +8,10 @@ using namespace orv;
 
 static const char* const msg_FitnVs =
     ORV_MSG(poolchoose, "FitnVs must be a list. (输入参数FitnVs的类型必须为list。)");
-static const char* const msg_NSel =
-    ORV_MSG(poolchoose, "NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)");
+static const char* const msg_NSel = ORV_MSG(poolchoose, ORV_TEXT_NSEL_POSITIVE);
 static const char* const msg_MSel =
     ORV_MSG(poolchoose, "MSel must be bigger than 0. (输入参数MSel必须不小于0。)");
-static const char* const msg_Separate =
-    ORV_MSG(poolchoose, "Separate must be True or False. (输入参数Separate必须是True或False。)");
+static const char* const msg_Separate = ORV_MSG(poolchoose, ORV_TEXT_SEPARATE);
 
 namespace {
 

@@ -47,8 +47,9 @@ bool mask_fits(PyObject* Mask, npy_intp Nind) {
     Ref np = numpy();
     Ref c = own(PyObject_CallMethod(np.get(), "full", "(nd)", Nind, std::nan("")));
     Ref X = own(PyObject_CallMethod(np.get(), "roots", "(O)", c.get()));
+    // X is empty: taking its first root raises the host's IndexError
     own(PySequence_GetItem(X.get(), 0));
-    fail_as(PyExc_IndexError, "no root to take");  // not reached: X is empty
+    throw_py();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(rayblend, ORV_TEXT_PARALLEL_SPACED);
-static const char* const msg_matrix = ORV_MSG(rayblend, ORV_TEXT_MATRIX);
+static const char* const msg_matrix = ORV_MSG(rayblend, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_RecOpt = ORV_MSG(rayblend, ORV_TEXT_RECOPT);
 static const char* const msg_Half_N = ORV_MSG(rayblend, ORV_TEXT_HALF_N);
 static const char* const msg_Alpha_value = ORV_MSG(rayblend, ORV_TEXT_ALPHA_VALUE(rayblend));
@@ -29,8 +29,8 @@ static PyObject* rayblend(PyObject* args, PyObject* kwargs) {
           &Parallel);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const blend::Extents e = blend::extents(OldChrom, msg_matrix);
-    if (e.Nind == 1) return own(PyObject_CallMethod(OldChrom, "copy", nullptr)).release();
+    const Shape2Int e = shape2_int(OldChrom, msg_matrix);
+    if (e.rows == 1) return own(PyObject_CallMethod(OldChrom, "copy", nullptr)).release();
     const Ref recOpt = blend::rate(RecOpt, msg_RecOpt);
     const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
 
@@ -46,8 +46,8 @@ static PyObject* rayblend(PyObject* args, PyObject* kwargs) {
         type = Factor::scalar;
     } else if (PyArray_Check(Alpha)) {
         auto* a = reinterpret_cast<PyArrayObject*>(Alpha);
-        if (PyArray_NDIM(a) != 1 || PyArray_DIM(a, 0) != e.Nind) fail(msg_Alpha);
-        alpha = take<double>(Alpha, {e.Nind}, msg_Alpha);
+        if (PyArray_NDIM(a) != 1 || PyArray_DIM(a, 0) != e.rows) fail(msg_Alpha);
+        alpha = take<double>(Alpha, {e.rows}, msg_Alpha);
         if (rayblend_k::checkA(alpha.data(), alpha.dim(0))) fail(msg_Alpha_elements);
         type = Factor::array;
     } else {

@@ -8,8 +8,7 @@ static const char* const msg_Parallel = ORV_MSG(selecting, ORV_TEXT_PARALLEL);
 static const char* const msg_FitnV_int = ORV_MSG(selecting, ORV_TEXT_FITNV_INT);
 static const char* const msg_FitnV_shape = ORV_MSG(selecting, ORV_TEXT_FITNV_SHAPE);
 static const char* const msg_FitnV_type = ORV_MSG(selecting, ORV_TEXT_FITNV_TYPE);
-static const char* const msg_NSel =
-    ORV_MSG(selecting, "NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)");
+static const char* const msg_NSel = ORV_MSG(selecting, ORV_TEXT_NSEL_POSITIVE);
 
 static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
                                                     msg_FitnV_type};

@@ -22,7 +22,7 @@ static const rearrange::LengthMessages msgs_MoveLen = {
         "的整数。)"),
     ORV_MSG(shovejolt, "MoveLen illegal. (输入参数MoveLen不合法，详见help(shovejolt)帮助文档。)")};
 static const char* const msg_Pm_type = ORV_MSG(shovejolt, ORV_TEXT_PM_NUMBER);
-static const char* const msg_Pm_range = ORV_MSG(shovejolt, ORV_TEXT_PM_RANGE);
+static const char* const msg_Pm_range = ORV_MSG(shovejolt, ORV_TEXT_PM_VALUE);
 static const char* const msg_Pr_type =
     ORV_MSG(shovejolt, "The type of Pr must be int or float. (逆转概率Pr必须是float或int类型。)");
 static const char* const msg_Pr_range =
@@ -36,26 +36,26 @@ static PyObject* shovejolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:shovejolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &MoveLen, &Pr, &Parallel, &params7);
 
-    // 1, 2: Parallel, Encoding
+    // Parallel, Encoding
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const rearrange::Enc enc = rearrange::encoding(Encoding, msg_Encoding);
 
-    // 3: the shape; fewer than two genes: the caller's object itself
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the shape; fewer than two genes: the caller's object itself
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     if (shape.cols < 2) return Py_NewRef(OldChrom);
 
-    // 4: the decoding matrix, unless "BG"
+    // the decoding matrix, unless "BG"
     if (enc != rearrange::Enc::BG) rearrange::field_shape(FieldDR, shape.cols, msgs_FieldDR);
 
-    // 5: the length rule; 6, 7: Pm, Pr (omitted: the int 0)
+    // the length rule; Pm, Pr (omitted: the int 0)
     const rearrange::Length len = rearrange::length(MoveLen, shape.cols, 1, true, msgs_MoveLen);
     const double pm = rearrange::probability(Pm, 1.0, msg_Pm_type, msg_Pm_range);
     const double pr = Pr ? rearrange::probability(Pr, 0.0, msg_Pr_type, msg_Pr_range) : 0.0;
 
-    // 8: the seed
+    // the seed
     const uint32_t randDelta = draw_randDelta();
 
-    // 9-11: the working arrays (the population last), checked again on the views; lengths
+    // the working arrays (the population last), checked again on the views; lengths
     // capped at Lind - 1
     if (enc == rearrange::Enc::RI) {
         rearrange::Bounds b = rearrange::bounds(FieldDR);

@@ -6,7 +6,7 @@
 using namespace orv;
 
 static const char* const msg_Parallel = ORV_MSG(spreadblend, ORV_TEXT_PARALLEL_SPACED);
-static const char* const msg_matrix = ORV_MSG(spreadblend, ORV_TEXT_MATRIX);
+static const char* const msg_matrix = ORV_MSG(spreadblend, ORV_TEXT_OLDCHROM_2D);
 static const char* const msg_XOVR = ORV_MSG(spreadblend, ORV_TEXT_XOVR);
 static const char* const msg_Half_N = ORV_MSG(spreadblend, ORV_TEXT_HALF_N);
 static const char* const msg_n_value =
@@ -32,23 +32,23 @@ static PyObject* spreadblend(PyObject* args, PyObject* kwargs) {
           &Parallel);
 
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const blend::Extents e = blend::extents(OldChrom, msg_matrix);
-    if (e.Nind == 1) return own(PyObject_CallMethod(OldChrom, "copy", nullptr)).release();
+    const Shape2Int e = shape2_int(OldChrom, msg_matrix);
+    if (e.rows == 1) return own(PyObject_CallMethod(OldChrom, "copy", nullptr)).release();
     const Ref xovr = blend::rate(XOVR, msg_XOVR);
     const pairing::HalfN half = pairing::half_n(Half_N, msg_Half_N);
 
     // eta: the distribution index n of every gene, as Lind float64 entries
     View<double> eta;
     if (n == Py_None) {
-        eta = blend::vector(e.Lind, 20.0);
+        eta = blend::vector(e.cols, 20.0);
     } else if (PyFloat_Check(n) || PyLong_Check(n)) {
         if (compare_int(n, 0, Py_LT)) fail(msg_n_value);
-        eta = blend::vector(e.Lind, host_float(n));
+        eta = blend::vector(e.cols, host_float(n));
     } else if (PyArray_Check(n)) {
         auto* a = reinterpret_cast<PyArrayObject*>(n);
         if (PyArray_NDIM(a) != 1) fail(msg_n_vector);
-        if (PyArray_DIM(a, 0) != e.Lind) fail(msg_n_length);
-        eta = take<double>(n, {e.Lind}, msg_n_length);
+        if (PyArray_DIM(a, 0) != e.cols) fail(msg_n_length);
+        eta = take<double>(n, {e.cols}, msg_n_length);
         if (spreadblend_k::_checkD(eta.data(), eta.dim(0))) fail(msg_n_elements);
     } else {
         fail(msg_n_type);

@@ -11,8 +11,7 @@ static const char* const msg_Parallel = ORV_MSG(tradejolt, ORV_TEXT_PARALLEL_SPA
 static const char* const msg_Encoding =
     ORV_MSG(tradejolt, "Encoding must be RI, BG or P. (染色体编码必须是RI, BG 或P。)");
 static const char* const msg_OldChrom = ORV_MSG(tradejolt, ORV_TEXT_OLDCHROM_2D);
-static const char* const msg_FieldDR =
-    ORV_MSG(tradejolt, "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)");
+static const char* const msg_FieldDR = ORV_MSG(tradejolt, ORV_TEXT_FIELDDR_NDARRAY);
 static const char* const msg_FieldDR_rows =
     ORV_MSG(tradejolt, "FieldDR must be a matrix with 3 rows. (区域描述器必须有3行。)");
 static const char* const msg_FieldDR_cols =
@@ -27,15 +26,15 @@ static PyObject* tradejolt(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OOO|OOOOO:tradejolt", names, &Encoding, &OldChrom, &FieldDR, &Pm,
           &Parallel, &params5, &params6, &params7);
 
-    // 1, 2: Parallel, Encoding
+    // Parallel, Encoding
     const Mode mode = parallel_mode(Parallel, msg_Parallel);
     const rearrange::Enc enc = rearrange::encoding(Encoding, msg_Encoding);
 
-    // 3, 4: the shape; fewer than two genes: the caller's object itself
-    const Shape2 shape = mutation::population(OldChrom, msg_OldChrom);
+    // the shape; fewer than two genes: the caller's object itself
+    const Shape2Int shape = shape2_int(OldChrom, msg_OldChrom);
     if (shape.cols < 2) return Py_NewRef(OldChrom);
 
-    // 5: the decoding matrix, unless "BG": its first two extents, each read on its own
+    // the decoding matrix, unless "BG": its first two extents, each read on its own
     if (enc != rearrange::Enc::BG) {
         if (!PyArray_Check(FieldDR)) fail(msg_FieldDR);
         const int rows = shape_at_int(FieldDR, 0);
@@ -44,17 +43,17 @@ static PyObject* tradejolt(PyObject* args, PyObject* kwargs) {
         if (cols != shape.cols) fail(msg_FieldDR_cols);
     }
 
-    // 6: Pm through float(), no type or range test (1 or more mutates every row, NaN none)
+    // Pm through float(), no type or range test (1 or more mutates every row, NaN none)
     double pm = 1.0;
     if (Pm != Py_None) {
         Ref f = own(PyNumber_Float(Pm));
         pm = as_double(f.get());
     }
 
-    // 7: the seed
+    // the seed
     const uint32_t randDelta = draw_randDelta();
 
-    // 8-10: the working arrays (the population last), checked again on the views
+    // the working arrays (the population last), checked again on the views
     if (enc == rearrange::Enc::RI) {
         rearrange::Bounds b = rearrange::bounds(FieldDR);
         View<double> Chrom = take<double>(OldChrom);

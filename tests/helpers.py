@@ -5,6 +5,7 @@ sanitizer stage's skip rule, and the header probe compiler. The fixtures are in 
 Test files import what they use: `from helpers import ...`."""
 import ctypes
 import inspect
+import math
 import os
 import pathlib
 import re
@@ -99,6 +100,35 @@ def outcome(fn, *args):
     except Exception as e:  # noqa: BLE001 - compared as a whole
         return ("raised", type(e), str(e))
     return ("returned", got.dtype, got.tolist())
+
+
+# ---------------------------------------------------------------- models of shared routines
+
+def round_half_away(v):
+    """v rounded to a whole number with halves away from zero, as a float that keeps v's sign
+    (-0.3 gives -0.0); infinities and NaN are their own rounding."""
+    if not math.isfinite(v):
+        return v
+    t = math.trunc(v)
+    f = v - t
+    return math.copysign(float(t + (f >= 0.5) - (f <= -0.5)), v)
+
+
+def repair(x, lb, ub, span, code, rand):
+    """A gene x outside [lb, ub] mended by FixType `code`: 1 set to the bound it passed, 2 moved
+    in from the other bound by its distance beyond (mod span), 3 reflected back from the bound
+    it passed, 4 drawn anew as lb + rand() * span / 2^31; inside, it stays."""
+    if code == 1:
+        return lb if x < lb else ub if ub < x else x
+    if code == 2:
+        return lb + math.fmod(x - ub, span) if x > ub else \
+            ub - math.fmod(lb - x, span) if x < lb else x
+    if code == 3:
+        return ub - math.fmod(x - ub, span) if x > ub else \
+            lb + math.fmod(lb - x, span) if x < lb else x
+    if code == 4 and (x > ub or x < lb):
+        return lb + rand() * span * CRand.SCALE
+    return x
 
 
 # ---------------------------------------------------------------- arrays

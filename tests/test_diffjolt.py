@@ -9,7 +9,7 @@ import pytest
 from orvalin.core.diffjolt import diffjolt
 
 from helpers import (CRand, delta_for, error_message, header_probe, not_arrays, outcome,
-                      raises_message)
+                     raises_message, repair, round_half_away)
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
@@ -62,28 +62,6 @@ MSG = {n: error_message("diffjolt", text) for n, text in {
 
 
 # ---------------------------------------------------------------- the reference computation
-
-def round_half_away(v):
-    if not math.isfinite(v):
-        return v
-    t = math.trunc(v)
-    f = v - t
-    return math.copysign(float(t + (f >= 0.5) - (f <= -0.5)), v)
-
-
-def repair(x, lb, ub, span, code, rand):
-    if code == 1:
-        return lb if x < lb else ub if ub < x else x
-    if code == 2:
-        return lb + math.fmod(x - ub, span) if x > ub else \
-            ub - math.fmod(lb - x, span) if x < lb else x
-    if code == 3:
-        return ub - math.fmod(x - ub, span) if x > ub else \
-            lb + math.fmod(lb - x, span) if x < lb else x
-    if code == 4 and (x > ub or x < lb):
-        return lb + rand() * span * SCALE
-    return x
-
 
 class Pool:
     """The draw without replacement over a swap map, with its refill."""
@@ -675,8 +653,9 @@ NOT_ARRAYS = not_arrays(population(5), population(5).astype(np.float32))
 @pytest.mark.parametrize("case", list(NOT_ARRAYS))
 @pytest.mark.parametrize("Mask_N", [None, np.ones((5, 5), bool)], ids=["rows", "mask"])
 def test_population_that_is_not_an_ndarray(case, Mask_N):
-    # step 11 reads its flags and dtype (calling ascontiguousarray and astype where they say
-    # so), before randDelta is drawn; a memoryview or a bare shape fails at the flags
+    # the working population is read by its flags and dtype (calling ascontiguousarray and
+    # astype where they say so), before randDelta is drawn; a memoryview or a bare shape fails
+    # at the flags
     obj, (what, *rest) = NOT_ARRAYS[case]
     if what == "raises":
         raises_message(call(OldChrom=obj, Mask_N=Mask_N), kind=rest[0], message=rest[1])

@@ -11,8 +11,8 @@ from orvalin.core.breedjolt import breedjolt
 from orvalin.core.curvejolt import curvejolt
 from orvalin.core.flatjolt import flatjolt
 
-from helpers import (SCRIPTED_RAND, CRand, error_message, not_arrays, outcome,
-                     raises_message)
+from helpers import (CRand, SCRIPTED_RAND, error_message, not_arrays, outcome, raises_message,
+                     repair, round_half_away)
 
 SCALE = 2.0 ** -31
 NAN = float("nan")
@@ -22,28 +22,6 @@ FUNCS = {"flatjolt": flatjolt, "breedjolt": breedjolt, "belljolt": belljolt,
 
 
 # ---------------------------------------------------------------- the reference computation
-
-def round_half_away(v):
-    if not math.isfinite(v):
-        return v
-    t = math.trunc(v)
-    f = v - t
-    return math.copysign(float(t + (f >= 0.5) - (f <= -0.5)), v)
-
-
-def repair(x, lb, ub, span, code, rand):
-    if code == 1:
-        return lb if x < lb else ub if ub < x else x
-    if code == 2:
-        return lb + math.fmod(x - ub, span) if x > ub else \
-            ub - math.fmod(lb - x, span) if x < lb else x
-    if code == 3:
-        return ub - math.fmod(x - ub, span) if x > ub else \
-            lb + math.fmod(lb - x, span) if x < lb else x
-    if code == 4 and (x > ub or x < lb):
-        return lb + rand() * span * SCALE
-    return x
-
 
 class Normal:
     """The two-phase normal deviates over a generator (a first draw of 0 stands for 2^-32)."""
@@ -486,6 +464,15 @@ def test_empty_populations(name):
     assert out.shape == (4, 0) and out.dtype == np.int32
     with pytest.raises(ZeroDivisionError):
         fn("RI", np.zeros((4, 0)), np.zeros((3, 0)))
+
+
+@pytest.mark.parametrize("name", FUNCS)
+@pytest.mark.parametrize("Pm", [(), (None,)], ids=["omitted", "None"])
+def test_default_pm_without_genes_is_float_division(name, Pm):
+    # the default Pm is 1 / Lind: no genes give the host's ZeroDivisionError in the words
+    # bitjolt and orderjolt use
+    raises_message(FUNCS[name], "RI", np.zeros((4, 0)), np.zeros((3, 0)), *Pm,
+                   kind=ZeroDivisionError, message="float division")
 
 
 OWN_ARRAYS = {"flatjolt": (np.arange(6.0), True), "breedjolt": (np.full(6, 0.5), np.full(6, 3)),

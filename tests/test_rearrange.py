@@ -13,21 +13,13 @@ from orvalin.core.orderjolt import orderjolt
 from orvalin.core.shovejolt import shovejolt
 from orvalin.core.tradejolt import tradejolt
 
-from helpers import SCRIPTED_RAND, error_message, raises_message
+from helpers import SCRIPTED_RAND, error_message, raises_message, round_half_away
 
 SCALE = 2.0 ** -31
 WIDEN = 0.499999
 
 
 # ---------------------------------------------------------------- the models
-
-def round_half_away(v):
-    if not math.isfinite(v):
-        return v
-    t = math.trunc(v)
-    f = v - t
-    return math.copysign(float(t + (f >= 0.5) - (f <= -0.5)), v)
-
 
 class Repair:
     """The random repair of real/integer genes, column by column."""

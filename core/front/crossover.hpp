@@ -12,9 +12,6 @@
 
 #include <algorithm>
 
-#define ORV_TEXT_XOVR "XOVR must be in [0,1]. (交叉概率XOVR必须在[0, 1]之间。)"
-#define ORV_TEXT_RECOPT "RecOpt must be in [0,1]. (重组概率RecOpt必须在[0, 1]之间。)"
-#define ORV_TEXT_HALF_N "Half_N error. (传入参数Half_N有误，详见API文档。)"
 #define ORV_TEXT_CHROMS_EMPTY \
     "There must be one or more Chroms in OldChroms list. (OldChroms所包含的染色体矩阵个数不能为0。)"
 #define ORV_TEXT_GENEID_SHORT                                                 \
@@ -114,11 +111,7 @@ inline orv::View<int32_t> labels(PyObject* GeneID) {
     // what reading its flags would raise for an object that is not an array
     if (!PyArray_Check(GeneID)) orv::own(PyObject_GetAttrString(GeneID, "flags"));
     const int nd = PyArray_Check(GeneID) ? PyArray_NDIM(reinterpret_cast<PyArrayObject*>(GeneID)) : 1;
-    if (nd != 1) {
-        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 1, got %d)",
-                     nd);
-        orv::throw_py();
-    }
+    if (nd != 1) orv::ndim_error(1, nd);
     return orv::take_copy<int32_t>(GeneID, {orv::kAny}, "GeneID must be a 1-D array");
 }
 
@@ -140,9 +133,9 @@ inline Genes genes_of(PyObject* population) {
     return Genes::other;
 }
 
-// A5: the labels, then the working population as it is now (float64 read in place, int32 in
-// place or converted from int64), the result of the rows the mode gives and the kernel for
-// the mode and whether GeneID is given.
+// The crossing of a population matrix: the labels, then the working population as it is now
+// (float64 read in place, int32 in place or converted from int64), the result of the rows the
+// mode gives and the kernel for the mode and whether GeneID is given.
 template <class T>
 inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
                              PyObject* population, const pairing::HalfN& p, PyObject* GeneID, double pc,
@@ -151,7 +144,8 @@ inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
     if (GeneID != Py_None) geneId = labels(GeneID);
     const orv::View<T> Chrom = orv::take_array<T>(population, {orv::kAny, orv::kAny}, m.msg_dims);
     const int64_t Nind = orv::c_int(Chrom.dim(0)), Lind = orv::c_int(Chrom.dim(1));
-    // one row left by the caller's code while the labels were converted: copied, as A2 does
+    // one row left by the caller's code while the labels were converted: copied, as array_mode
+    // copies a population of one row
     if (Nind == 1) return PyArray_NewCopy(Chrom.arr(), NPY_CORDER);
     if (geneId && geneId.dim(0) < Lind) orv::fail(m.msg_GeneID);
     orv::View<T> NewChrom = orv::result<T>({pairing::rows(p, Nind), Lind});
@@ -175,10 +169,10 @@ inline PyObject* cross_array(const Member& m, const crossframe::KernelSet<T>& k,
     return NewChrom.release();
 }
 
-// A1 .. A5: one population matrix.
+// Array mode: one population matrix.
 inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const pairing::HalfN& p,
                             PyObject* GeneID, double pc, uint32_t randDelta, orv::Mode mode) {
-    // A1: Nind and Lind, the first two entries of its shape (the host's errors for fewer);
+    // Nind and Lind, the first two entries of its shape (the host's errors for fewer);
     // more than two dimensions are refused
     const orv::Ref shape = orv::shape_of(OldChrom);
     const int64_t Nind = [&] {
@@ -195,11 +189,11 @@ inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const pairing::
     const Py_ssize_t nd = PyObject_Length(shape.get());
     if (nd < 0) orv::throw_py();
     if (nd > 2) orv::fail(m.msg_dims);
-    // A2: one row, a copy of the population itself
+    // one row: a copy of the population itself
     if (Nind == 1) return PyObject_CallMethod(OldChrom, "copy", nullptr);
-    // A3: C-contiguous by its flags
+    // C-contiguous by its flags
     orv::Ref population = orv::contiguous(orv::Ref::borrow(OldChrom));
-    // A4: float64 and int32 crossed as they are, int64 as int32; any other element type gives
+    // the element type: float64 and int32 crossed as they are, int64 as int32; any other gives
     // None (an ndarray is converted by the kernel's take, anything else by its own astype)
     switch (genes_of(population.get())) {
         case Genes::float64:
@@ -220,23 +214,24 @@ inline PyObject* array_mode(const Member& m, PyObject* OldChrom, const pairing::
     Py_RETURN_NONE;
 }
 
-// L1 .. L6: a list of chromosome matrices, one row per individual in each.
+// List mode: a list of chromosome matrices, one row per individual in each; the rows are
+// crossed as row numbers, then each matrix is indexed by the chosen numbers.
 inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const pairing::HalfN& p, double pc,
                            uint32_t randDelta, orv::Mode mode) {
-    // L1: at least one matrix
+    // at least one matrix
     const int64_t ChromNum = orv::c_int(PyList_GET_SIZE(OldChrom));
     if (ChromNum == 0) orv::fail(m.msg_list);
-    // L2: Nind from the first matrix only
+    // Nind from the first matrix only
     const orv::Ref first = orv::Ref::borrow(PyList_GET_ITEM(OldChrom, 0));
     const int64_t Nind = orv::shape_at_int(first.get(), 0);
-    // L3: one row, a new list of the caller's own matrices
+    // one row: a new list of the caller's own matrices
     if (Nind == 1) return PySequence_List(orv::list_items(OldChrom).get());
-    // L4: Indices, row r holding r in every column (no rows for a negative Nind)
+    // Indices, row r holding r in every column (no rows for a negative Nind)
     orv::View<int32_t> Indices = orv::result<int32_t>({std::max<int64_t>(Nind, 0), ChromNum});
     int32_t* idx = Indices.data();
     for (int64_t r = 0; r < Indices.dim(0); ++r)
         for (int64_t j = 0; j < ChromNum; ++j) idx[r * ChromNum + j] = static_cast<int32_t>(r);
-    // L5: the int32 kernel picks parent rows
+    // the int32 kernel picks parent rows
     orv::View<int32_t> NewChrom = orv::result<int32_t>({pairing::rows(p, Nind), ChromNum});
     const int64_t rows = NewChrom.dim(0), parents = Indices.dim(0);
     orv::Status status;
@@ -246,7 +241,7 @@ inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const pairing::H
         (p.half ? m.ints.half : m.ints.full)(idx, parents, ChromNum, NewChrom.data(), pc,
                                              randDelta, mode, status);
     orv::raise_if_failed(status);
-    // L6: matrix i of the list indexed by column i of the chosen rows
+    // matrix i of the list indexed by column i of the chosen rows
     const orv::Ref matrices = orv::snapshot(OldChrom);
     const orv::Ref NewChroms = orv::own(PyList_New(ChromNum));
     const int32_t* chosen = NewChrom.data();

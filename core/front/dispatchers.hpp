@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// a count of rows below 1
+#define ORV_TEXT_NSEL_POSITIVE "NSel must be bigger than 0. (待选择的个体数NSel必须不小于0。)"
+
 namespace dispatchers {
 
 // The ten selection operators, in the order the module body imports them.
@@ -120,11 +123,7 @@ inline void unpack2(PyObject* obj) {
     orv::Ref shape = orv::shape_of(obj);
     orv::Ref items = orv::snapshot(shape.get());
     const Py_ssize_t n = PyTuple_GET_SIZE(items.get());
-    if (n < 2) {
-        PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)", n);
-        orv::throw_py();
-    }
-    if (n > 2) orv::fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+    if (n != 2) orv::unpack_error(2, n);
 }
 
 // int(np.ceil(x)). A host int within 2^53 or a finite host float is rounded up here (NumPy's

@@ -13,8 +13,6 @@
 #include <algorithm>
 
 // Texts the fitness modules share, for ORV_MSG(<module>, <text>).
-#define ORV_TEXT_MAXORMINS \
-    "maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
 #define ORV_TEXT_CV_DIM \
     "CV must be a 2-D Numpy ndarray. (违反约束程度矩阵必须是一个2维的Numpy ndarray类型矩阵。)"
 #define ORV_TEXT_CV_ROWS \

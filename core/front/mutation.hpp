@@ -5,8 +5,8 @@
 //   differs(obj, s)            obj != s as the host compares (an Encoding string).
 //   fix_type(obj, msg)         FixType: None gives 1, else a host int from 1 to 4 (True is 1),
 //                              anything else msg.
-//   Shape2 population(obj, msg) OldChrom.shape[0] and [1] as C ints: more than two entries
-//                              fail with msg, fewer with the host's IndexError.
+//   one_per_gene(Lind)         1 / Lind, the default Pm; Lind 0: ZeroDivisionError "float
+//                              division".
 //   field_row<T>(FieldDR, r)   FieldDR[r, :] as a private C-contiguous array of T (the row is
 //                              held before it is converted).
 #pragma once
@@ -14,9 +14,10 @@
 
 #include <cstdint>
 
-#define ORV_TEXT_ENCODING_RI "Encoding must be RI. (染色体编码必须是实整数值编码。)"
-#define ORV_TEXT_FIXTYPE \
-    "FixType must be an integer that is 1, 2, 3 or 4. (传入参数FixType必须是1,2,3或4。)"
+#define ORV_TEXT_FIELDDR_NDARRAY \
+    "FieldDR must be an array. (区域描述器FieldDR必须是Numpy ndarray类型矩阵。)"
+#define ORV_TEXT_FIELDDR_CHROM_COLS \
+    "FieldDR and OldChrom disagree. (译码矩阵FieldDR的列数必须等于旧种群染色体矩阵的列数。)"
 
 // The usage paragraphs of Encoding ("RI" only), OldChrom, FieldDR and a per-gene Pm.
 #define ORV_DOC_MUT_RI_ARGS \
@@ -55,19 +56,11 @@ inline int32_t fix_type(PyObject* o, const char* msg) {
     return static_cast<int32_t>(v);
 }
 
-inline orv::Shape2 population(PyObject* OldChrom, const char* msg) {
-    orv::Ref shape = orv::shape_of(OldChrom);
-    const Py_ssize_t n = PyObject_Length(shape.get());
-    if (n < 0) orv::throw_py();
-    if (n > 2) orv::fail(msg);
-    npy_intp v[2];
-    for (Py_ssize_t i = 0; i < 2; ++i) {
-        orv::Ref item = orv::own(PySequence_GetItem(shape.get(), i));
-        v[i] = PyNumber_AsSsize_t(item.get(), PyExc_OverflowError);
-        if (v[i] == -1 && PyErr_Occurred()) orv::throw_py();
-        orv::c_int(v[i]);
-    }
-    return {v[0], v[1]};
+// 1 / Lind, the per-gene probability a Pm of None stands for; no genes is the host's
+// ZeroDivisionError "float division".
+inline double one_per_gene(int64_t Lind) {
+    if (Lind == 0) orv::fail_as(PyExc_ZeroDivisionError, "float division");
+    return 1.0 / static_cast<double>(Lind);
 }
 
 template <class T>
@@ -83,17 +76,15 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 // curvejolt).
 //
 //   ORV_PM_TEXTS(module)            the five texts of the per-gene Pm rule, as VectorTexts.
-//   pm_rule(Pm, Lind, texts)        Pm as Lind probabilities: None 1/Lind each (Lind 0: the
-//                                   host's ZeroDivisionError), a host int or float within
-//                                   [0, 1] copied, a 1-D array of Lind checked by _checkP.
+//   pm_rule(Pm, Lind, texts)        Pm as Lind probabilities: None 1/Lind each (one_per_gene),
+//                                   a host int or float within [0, 1] copied, a 1-D array of
+//                                   Lind checked by _checkP.
 //   per_gene(obj, Lind, none, range, texts)   the same rule for another per-gene parameter:
 //                                   None gives `none` each; Range::unit tests [0, 1],
 //                                   Range::nonnegative only the lower limit (_checkD).
 //   below(obj, v), above(obj, v)    obj < v, obj > v by the host's comparisons (NaN: false).
 //   any_below_zero(array)           numpy.any(array < 0) (an object array on a private copy).
 //   filled(n, v)                    a new float64 vector of n entries v.
-//   unpack_error(ndim)              the host's error of unpacking a shape of ndim entries into
-//                                   two, raised without reading the shape again.
 #include "_checkD.hpp"
 #include "_checkP.hpp"
 
@@ -176,15 +167,7 @@ inline orv::View<double> per_gene(PyObject* obj, int Lind, double none, Range ra
 }
 
 inline orv::View<double> pm_rule(PyObject* Pm, int Lind, const VectorTexts& t) {
-    if (Pm == Py_None && Lind == 0)
-        orv::fail_as(PyExc_ZeroDivisionError, "float division by zero");
-    return per_gene(Pm, Lind, Lind == 0 ? 0.0 : 1.0 / Lind, Range::unit, t);
-}
-
-[[noreturn]] inline void unpack_error(int ndim) {
-    if (ndim > 2) orv::fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
-    PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", ndim);
-    orv::throw_py();
+    return per_gene(Pm, Lind, Pm == Py_None ? one_per_gene(Lind) : 0.0, Range::unit, t);
 }
 
 }  // namespace mutation

@@ -2,8 +2,6 @@
 // file calls them in its own check order with its own messages.
 //
 //   ORV_TEXT_*              the texts of the shared checks, for ORV_MSG(<module>, ...).
-//   shape(obj, msg)         Nind, Lind = obj.shape[0], obj.shape[1] as C ints (the host's
-//                           errors for fewer than two entries); msg for more than two.
 //   bounds(obj)             int(numpy.min(obj)) and int(numpy.max(obj)) as C ints.
 //   half_n(obj, msg)        None/False: both children; True: the first child only; a host int
 //                           above 0: global mode with that many children; anything else: msg.
@@ -20,12 +18,6 @@
 #include <cmath>
 #include <cstdint>
 
-#define ORV_TEXT_NDIM                                   \
-    "OldChrom must be a matrix with 2 dimensions. " \
-    "(种群染色体矩阵OldChrom必须是二维的Numpy ndarray类型矩阵。)"
-#define ORV_TEXT_CHROMOSOME "Chromosome error. (染色体不满足排列编码规则。)"
-#define ORV_TEXT_HALF_N "Half_N error. (传入参数Half_N有误，详见API文档。)"
-#define ORV_TEXT_XOVR "XOVR must be in [0,1]. (交叉概率XOVR必须在[0, 1]之间。)"
 
 #define ORV_DOC_PERM_OLDCHROM                                                               \
     "    OldChrom : array - 排列编码的种群染色体矩阵(二维Numpy ndarray)，每一行对应一个个体，\n" \
@@ -43,25 +35,6 @@
     "    Review, 1999, 13(2): 129-170.\n"
 
 namespace permcross {
-
-struct Shape {
-    int Nind, Lind;
-};
-
-inline Shape shape(PyObject* OldChrom, const char* msg_ndim) {
-    orv::Ref s = orv::shape_of(OldChrom);
-    const Py_ssize_t n = PyObject_Length(s.get());
-    if (n < 0) orv::throw_py();
-    if (n > 2) orv::fail(msg_ndim);
-    int v[2];
-    for (Py_ssize_t i = 0; i < 2; ++i) {
-        orv::Ref item = orv::own(PySequence_GetItem(s.get(), i));
-        const Py_ssize_t e = PyNumber_AsSsize_t(item.get(), PyExc_OverflowError);
-        if (e == -1 && PyErr_Occurred()) orv::throw_py();
-        v[i] = orv::c_int(e);
-    }
-    return {v[0], v[1]};
-}
 
 // int(numpy.<fn>(obj)) as a C int.
 inline int32_t extreme(PyObject* obj, const char* fn) {

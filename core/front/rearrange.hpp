@@ -27,7 +27,6 @@
 #define ORV_TEXT_FIELDDR_COLS \
     "FieldDR and OldChrom disagree. (译码矩阵的列数必须等于种群的列数。)"
 #define ORV_TEXT_PM_NUMBER "The type of Pm must be int or float. (变异概率Pm必须是float或int类型。)"
-#define ORV_TEXT_PM_RANGE "Pm must be in [0, 1]. (变异概率Pm必须在[0, 1]之间。)"
 
 namespace rearrange {
 

@@ -24,8 +24,6 @@
 
 #include <initializer_list>
 
-#define ORV_TEXT_REF_MAXORMINS \
-    "maxormins and ObjV disagree. (输入参数maxormins和ObjV不匹配，详见help()帮助文档。)"
 #define ORV_TEXT_REF_ROWS "refPoint must have at least one row. (参考点矩阵refPoint至少要有一行。)"
 
 namespace reference {
@@ -62,12 +60,6 @@ inline const char* element_name(PyArrayObject* a) {
     }
 }
 
-[[noreturn]] inline void wrong_dimensions(int expected, int got) {
-    PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected %d, got %d)",
-                 expected, got);
-    orv::throw_py();
-}
-
 inline void require_ndarray(PyObject* obj, const char* name) {
     if (PyArray_Check(obj)) return;
     PyErr_Format(PyExc_TypeError, "Argument '%s' has incorrect type (expected numpy.ndarray, got %s)",
@@ -82,7 +74,7 @@ inline void require_ndarray(PyObject* obj, const char* name) {
 inline View<double> typed(PyObject* obj, int ndim, const char* name, bool c_order) {
     require_ndarray(obj, name);
     PyArrayObject* a = as_array(obj);
-    if (PyArray_NDIM(a) != ndim) wrong_dimensions(ndim, PyArray_NDIM(a));
+    if (PyArray_NDIM(a) != ndim) orv::ndim_error(ndim, PyArray_NDIM(a));
     if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a)) {
         PyErr_Format(PyExc_ValueError, "Buffer dtype mismatch, expected 'double' but got '%s'",
                      element_name(a));
@@ -135,13 +127,13 @@ inline View<double> minimisation_form(PyObject* ObjV, PyObject* maxormins, orv::
                                       const char* msg_maxormins) {
     View<double> X = as_float64(ObjV, "flags");
     if (maxormins == Py_None) {
-        if (X.ndim() != 2) wrong_dimensions(2, X.ndim());
+        if (X.ndim() != 2) orv::ndim_error(2, X.ndim());
         return X;
     }
     if (!PyArray_Check(maxormins) || PyArray_NDIM(as_array(maxormins)) != 1) fail(msg_maxormins);
     if (PyArray_DIM(as_array(maxormins), 0) != extent(X, 1)) fail(msg_maxormins);
     View<int32_t> mm = orv::take<int32_t>(maxormins, {kAny}, msg_maxormins);
-    if (X.ndim() != 2) wrong_dimensions(2, X.ndim());
+    if (X.ndim() != 2) orv::ndim_error(2, X.ndim());
     if (mm.dim(0) != X.dim(1)) fail(msg_maxormins);
     const npy_intp N = X.dim(0), M = X.dim(1);
     View<double> out = orv::result<double>({N, M});
@@ -159,7 +151,7 @@ inline View<double> helper_argument(PyObject* A) {
 
 inline void matrix(const View<double>& v) {
     extent(v, 1);
-    if (v.ndim() != 2) wrong_dimensions(2, v.ndim());
+    if (v.ndim() != 2) orv::ndim_error(2, v.ndim());
 }
 
 // The unit rows of A as a new array.

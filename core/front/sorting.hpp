@@ -70,11 +70,7 @@ inline Ref contiguous_float(PyObject* obj) {
 // dimensions, else the host's buffer error.
 inline View<double> matrix(PyObject* obj) {
     View<double> v = orv::take<double>(obj);
-    if (v.ndim() != 2) {
-        PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected 2, got %d)",
-                     v.ndim());
-        orv::throw_py();
-    }
+    if (v.ndim() != 2) orv::ndim_error(2, v.ndim());
     return v;
 }
 

@@ -24,6 +24,7 @@
 // read from the views (v.dim(k), v.size()), which always describe the buffer as it is.
 #pragma once
 #include "ref.hpp"
+#include "checks.hpp"
 #include "numeric.hpp"
 #include "numpy.hpp"
 
@@ -326,10 +327,7 @@ inline npy_intp shape_at(PyObject* obj, Py_ssize_t i) {
 // Entry i of `obj.shape` as a C int, for kernels that count in 32 bits; the host's
 // "value too large to convert to int" when it does not fit.
 inline int shape_at_int(PyObject* obj, Py_ssize_t i) {
-    const npy_intp v = shape_at(obj, i);
-    if (v > INT32_MAX || v < INT32_MIN)
-        fail_as(PyExc_OverflowError, "value too large to convert to int");
-    return static_cast<int>(v);
+    return c_int(shape_at(obj, i));
 }
 
 // len(obj.shape): the number of dimensions the object reports.
@@ -340,6 +338,23 @@ inline Py_ssize_t shape_len(PyObject* obj) {
     return n;
 }
 
+// The host's error of unpacking `got` items into `expected` names.
+[[noreturn]] inline void unpack_error(Py_ssize_t expected, Py_ssize_t got) {
+    if (got > expected)
+        PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zd)", expected);
+    else
+        PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)",
+                     expected, got);
+    throw_py();
+}
+
+// The host's error of a buffer read with `expected` dimensions that has `got`.
+[[noreturn]] inline void ndim_error(int expected, int got) {
+    PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected %d, got %d)",
+                 expected, got);
+    throw_py();
+}
+
 // `rows, cols = obj.shape`, with the host's unpacking errors.
 struct Shape2 {
     npy_intp rows, cols;
@@ -348,11 +363,7 @@ inline Shape2 shape2(PyObject* obj) {
     Ref shape = shape_of(obj);
     Ref seq = snapshot(shape.get());
     Py_ssize_t n = PyTuple_GET_SIZE(seq.get());
-    if (n < 2) {
-        PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)", n);
-        throw_py();
-    }
-    if (n > 2) fail_as(PyExc_ValueError, "too many values to unpack (expected 2)");
+    if (n != 2) unpack_error(2, n);
     npy_intp v[2];
     for (int i = 0; i < 2; ++i) {
         v[i] = PyNumber_AsSsize_t(PyTuple_GET_ITEM(seq.get(), i), PyExc_OverflowError);
@@ -366,6 +377,27 @@ inline Shape2 shape2(PyObject* obj) {
     PyErr_Format(PyExc_IndexError, "index %lld is out of bounds for axis 0 with size %lld",
                  static_cast<long long>(p), static_cast<long long>(n));
     throw_py();
+}
+
+// obj.shape[0] and obj.shape[1] from one read of the shape, each as a C int ("value too large
+// to convert to int" beyond): a shape of more than two entries fails with msg, one of fewer
+// with the host's IndexError.
+struct Shape2Int {
+    int rows, cols;
+};
+inline Shape2Int shape2_int(PyObject* obj, const char* msg) {
+    Ref shape = shape_of(obj);
+    const Py_ssize_t n = PyObject_Length(shape.get());
+    if (n < 0) throw_py();
+    if (n > 2) fail(msg);
+    int v[2];
+    for (Py_ssize_t i = 0; i < 2; ++i) {
+        Ref item = own(PySequence_GetItem(shape.get(), i));
+        const Py_ssize_t e = PyNumber_AsSsize_t(item.get(), PyExc_OverflowError);
+        if (e == -1 && PyErr_Occurred()) throw_py();
+        v[i] = c_int(e);
+    }
+    return {v[0], v[1]};
 }
 
 // The integer result switch: where no kind is 0, the float64 result is returned as an int32

@@ -46,13 +46,6 @@ inline double host_float(PyObject* o) {
     return PyFloat_AS_DOUBLE(f.get());
 }
 
-// A host int as a C long (OverflowError from the host when it does not fit).
-inline long as_long(PyObject* o) {
-    long v = PyLong_AsLong(o);
-    if (v == -1 && PyErr_Occurred()) throw_py();
-    return v;
-}
-
 // A host int as a C int; "value too large to convert to int" when it does not fit.
 inline int as_int(PyObject* o) {
     long v = PyLong_AsLong(o);

@@ -1,8 +1,10 @@
 // Constants and conversions every kernel shares. Python-free.
 #pragma once
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace orv {
 
@@ -16,6 +18,18 @@ constexpr double kRandScale = 1.0 / kRandRange;
 inline int32_t to_i32(double x) noexcept {
     if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(x);
+}
+
+// The single-precision value nearest to a double, rounding to nearest even: from FLT_MAX plus
+// half its last place (2^128 - 2^103) on an infinity, below that FLT_MAX (a plain conversion
+// of a value outside the float range is undefined); NaN stays NaN, its sign kept.
+inline float to_single(double x) noexcept {
+    constexpr double overflow = 0x1.ffffffp127;
+    if (x >= overflow) return std::numeric_limits<float>::infinity();
+    if (x <= -overflow) return -std::numeric_limits<float>::infinity();
+    if (x > FLT_MAX) return FLT_MAX;
+    if (x < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(x);
 }
 
 // Rounding half away from zero without the library call (std::round is one on the baseline
