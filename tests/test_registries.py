@@ -27,7 +27,7 @@ def runs(pairs):
 
 def readme_groups():
     """README.md's module table as runs of one family, in its order."""
-    rows = re.findall(r"^\| `(\w+)` \| .* \| ([^|]+?) \|$", (ROOT / "README.md").read_text(),
+    rows = re.findall(r"^\| \[?`(\w+)`(?:\]\([^)]*\))? \| .* \| ([^|]+?) \|$", (ROOT / "README.md").read_text(),
                       re.M)
     return runs([(family, module) for module, family in rows])
 
