@@ -213,7 +213,8 @@ def test_module_first_loaded_in_a_forked_child(fork):
 
 
 # Another library's GNU OpenMP team in the parent, the package imported only in the workers of a
-# fork pool; a spawn pool's workers have a run time of their own and keep their team.
+# fork pool; the workers of a spawn pool, and of a forkserver that loaded a module but opened no
+# team, have a run time of their own and keep their team.
 POOL = DIGEST + '''
 import ctypes
 import multiprocessing as mp
@@ -221,7 +222,6 @@ import sys
 
 import numpy as np
 
-ctypes.CDLL(sys.argv[1]).start_team()
 
 
 def work(seed):
@@ -234,8 +234,12 @@ def work(seed):
 
 
 if __name__ == "__main__":
-    for method in ["fork", "spawn"]:
-        with mp.get_context(method).Pool(2) as pool:
+    ctypes.CDLL(sys.argv[1]).start_team()  # in the parent only, not in a worker's main module
+    for method in ["fork", "spawn", "forkserver"]:
+        context = mp.get_context(method)
+        if method == "forkserver":
+            context.set_forkserver_preload(["orvalin.core.tour"])  # the server loads a module
+        with context.Pool(2) as pool:
             try:
                 got = pool.map_async(work, [4, 4]).get(timeout=30)
             except mp.TimeoutError:
@@ -273,6 +277,7 @@ def test_fork_pool_after_another_librarys_team(tmp_path):
     lines = out.stdout.decode().split("\n")
     assert out.returncode == 0, out.stderr.decode()[-3000:]
     # the picks of the parent's own parallel call in every worker: on the calling thread in the
-    # fork pool's, by a team of their own in the spawn pool's
-    assert lines[:2] == ["fork [True, True] [False, False]",
-                         "spawn [True, True] [True, True]"], lines
+    # fork pool's, by a team of their own in the spawn and forkserver pools'
+    assert lines[:3] == ["fork [True, True] [False, False]",
+                         "spawn [True, True] [True, True]",
+                         "forkserver [True, True] [True, True]"], lines

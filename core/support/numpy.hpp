@@ -91,14 +91,17 @@ inline void join_fork_marker() {
     Ref package(found);
     Ref capsule = own(PyObject_GetAttrString(package.get(), "_fork_marker"));
     if (capsule.get() == Py_None) {
-        capsule = own(PyCapsule_New(&forked_child, kForkMarker, nullptr));
+        capsule = own(PyCapsule_New(&own_fork_marker, kForkMarker, nullptr));
         check_status(PyObject_SetAttrString(package.get(), "_fork_marker", capsule.get()));
     }
-    void* marker = PyCapsule_GetPointer(capsule.get(), kForkMarker);
-    if (!marker) throw_py();
-    fork_marker.store(static_cast<std::atomic<bool>*>(marker), std::memory_order_release);
+    void* found_marker = PyCapsule_GetPointer(capsule.get(), kForkMarker);
+    if (!found_marker) throw_py();
+    ForkMarker& marker = *static_cast<ForkMarker*>(found_marker);
+    fork_marker.store(&marker, std::memory_order_release);
     Ref forked = own(PyObject_GetAttrString(package.get(), "_forked_child"));
-    if (truth(PyObject_IsTrue(forked.get()))) static_cast<std::atomic<bool>*>(marker)->store(true);
+    if (truth(PyObject_IsTrue(forked.get()))) marker.forked.store(true);
+    Ref fresh = own(PyObject_GetAttrString(package.get(), "_forkserver"));
+    if (truth(PyObject_IsTrue(fresh.get()))) marker.fresh.store(true);
 }
 
 }  // namespace detail
@@ -107,8 +110,9 @@ inline void join_fork_marker() {
 // own to the package as the capsule `_fork_marker` (None until then, __init__.py); every later
 // one reads that one, so that a module loaded only in a forked child sees the fork that the
 // first one's handler marked. Where the package found out, on its import or by its own fork
-// hook, that it runs in a forked child (`_forked_child`), the marker is set. Nothing to share
-// where the package is not imported.
+// hook, that it runs in a forked child (`_forked_child`), the marker is set; in a forkserver's
+// server (`_forkserver`) forks leave their children unmarked unless a team was opened there.
+// Nothing to share where the package is not imported.
 inline int join_fork_marker() {
     PyObject* done = guarded([] {
         detail::join_fork_marker();

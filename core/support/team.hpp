@@ -4,12 +4,13 @@
 // Python-free.
 //
 // No team is started
-// - in a forked child: GNU OpenMP does not survive fork (the parent's team threads were not
-//   copied, and the child's first region would wait for them for ever). Each module registers a
-//   fork handler when it is loaded that marks every child it sees; the marker every module
-//   reads is the one of the first module the package loaded (fork_marker, shared through the
-//   package by the front ends' exec slot, which also sets it where the package knows it runs in
-//   a forked child), so a module loaded only in the child knows too.
+// - in a forked child: GNU OpenMP does not survive fork (the parent's team threads, this
+//   package's or another library's, were not copied, and the child's first region would wait
+//   for them for ever). Each module registers fork handlers when it is loaded that mark every
+//   child (but a forkserver's, ForkMarker); the marker every module reads is the one of the
+//   first module the package loaded (fork_marker, shared through the package by the front
+//   ends' exec slot, which also sets it where the package knows it runs in a forked child), so
+//   a module loaded only in the child knows too.
 // - where an address-space or data limit (RLIMIT_AS, RLIMIT_DATA) leaves no room for the
 //   threads' stacks: GNU OpenMP ends the process when it cannot create a thread. Where such a
 //   limit is set, the stacks' room is reserved and released at once to see that it exists.
@@ -35,25 +36,33 @@
 namespace orv {
 namespace detail {
 
-// This module's marker, set in every child forked after the module was loaded.
-inline std::atomic<bool> forked_child{false};
+// What a process knows of forks. A fork copies no team thread, so a child is marked forked,
+// except a child of a process that says its forks copy no team (`fresh`: a multiprocessing
+// forkserver, which only imports and forks) unless a team was opened there after all.
+struct ForkMarker {
+    std::atomic<bool> forked{false};  // this process is a forked child
+    std::atomic<bool> fresh{false};   // its forks copy no team it did not open
+    std::atomic<bool> opened{false};  // a team was let open here
+    std::atomic<bool> passes{true};   // whether the fork under way marks its child
+};
 
-// The marker of the first module the package loaded (this module's own until the exec slot
-// finds that one): set in children forked after that module was loaded, and by the exec slot
-// of a module loaded in a child the package knows is forked.
-inline std::atomic<std::atomic<bool>*> fork_marker{&forked_child};
+// This module's marker until the exec slot finds the package's: the marker of the first module
+// the package loaded, which every module then reads and writes (support/numpy.hpp).
+inline ForkMarker own_fork_marker;
+inline std::atomic<ForkMarker*> fork_marker{&own_fork_marker};
 
-inline void mark_forked_child() noexcept {
-    forked_child.store(true, std::memory_order_relaxed);
+// The fork handlers, registered by every module when it is loaded: each does the same to the
+// one marker, so that several run as one.
+inline void before_fork() noexcept {
+    ForkMarker& m = *fork_marker.load(std::memory_order_acquire);
+    m.passes.store(!m.fresh.load() || m.opened.load());
 }
-
-// Registered once per module, when it is loaded.
-inline const int fork_handler = pthread_atfork(nullptr, nullptr, mark_forked_child);
-
-inline bool in_forked_child() noexcept {
-    return forked_child.load(std::memory_order_relaxed) ||
-           fork_marker.load(std::memory_order_acquire)->load(std::memory_order_relaxed);
+inline void after_fork_in_child() noexcept {
+    ForkMarker& m = *fork_marker.load(std::memory_order_acquire);
+    if (m.passes.load()) m.forked.store(true);
+    m.fresh.store(false);
 }
+inline const int fork_handler = pthread_atfork(before_fork, nullptr, after_fork_in_child);
 
 inline bool limited(int resource) noexcept {
     rlimit r;
@@ -190,10 +199,14 @@ inline bool threads_can_start(int threads) noexcept {
 // Whether the parallel region about to open may start the OpenMP team.
 inline bool may_open_team() noexcept {
 #ifdef _OPENMP
-    if (detail::fork_handler != 0 || detail::in_forked_child()) return false;
+    detail::ForkMarker& fork = *detail::fork_marker.load(std::memory_order_acquire);
+    if (detail::fork_handler != 0 || fork.forked.load(std::memory_order_relaxed)) return false;
     const int threads = omp_get_max_threads() - 1;
-    return detail::team_stack() >= detail::kTeamStack && detail::room_for(threads) &&
-           detail::threads_can_start(threads);
+    if (detail::team_stack() < detail::kTeamStack || !detail::room_for(threads) ||
+        !detail::threads_can_start(threads))
+        return false;
+    fork.opened.store(true, std::memory_order_relaxed);
+    return true;
 #else
     return true;
 #endif
