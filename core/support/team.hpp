@@ -133,10 +133,14 @@ inline size_t stack_asked() noexcept {
     return bytes >= static_cast<size_t>(PTHREAD_STACK_MIN) ? bytes : 0;
 }
 
+// The size asked for, read when the module is loaded, as the run time reads it once when it is
+// loaded: a later change of the environment changes neither.
+inline const size_t stack_asked_at_load = stack_asked();
+
 // The stack a thread of the team gets: the size asked for, else the C library's default for
 // new threads (from RLIMIT_STACK).
 inline size_t team_stack() noexcept {
-    if (const size_t bytes = stack_asked()) return bytes;
+    if (stack_asked_at_load) return stack_asked_at_load;
     size_t bytes = SIZE_MAX;
     pthread_attr_t attr;
     if (pthread_getattr_default_np(&attr) == 0) {
@@ -169,7 +173,7 @@ inline bool threads_start(int threads) noexcept {
         std::free(ids);
         return false;
     }
-    if (const size_t stack = stack_asked()) pthread_attr_setstacksize(&attr, stack);
+    if (stack_asked_at_load) pthread_attr_setstacksize(&attr, stack_asked_at_load);
     pthread_mutex_t gate = PTHREAD_MUTEX_INITIALIZER;
     pthread_mutex_lock(&gate);
     int started = 0;
