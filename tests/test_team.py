@@ -112,11 +112,6 @@ def test_address_space_limit_leaves_the_interpreter_and_the_result():
 
 # ---------------------------------------------------------------- threads that cannot start
 
-def _digest(array):
-    import hashlib
-    return hashlib.sha256(array.tobytes()).hexdigest() + str(array.dtype) + str(array.shape)
-
-
 DIGEST = '''
 import hashlib
 
@@ -125,17 +120,18 @@ def digest(array):
     return hashlib.sha256(array.tobytes()).hexdigest() + str(array.dtype) + str(array.shape)
 '''
 
-# the process and its threads counted under a cap of four: as `nobody` where the tests run as
-# root (root is not held to RLIMIT_NPROC), as the user itself otherwise
+# the process and its threads counted under a cap of four (CAP): as `nobody` where the tests run
+# as root (root is not held to RLIMIT_NPROC), as the user itself otherwise
 NPROC = SETUP + DIGEST + '''
 import os
 import resource
 
 np.random.seed(7)  # NumPy's generator set up before the process loses its rights to files
-if os.geteuid() == 0:
+if CAP and os.geteuid() == 0:
     os.setgid(65534)
     os.setuid(65534)
-resource.setrlimit(resource.RLIMIT_NPROC, (4, 4))
+if CAP:
+    resource.setrlimit(resource.RLIMIT_NPROC, (4, 4))
 print(digest(bitjolt("BG", np.ones((20000, 24), np.int32), None, 0.3, True)))
 '''
 
@@ -143,12 +139,8 @@ print(digest(bitjolt("BG", np.ones((20000, 24), np.int32), None, 0.3, True)))
 @pytest.mark.plain_only
 def test_thread_cap_runs_the_items_on_the_calling_thread():
     # GNU OpenMP cannot create seven threads under the cap; it used to end the process
-    import numpy as np
-    from orvalin.core.bitjolt import bitjolt
-    np.random.seed(7)
-    expected = _digest(bitjolt("BG", np.ones((20000, 24), np.int32), None, 0.3, True))
-    lines = _lines(NPROC, 8, OPENBLAS_NUM_THREADS="1")
-    assert lines[0] == expected
+    expected = _lines("CAP = False\n" + NPROC, 8, timeout=60)[0]
+    assert _lines("CAP = True\n" + NPROC, 8, timeout=60, OPENBLAS_NUM_THREADS="1")[0] == expected
 
 
 # the smallest stack the run time accepts: the kernels' items need more than a thread gets there
