@@ -129,7 +129,7 @@ constexpr int64_t kItemWorthATeam = kTeamWork;
 
 // Whether n items of about `cost` work units each are worth a team: enough work, more than one
 // item and more than one thread to run them on, and a team that may start here (team.hpp: not
-// in a forked child, not where a memory limit leaves no room for the threads).
+// in a forked child, not where its threads cannot be created or would get too little stack).
 inline bool team_pays(int64_t n, int64_t cost) noexcept {
 #ifdef _OPENMP
     if (n < 2 || cost < 1 || n < kTeamWork / cost + (kTeamWork % cost != 0)) return false;

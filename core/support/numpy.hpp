@@ -1,8 +1,10 @@
 // The one way to reach NumPy from a front end: the module objects (looked up in sys.modules,
-// imported when missing), the per-call seed, and the exec slot that loads the array API.
+// imported when missing), the per-call seed, and the exec slot that loads the array API and
+// joins the package's fork marker.
 #pragma once
 #include "ref.hpp"
 #include "module.hpp"
+#include "team.hpp"
 
 #include <numpy/arrayobject.h>
 
@@ -75,12 +77,59 @@ inline uint32_t draw_randDelta() {
     return static_cast<uint32_t>(d);
 }
 
-// The exec slot of every module: binds `np` as the module body does and loads NumPy's array
-// API for this module. A module whose body imports more calls this first.
+namespace detail {
+
+constexpr const char* kForkMarker = "orvalin.core._fork_marker";
+
+inline void join_fork_marker() {
+    Ref name = own(PyUnicode_FromString("orvalin.core"));
+    PyObject* found = PyImport_GetModule(name.get());
+    if (!found) {
+        if (PyErr_Occurred()) throw_py();
+        return;
+    }
+    Ref package(found);
+    Ref capsule = own(PyObject_GetAttrString(package.get(), "_fork_marker"));
+    if (capsule.get() == Py_None) {
+        capsule = own(PyCapsule_New(&own_fork_marker, kForkMarker, nullptr));
+        check_status(PyObject_SetAttrString(package.get(), "_fork_marker", capsule.get()));
+    }
+    void* found_marker = PyCapsule_GetPointer(capsule.get(), kForkMarker);
+    if (!found_marker) throw_py();
+    ForkMarker& marker = *static_cast<ForkMarker*>(found_marker);
+    fork_marker.store(&marker, std::memory_order_release);
+    Ref forked = own(PyObject_GetAttrString(package.get(), "_forked_child"));
+    if (truth(PyObject_IsTrue(forked.get()))) marker.forked.store(true);
+    Ref fresh = own(PyObject_GetAttrString(package.get(), "_forkserver"));
+    if (truth(PyObject_IsTrue(fresh.get()))) marker.fresh.store(true);
+}
+
+}  // namespace detail
+
+// One fork marker for every module (team.hpp): the first module the package loads hands its
+// own to the package as the capsule `_fork_marker` (None until then, __init__.py); every later
+// one reads that one, so that a module loaded only in a forked child sees the fork that the
+// first one's handler marked. Where the package found out, on its import or by its own fork
+// hook, that it runs in a forked child (`_forked_child`), the marker is set; in a forkserver's
+// server (`_forkserver`) forks leave their children unmarked unless a team was opened there.
+// Nothing to share where the package is not imported.
+inline int join_fork_marker() {
+    PyObject* done = guarded([] {
+        detail::join_fork_marker();
+        Py_RETURN_NONE;
+    });
+    if (!done) return -1;
+    Py_DECREF(done);
+    return 0;
+}
+
+// The exec slot of every module: binds `np` as the module body does, loads NumPy's array API
+// for this module and joins the package's fork marker. A module whose body imports more calls
+// this first.
 inline int exec_numpy(PyObject* module) {
     if (!import_as(module, "numpy", "np")) return -1;
     if (_import_array() < 0) return -1;
-    return 0;
+    return join_fork_marker();
 }
 
 }  // namespace orv
