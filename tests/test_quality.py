@@ -649,6 +649,9 @@ def hvc(rows, M):
     ([[0.5, 0.5, 0.5], [0.25, 0.25, 0.25]], 3, 0.421875),
     ([[0.5, 0.5, 1.0]], 3, 0.0),
     ([[0.1, 0.2, 0.3, 0.4], [0.4, 0.3, 0.2, 0.1]], 4, 0.4284000098705292),
+    # a coordinate past M - 1 is not measured but still drops its row
+    ([[0.5, 0.5, 2.0], [0.75, 0.25, 0.5]], 2, 0.1875),
+    ([[0.5, 0.5, 0.5], [0.25, 0.25, 1.5]], 1, 0.5),
 ])
 def test_compute_worked_values(rows, M, want):
     got = hvc(rows, M)
@@ -814,6 +817,18 @@ def test_compute_nothing_kept(ObjV):
     h = ind.HyperVolume(ObjV)
     got = h.compute(2)
     assert got == 0 and type(got) is int and h.list == []
+
+
+def test_compute_keeping_nothing_leaves_the_last_list():
+    X = m([0.5, 0.5])
+    h = ind.HyperVolume(X)
+    assert h.compute(2) == 0.25
+    kept = h.list
+    X[0, 0] = 1.5  # the stored array itself: now no row is kept
+    got = h.compute(2)
+    assert got == 0 and type(got) is int and h.list is kept
+    X[0, 0] = 0.5
+    assert h.compute(2) == 0.25 and isinstance(h.list, ind.MultiList) and h.list is not kept
 
 
 @pytest.mark.parametrize("ObjV, M, kind, text", [
