@@ -175,7 +175,6 @@ HEADINGS = ("描述", "语法", "输入参数", "输出参数", "返回参数", 
 NO_TEXT = {"spawnspread.comb", "guidechoose.cos_simularity_self_and_modify_the_eye_elements",
            "indicator.HyperVolume", "indicator.MultiList", "indicator.Node"}
 ONE_LINE = {"nichechoose.cos_simularity", "guidechoose.cos_gapmatrix"}
-NO_DESCRIPTION = {"gapmatrix.gapmatrix"}
 CALL_FORMS_FIRST = {"indicator.GD", "indicator.IGD", "indicator.Spacing"}
 
 
@@ -224,14 +223,12 @@ def test_usage_texts_are_as_the_readme_says():
         heads = headings(doc)
         assert "语法" in heads and "输入参数" in heads, (qualified, heads)
         assert ("输出参数" in heads) != ("返回参数" in heads), (qualified, heads)
-        if qualified in NO_DESCRIPTION:
-            assert "描述" not in heads, qualified
-        elif qualified in CALL_FORMS_FIRST:
+        if qualified in CALL_FORMS_FIRST:
             assert heads.index("语法") < heads.index("描述"), (qualified, heads)
         else:
             assert heads.index("描述") < heads.index("语法"), (qualified, heads)
         assert ("例如" in heads) == (qualified == "ranking.ranking"), qualified
-    for qualified in NO_DESCRIPTION | CALL_FORMS_FIRST:
+    for qualified in CALL_FORMS_FIRST:
         assert f"`{qualified.split('.')[1]}`" in paragraph
 
 
