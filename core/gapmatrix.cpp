@@ -95,6 +95,10 @@ static PyObject* gapmatrix(PyObject* args, PyObject* kwargs) {
 PyDoc_STRVAR(gapmatrix_doc,
              "gapmatrix : function - 距离矩阵计算(Distance matrix)\n"
              "\n"
+             "描述:\n"
+             "    计算A的每一行与B的每一行之间的距离，得到距离矩阵。距离的度量方式可以是欧氏距离、\n"
+             "    曼哈顿距离或余弦距离(1减去余弦相似度)，也可以直接计算余弦相似度。\n"
+             "\n"
              "语法:\n"
              "    D = gapmatrix(A, B)\n"
              "    D = gapmatrix(A, B, metric)\n"

@@ -1,9 +1,10 @@
 """docs/reference.md held against the package: every public callable of every module has its
 section (or, published by several modules, the "Also published as" line of its home section),
 every parameter of its usage text's call lines is named in that section, and README.md's module
-table links each module to its section."""
+table links each module to its section; the usage texts are as README.md's "Usage texts" says."""
 import importlib
 import keyword
+import os
 import pkgutil
 import re
 from pathlib import Path
@@ -11,6 +12,7 @@ from pathlib import Path
 import pytest
 
 import orvalin.core
+from helpers import run_python, tail_text
 
 ROOT = Path(__file__).resolve().parents[1]
 REFERENCE = ROOT / "docs" / "reference.md"
@@ -164,3 +166,80 @@ def test_helpers_read_what_they_should():
 
     assert call_parameters(joinbreach.joinbreach, "joinbreach") == ["CV", "Threshold", "Parallel"]
     assert call_parameters(spawnspread.spawnspread, "spawnspread") == ["Dim", "NUM", "Div"]
+
+
+# ---------------------------------------------------------------- usage texts
+
+HEADINGS = ("描述", "语法", "输入参数", "输出参数", "返回参数", "注意", "例如", "参考文献")
+# what README.md's "Usage texts" paragraph names as departing from the common layout
+NO_TEXT = {"spawnspread.comb", "guidechoose.cos_simularity_self_and_modify_the_eye_elements",
+           "indicator.HyperVolume", "indicator.MultiList", "indicator.Node"}
+ONE_LINE = {"nichechoose.cos_simularity", "guidechoose.cos_gapmatrix"}
+CALL_FORMS_FIRST = {"indicator.GD", "indicator.IGD", "indicator.Spacing"}
+
+
+def own_callables():
+    """{home.name: object} of every public callable the modules define (imports left out)."""
+    found = {}
+    for module in MODULES:
+        for name, obj, home in public(module):
+            if home is not None:
+                found.setdefault(f"{home}.{name}", obj)
+    return found
+
+
+def usage_paragraph():
+    text = README.read_text(encoding="utf-8")
+    return text.split("**Usage texts.**", 1)[1].split("\n\n", 1)[0]
+
+
+def headings(doc):
+    """The headings of a usage text in their order: a known word, then a colon, alone on a line."""
+    return [line.rstrip(":") for line in doc.splitlines()
+            if line.endswith(":") and line.rstrip(":") in HEADINGS]
+
+
+def test_usage_texts_are_as_the_readme_says():
+    paragraph = " ".join(usage_paragraph().split())
+    found = own_callables()
+    assert NO_TEXT | ONE_LINE <= set(found)
+    for qualified in sorted(found):
+        obj, name = found[qualified], qualified.split(".")[1]
+        # a class's own text, not the one it inherits
+        doc = obj.__dict__.get("__doc__") if isinstance(obj, type) else obj.__doc__
+        if qualified in NO_TEXT:
+            assert doc is None, qualified
+            if isinstance(obj, type):
+                methods = [f for f in vars(obj).values() if callable(f)]
+                assert methods and all(f.__doc__ is None for f in methods), qualified
+            assert f"`{qualified}`" in paragraph or f"`{name}`" in paragraph, qualified
+            continue
+        if qualified in ONE_LINE:
+            assert len(doc.strip().splitlines()) == 1 and not headings(doc), qualified
+            assert "Core version" not in doc and f"`{qualified}`" in paragraph, qualified
+            continue
+        assert doc.startswith(f"{name} : function - "), qualified
+        assert doc.endswith("\nCore version: 2.7"), qualified
+        heads = headings(doc)
+        assert "语法" in heads and "输入参数" in heads, (qualified, heads)
+        assert ("输出参数" in heads) != ("返回参数" in heads), (qualified, heads)
+        if qualified in CALL_FORMS_FIRST:
+            assert heads.index("语法") < heads.index("描述"), (qualified, heads)
+        else:
+            assert heads.index("描述") < heads.index("语法"), (qualified, heads)
+        assert ("例如" in heads) == (qualified == "ranking.ranking"), qualified
+    for qualified in CALL_FORMS_FIRST:
+        assert f"`{qualified.split('.')[1]}`" in paragraph
+
+
+def test_help_needs_the_module_imported():
+    # the package imports no module by itself: the README's way to a usage text
+    code = ("import orvalin.core, pydoc\n"
+            "print(hasattr(orvalin.core, 'tour'))\n"
+            "from orvalin.core import tour\n"
+            "print(pydoc.render_doc(tour.tour).count('tour : function - '))\n")
+    out = run_python(code, 120, dict(os.environ))
+    assert out.returncode == 0, tail_text(out.stderr)
+    assert out.stdout.split() == [b"False", b"1"]
+    paragraph = " ".join(usage_paragraph().split())
+    assert "`from orvalin.core import tour` and then `help(tour.tour)`" in paragraph

@@ -211,6 +211,56 @@ def test_gapmatrix_host_errors():
         gapmatrix(np.ones(3), A2)
 
 
+def _tuple_index_error():
+    """The host's own text for a shape with no column entry."""
+    try:
+        (3,)[1]
+    except IndexError as e:
+        return str(e)
+
+
+ONE_D, ZERO_D = np.ones(3), np.array(1.0)
+
+
+@pytest.mark.parametrize("fn, args", [
+    (gapmatrix, (ONE_D, A2)),
+    (gapmatrix, (A2, ONE_D)),
+    (gapmatrix, (ONE_D, ONE_D)),
+    (gapmatrix, (ZERO_D, A2)),
+    (gapmatrix, (ONE_D, B3, "nope")),           # before the column and metric checks
+    (GD, (ONE_D, A2)),
+    (GD, (A2, ONE_D)),
+    (GD, (ZERO_D, B3)),
+    (IGD, (ONE_D, A2)),
+    (IGD, (A2, ONE_D)),
+    (IGD, (B3, ZERO_D)),
+    (Spacing, (ONE_D,)),
+    (Spacing, (ZERO_D,)),
+    (Spacing, (np.ones(0),)),
+])
+def test_fewer_than_two_dimensions_raise_the_hosts_index_error(fn, args):
+    with pytest.raises(IndexError) as info:
+        fn(*args)
+    assert str(info.value) == _tuple_index_error()
+    # the Parallel check comes first
+    with pytest.raises(RuntimeError, match="Parallel must be None, True or False"):
+        fn(*args, Parallel=1)
+
+
+def test_spacing_makes_its_distance_matrix_before_reading_the_columns(monkeypatch):
+    # a long 1-D ObjV asks for its N x N matrix first (NumPy's MemoryError for a large N)
+    asked = []
+
+    def empty(shape, *args, **kwargs):
+        asked.append(shape)
+        raise MemoryError("no room")
+
+    monkeypatch.setattr(np, "empty", empty)
+    with pytest.raises(MemoryError, match="no room"):
+        Spacing(np.ones(10**6))
+    assert asked == [(10**6, 10**6)]
+
+
 # ---------------------------------------------------------------- GD, IGD, Spacing
 
 def gd_ref(ObjV, PF):
@@ -649,6 +699,9 @@ def hvc(rows, M):
     ([[0.5, 0.5, 0.5], [0.25, 0.25, 0.25]], 3, 0.421875),
     ([[0.5, 0.5, 1.0]], 3, 0.0),
     ([[0.1, 0.2, 0.3, 0.4], [0.4, 0.3, 0.2, 0.1]], 4, 0.4284000098705292),
+    # a coordinate past M - 1 is not measured but still drops its row
+    ([[0.5, 0.5, 2.0], [0.75, 0.25, 0.5]], 2, 0.1875),
+    ([[0.5, 0.5, 0.5], [0.25, 0.25, 1.5]], 1, 0.5),
 ])
 def test_compute_worked_values(rows, M, want):
     got = hvc(rows, M)
@@ -814,6 +867,18 @@ def test_compute_nothing_kept(ObjV):
     h = ind.HyperVolume(ObjV)
     got = h.compute(2)
     assert got == 0 and type(got) is int and h.list == []
+
+
+def test_compute_keeping_nothing_leaves_the_last_list():
+    X = m([0.5, 0.5])
+    h = ind.HyperVolume(X)
+    assert h.compute(2) == 0.25
+    kept = h.list
+    X[0, 0] = 1.5  # the stored array itself: now no row is kept
+    got = h.compute(2)
+    assert got == 0 and type(got) is int and h.list is kept
+    X[0, 0] = 0.5
+    assert h.compute(2) == 0.25 and isinstance(h.list, ind.MultiList) and h.list is not kept
 
 
 @pytest.mark.parametrize("ObjV, M, kind, text", [

@@ -921,6 +921,28 @@ def test_guide_ideal_point_row_and_single_row():
     same(guide(m([4, 5]), refPoint, 1.0)[0], np.array([True]))
 
 
+@pytest.mark.parametrize("ObjV, refPoint, flags, nan_gamma", [
+    # a row at the ideal point (the column minima) has no direction: it joins reference 0 with
+    # a NaN APD, never displaces an earlier member and stays when it is the first
+    (m([2, 1], [0, 0], [1, 2]), m([1, 0], [0, 1]), [1, 0, 1], [0, 0]),
+    (m([0, 0], [2, 1], [1, 2]), m([1, 0], [0, 1]), [1, 0, 1], [0, 0]),
+    (m([0, 0], [1, 3]), m([1, 0], [0, 1]), [1, 1], [0, 0]),
+    (m([4, 5]), m([1, 0], [0, 1]), [1], [0, 0]),
+    # twice (1, 1, 1): their cosine rounds above 1, their Gamma is NaN and so is every APD of
+    # theirs: the first member survives, however far from the ideal point
+    (m([3, 2, 2.5], [1, 1, 1.2], [2, 2, 2], [5, 0.5, 0.5], [4, 0.6, 0.4]),
+     m([1, 1, 1], [1, 1, 1], [1, 0, 0]), [1, 0, 0, 0, 1], [1, 1, 0]),
+    (m([2, 2, 2], [1, 1, 1.2], [3, 2, 2.5], [5, 0.5, 0.5], [4, 0.6, 0.4]),
+     m([1, 1, 1], [1, 1, 1], [1, 0, 0]), [1, 0, 0, 0, 1], [1, 1, 0]),
+])
+def test_guide_nan_apd_never_displaces(ObjV, refPoint, flags, nan_gamma):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # no warning for a cosine above 1
+        got, G = guide(ObjV, refPoint, 1.0)
+    same(got, np.array(flags, dtype=bool))
+    same(np.isnan(G), np.array(nan_gamma, dtype=bool))
+
+
 @pytest.mark.parametrize("theta, acts_as", [
     (2, 2.0), (0.1, float(np.float32(0.1))), ("0.5", 0.5), (np.float64(0.3), float(np.float32(0.3))),
     (1e39, INF), (3.4028235e38, float(np.finfo(np.float32).max)),

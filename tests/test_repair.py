@@ -203,6 +203,23 @@ def test_parallel_random_repair_uses_the_next_numbers(crand):
     assert (out[x <= 1] == 0.5).all()
 
 
+def test_parallel_random_repair_on_one_thread_is_the_serial_one(run_threads):
+    # one thread visits the rows in order, so it draws as the serial call does
+    code = '''
+import ctypes
+import numpy as np
+from orvalin.core.edgemend import edgemend
+libc = ctypes.CDLL(None)
+x = np.full((3000, 30), 5.0)
+F = np.array([[0.0] * 30, [1.0] * 30, [0.0] * 30])
+libc.srand(77)
+serial = edgemend("RI", x, F, 4, False)
+libc.srand(77)
+print(np.array_equal(edgemend("RI", x, F, 4, True), serial))
+'''
+    assert run_threads(code, 1).split() == [b"True"]
+
+
 # ---------------------------------------------------------------- parallel
 
 @pytest.mark.parametrize("fix", [1, 2, 3])

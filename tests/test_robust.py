@@ -397,8 +397,11 @@ def test_fuzz_table_huge_sizes(module):
 @pytest.mark.parametrize("pattern", [
     pytest.param(p, marks=[pytest.mark.xfail(strict=True, reason=reason)]
                  + ([] if _known(p) else [pytest.mark.skip(reason="shows under the sanitizers")]))
-    for p, (reason, where) in KNOWN_FAULTS.items()])
+    for p, (reason, where) in KNOWN_FAULTS.items()] or [
+    pytest.param(None, id="none", marks=pytest.mark.skip(reason="no known fault: KNOWN_FAULTS "
+                                                         "is empty"))])
 def test_fuzz_known_fault(pattern):
+    """Each known fault still shows (strict xfail); skipped while the table of faults is empty."""
     cases = [c for c in cases_of(pattern.split(":")[0]) if fnmatch.fnmatchcase(c.id, pattern)]
     huge = any(c.huge for c in cases)
     _check(cases, LIMIT if huge or not SANITIZER else 0, first_failure=True)
@@ -468,6 +471,8 @@ int overrun(void) {
 
 @pytest.mark.sanitizer_only
 def test_sanitizer_stage_catches_a_heap_overrun(tmp_path):
+    """The sanitizer stage would report a fault: skipped outside it, where nothing is
+    instrumented."""
     # a child loading a library with a one-past-the-end heap write dies with the report; the
     # library is built by the stage's compiler (CC), against the run time preloaded
     cc = shutil.which(os.environ.get("CC", "gcc")) or shutil.which("cc")
@@ -490,6 +495,8 @@ def test_sanitizer_stage_catches_a_heap_overrun(tmp_path):
 
 @pytest.mark.sanitizer_only
 def test_sanitizer_stage_tests_instrumented_modules():
+    """The sanitizer stage runs the suite on instrumented modules: skipped outside it, where
+    the modules are the plain build."""
     import orvalin.core
 
     for m in pkgutil.iter_modules(orvalin.core.__path__):

@@ -336,6 +336,26 @@ def test_nan_cycle_ends_at_needLevel():
     assert CULL(X, None, 2**31 - 1)[1] == 2**31 - 1  # no pass after the first that sorts nobody
 
 
+CYCLE = rows([0, NAN, 1], [1, 0, NAN], [NAN, 1, 0])
+
+
+@pytest.mark.parametrize("X, needNum, needLevel, levels, criLevel", [
+    # a front built before the cycle stalls: criLevel is still needLevel, not that front
+    (np.vstack([rows([-1, -1, -1]), CYCLE]), None, None, [1, INF, INF, INF], 4),
+    (np.vstack([rows([-1, -1, -1]), CYCLE]), None, 7, [1, INF, INF, INF], 7),
+    (np.vstack([rows([-1, -1, -1]), CYCLE]), 2, None, [1, INF, INF, INF], 4),
+    # fronts 1 and 2 before the cycle, which dominates the last row
+    (np.vstack([rows([-2, -2, -2], [-1, -1, -1]), CYCLE, rows([5, 5, 5])]), None, None,
+     [1, 2, INF, INF, INF, INF], 6),
+    # needNum reached before the cycle is met: the last front built
+    (np.vstack([rows([-2, -2, -2], [-1, -1, -1]), CYCLE]), 2, None, [1, 2, INF, INF, INF], 2),
+])
+def test_nan_cycle_after_fronts_ends_at_needLevel(X, needNum, needLevel, levels, criLevel):
+    got, c = CULL(X, needNum, needLevel)
+    np.testing.assert_array_equal(got, levels)
+    assert c == criLevel and type(c) is int
+
+
 @pytest.mark.parametrize("seed", range(4))
 def test_cull_with_nan_equals_elimination_by_hand(seed):
     rng = np.random.default_rng(seed)
