@@ -1,8 +1,9 @@
 """Parallel calls where the OpenMP team cannot start: in a forked child (the parent's team
 threads, this package's or another library's, were not copied), under an address-space limit
-that leaves no room for the threads' stacks, under a cap on processes, and with thread stacks
-smaller than the kernels use. The call then runs its items on the calling thread and returns
-the very result a team gives; it neither hangs nor ends the interpreter.
+that leaves no room for the threads' stacks, under a cap on processes (for every calling
+thread's team), and with thread stacks smaller than the kernels use (as the run time gave
+them). The call then runs its items on the calling thread and returns the very result a team
+gives; it neither hangs nor ends the interpreter, and once refused it does not ask again.
 
 Each scenario runs in a child process of its own, with a timeout, so that a hang fails the test
 instead of blocking the suite.
@@ -184,11 +185,10 @@ def test_the_stack_the_threads_have_decides(env, later):
 
 # ---------------------------------------------------------------- calling threads
 
-# Several Python threads make parallel calls under a process cap (as `nobody` where the tests
-# run as root: a user id of its own, which no other process counts against the cap), the main
-# thread first; each thread's run time keeps a team of its own, so the
-# cap lets some teams open and refuses the others. All threads are alive at once, started
-# before the first team.
+# Several Python threads make parallel calls under a process cap (under a user id of its own
+# where the tests run as root, so that no other process counts against the cap), the main
+# thread first; the run time keeps a team for each calling thread, so the cap lets some teams
+# open and refuses the others. All threads are alive at once, started before the first team.
 THREADS = SETUP + DIGEST + '''
 import os
 import resource
@@ -272,13 +272,15 @@ print(best(True) / best(False))
 '''
 
 
-@pytest.mark.parametrize("threads, cap", [
-    (40000, 0),
-    pytest.param(64, 40, marks=pytest.mark.plain_only(reason="caps processes")),
-])
-def test_a_refused_team_costs_what_a_serial_call_does(threads, cap):
+@pytest.mark.parametrize("threads, cap, env", [
+    # under the sanitizers their run time's own mappings run out before 40 000 threads do
+    pytest.param(40000, 0, {}, marks=pytest.mark.plain_only(reason="starts thousands of threads")),
+    pytest.param(64, 40, {}, marks=pytest.mark.plain_only(reason="caps processes")),
+    (8, 0, {"OMP_STACKSIZE": "16K"}),
+], ids=["threads", "cap", "stack"])
+def test_a_refused_team_costs_what_a_serial_call_does(threads, cap, env):
     ratio = float(_lines(f"CAP = {cap}\nUID = 46100\n" + COST, threads, timeout=120,
-                         OPENBLAS_NUM_THREADS="1")[0])
+                         OPENBLAS_NUM_THREADS="1", **env)[0])
     assert ratio < 4, ratio
 
 

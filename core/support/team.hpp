@@ -221,7 +221,7 @@ struct Limits {
     }
 };
 
-// What one calling thread learnt: the largest team it opened, the least it was refused and the
+// What one calling thread learnt: the largest team it opened, the smallest it was refused and the
 // limits then.
 struct TeamRecord {
     int opened = 0;
