@@ -486,7 +486,8 @@ PUBLISHED = {
 def test_every_module_publishes_its_function_and_no_more():
     import orvalin.core
 
-    names = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__))
+    names = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__)
+                   if not m.name.startswith("_"))  # not the package's native part
     assert len(names) == 70
     for name in names:
         mod = importlib.import_module(f"orvalin.core.{name}")

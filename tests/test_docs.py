@@ -18,7 +18,9 @@ ROOT = Path(__file__).resolve().parents[1]
 REFERENCE = ROOT / "docs" / "reference.md"
 README = ROOT / "README.md"
 
-MODULES = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__))
+# the package's native part (_team) is no module of operators
+MODULES = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__)
+                 if not m.name.startswith("_"))
 
 
 def sections(text):

@@ -410,7 +410,8 @@ def test_fuzz_known_fault(pattern):
 def test_fuzz_table_covers_every_function():
     import orvalin.core
 
-    built = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__))
+    built = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__)
+                   if not m.name.startswith("_"))  # not the package's native part
     tabled = {}
     for entry in MODULES:
         module, function = split_name(entry)

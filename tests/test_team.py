@@ -1,8 +1,9 @@
 """Parallel calls where the OpenMP team cannot start: in a forked child (the parent's team
 threads, this package's or another library's, were not copied), under an address-space limit
-that leaves no room for the threads' stacks, under a cap on processes, and with thread stacks
-smaller than the kernels use. The call then runs its items on the calling thread and returns
-the very result a team gives; it neither hangs nor ends the interpreter.
+that leaves no room for the threads' stacks, under a cap on processes (for every calling
+thread's team), and with thread stacks smaller than the kernels use (as the run time gave
+them). The call then runs its items on the calling thread and returns the very result a team
+gives; it neither hangs nor ends the interpreter, and once refused it does not ask again.
 
 Each scenario runs in a child process of its own, with a timeout, so that a hang fails the test
 instead of blocking the suite.
@@ -144,7 +145,7 @@ def test_thread_cap_runs_the_items_on_the_calling_thread():
 
 
 # the smallest stack the run time accepts: the kernels' items need more than a thread gets there
-STACK = SETUP + DIGEST + '''
+STACK_CALLS = '''
 from orvalin.core.spawnmixed import spawnmixed
 
 FIELD_DR = np.array([[0.0] * 30, [10.0] * 30, [0, 1] * 15])
@@ -153,6 +154,7 @@ print(digest(spawnmixed(3000, FIELD_DR, True)))
 for name in CALLS:
     print(digest(run(name)))
 '''
+STACK = SETUP + DIGEST + STACK_CALLS
 
 
 @pytest.mark.parametrize("size", ["16K", "20K"])
@@ -160,6 +162,126 @@ def test_small_thread_stacks_leave_the_interpreter_and_the_result(size):
     # one thread gives the team's result (it does not depend on the thread count)
     expected = _lines(STACK, 1, timeout=60)[:len(NAMES) + 1]
     assert _lines(STACK, 4, timeout=60, OMP_STACKSIZE=size)[:len(NAMES) + 1] == expected
+
+
+# The stack the run time's threads really have, whatever the package could read in the
+# environment: a setting the run time rejects (GNU OpenMP then reads GOMP_STACKSIZE), a tab
+# inside the size, the environment changed after the run time read it (SETUP loads the run time),
+# and the settings only LLVM's run time reads or ranks otherwise. Each gives some run time 16K.
+@pytest.mark.parametrize("env, later", [
+    ({"OMP_STACKSIZE": "1Mx", "GOMP_STACKSIZE": "16K"}, None),
+    ({"OMP_STACKSIZE": "1M 2", "GOMP_STACKSIZE": "16K"}, None),
+    ({"OMP_STACKSIZE": "16\tK"}, None),
+    ({"OMP_STACKSIZE": "16K"}, "1M"),
+    ({"KMP_STACKSIZE": "16K"}, None),
+    ({"OMP_STACKSIZE": "1M", "GOMP_STACKSIZE": "16K"}, None),
+], ids=["rejected", "trailing", "tab", "changed", "kmp", "gomp-first"])
+def test_the_stack_the_threads_have_decides(env, later):
+    expected = _lines(STACK, 1, timeout=60)[:len(NAMES) + 1]
+    change = f"import os\nos.environ['OMP_STACKSIZE'] = {later!r}\n" if later else ""
+    assert _lines(SETUP + DIGEST + change + STACK_CALLS, 4, timeout=60,
+                  **env)[:len(NAMES) + 1] == expected
+
+
+# ---------------------------------------------------------------- calling threads
+
+# Several Python threads make parallel calls under a process cap (under a user id of its own
+# where the tests run as root, so that no other process counts against the cap), the main
+# thread first; the run time keeps a team for each calling thread, so the cap lets some teams
+# open and refuses the others. All threads are alive at once, started before the first team.
+THREADS = SETUP + DIGEST + '''
+import os
+import resource
+import threading
+
+np.random.seed(7)  # NumPy's generator set up before the process loses its rights to files
+if CAP and os.geteuid() == 0:
+    os.setgid(UID)
+    os.setuid(UID)
+if CAP:
+    resource.setrlimit(resource.RLIMIT_NPROC, (CAP, CAP))
+lock = threading.Lock()
+start, together = threading.Barrier(CALLERS + 1), threading.Barrier(CALLERS)
+results = {}
+
+
+def caller(k):
+    start.wait()
+    for name in CALLS:
+        with lock:
+            results[k, name] = digest(run(name, seed=k))
+    together.wait()
+
+
+threads = [threading.Thread(target=caller, args=(k,)) for k in range(CALLERS)]
+for t in threads:
+    t.start()
+caller_0 = [digest(run(name, seed=100)) for name in CALLS]
+start.wait()
+for t in threads:
+    t.join()
+print(caller_0)
+for k in range(CALLERS):
+    print(k, [results[k, name] for name in CALLS])
+'''
+
+
+@pytest.mark.plain_only
+@pytest.mark.parametrize("callers, threads, cap", [(2, 4, 10), (8, 8, 24), (8, 8, 40)])
+def test_calling_threads_under_a_process_cap(callers, threads, cap):
+    code = f"CALLERS = {callers}\nUID = {46000 + callers}\n" + THREADS
+    expected = _lines("CAP = 0\n" + code, threads, timeout=120)[:callers + 1]
+    got = _lines(f"CAP = {cap}\n" + code, threads, timeout=120, OPENBLAS_NUM_THREADS="1")
+    assert got[:callers + 1] == expected
+
+
+# A refused team is remembered: a parallel call where no team may open costs about what a
+# serial one does (a loop without random numbers: the same items in the same order), not a new
+# check of the threads on every call.
+COST = '''
+import os
+import resource
+import time
+
+import numpy as np
+
+np.random.seed(7)
+if CAP and os.geteuid() == 0:
+    os.setgid(UID)
+    os.setuid(UID)
+if CAP:
+    resource.setrlimit(resource.RLIMIT_NPROC, (CAP, CAP))
+from orvalin.core.bitdecode import bitdecode
+
+CHROM = (np.arange(4000 * 24).reshape(4000, 24) * 7 % 3 == 1).astype(np.int32)
+FIELD = np.array([[12, 12], [0, -5], [1, 5], [0, 1], [0, 0], [1, 1], [1, 1], [0, 1]], float)
+bitdecode(CHROM, FIELD, True)  # the one check of this thread's team
+
+
+def best(parallel):
+    times = []
+    for _ in range(5):
+        start = time.perf_counter()
+        for _ in range(5):
+            bitdecode(CHROM, FIELD, parallel)
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+print(best(True) / best(False))
+'''
+
+
+@pytest.mark.parametrize("threads, cap, env", [
+    # under the sanitizers their run time's own mappings run out before 40 000 threads do
+    pytest.param(40000, 0, {}, marks=pytest.mark.plain_only(reason="starts thousands of threads")),
+    pytest.param(64, 40, {}, marks=pytest.mark.plain_only(reason="caps processes")),
+    (8, 0, {"OMP_STACKSIZE": "16K"}),
+], ids=["threads", "cap", "stack"])
+def test_a_refused_team_costs_what_a_serial_call_does(threads, cap, env):
+    ratio = float(_lines(f"CAP = {cap}\nUID = 46100\n" + COST, threads, timeout=120,
+                         OPENBLAS_NUM_THREADS="1", **env)[0])
+    assert ratio < 4, ratio
 
 
 # ---------------------------------------------------------------- forks
@@ -273,3 +395,69 @@ def test_fork_pool_after_another_librarys_team(tmp_path):
     assert lines[:3] == ["fork [True, True] [False, False]",
                          "spawn [True, True] [True, True]",
                          "forkserver [True, True] [True, True]"], lines
+
+
+@pytest.fixture
+def team_library(tmp_path):
+    """A tiny library that runs a GNU OpenMP team when asked, as another library would."""
+    if shutil.which("g++") is None:
+        pytest.skip("needs g++")
+    source = tmp_path / "team.cpp"
+    source.write_text(TEAM_LIBRARY)
+    library = tmp_path / "libteam.so"
+    subprocess.run(["g++", "-fopenmp", "-shared", "-fPIC", "-O1", str(source), "-o", str(library)],
+                   check=True)
+    return str(library)
+
+
+# Another library's team in the parent, then a fork after the package was imported but before
+# any module was: by the C library's fork, which runs no Python hook, or by os.fork with a user's
+# hook, registered before the package was imported, that makes the child's parallel call (it
+# runs before any hook the package could register). The child's result is compared with the
+# parent's own.
+FORK_EARLY = DIGEST + '''
+import ctypes
+import os
+import select
+
+import numpy as np
+
+ctypes.CDLL(LIBRARY).start_team()
+X = np.random.RandomState(3).rand(20000, 12)
+
+
+def call():
+    from orvalin.core.spreadblend import spreadblend
+    np.random.seed(9)
+    return digest(spreadblend(X, 0.9, False, 20, True))
+
+
+read, write = os.pipe()
+
+
+def child():
+    os.write(write, call().encode())
+    os._exit(0)
+
+
+if FORK == "hook":
+    os.register_at_fork(after_in_child=child)
+import orvalin.core  # noqa: E402
+
+pid = (os.fork if FORK == "hook" else ctypes.CDLL(None).fork)()
+if pid == 0:
+    child()
+ready, _, _ = select.select([read], [], [], 20)
+if not ready:
+    os.kill(pid, 9)
+    print("hung")
+else:
+    print("equal" if os.read(read, 200).decode() == call() else "differs")
+os.waitpid(pid, 0)
+'''
+
+
+@pytest.mark.parametrize("fork", ["libc", "hook"])
+def test_fork_after_the_package_alone_after_another_librarys_team(team_library, fork):
+    code = f"LIBRARY = {team_library!r}\nFORK = {fork!r}\n" + FORK_EARLY
+    assert _lines(code, 4, timeout=60)[0] == "equal"

@@ -1,6 +1,6 @@
 // The one way to reach NumPy from a front end: the module objects (looked up in sys.modules,
 // imported when missing), the per-call seed, and the exec slot that loads the array API and
-// joins the package's fork marker.
+// joins the package's team decision and fork marker.
 #pragma once
 #include "ref.hpp"
 #include "module.hpp"
@@ -79,25 +79,36 @@ inline uint32_t draw_randDelta() {
 
 namespace detail {
 
-constexpr const char* kForkMarker = "orvalin.core._fork_marker";
+constexpr const char* kTeamApi = "orvalin.core._team.api";
 
-inline void join_fork_marker() {
-    Ref name = own(PyUnicode_FromString("orvalin.core"));
+// The package part's decision and fork marker, where the package loaded it (it always does);
+// this module's own otherwise, with its own fork handlers.
+inline void join_team() {
+    Ref name = own(PyUnicode_FromString("orvalin.core._team"));
     PyObject* found = PyImport_GetModule(name.get());
+    if (!found && PyErr_Occurred()) throw_py();
+    const TeamApi* api = nullptr;
+    if (found) {
+        Ref part(found);
+        Ref capsule = own(PyObject_GetAttrString(part.get(), "api"));
+        api = static_cast<const TeamApi*>(PyCapsule_GetPointer(capsule.get(), kTeamApi));
+        if (!api) throw_py();
+        if (api->version < kTeamApiVersion) api = nullptr;
+    }
+    if (api) {
+        team_api.store(api, std::memory_order_release);
+    } else {
+        install_fork_handlers();
+        api = team_api.load(std::memory_order_acquire);
+    }
+    name = own(PyUnicode_FromString("orvalin.core"));
+    found = PyImport_GetModule(name.get());
     if (!found) {
         if (PyErr_Occurred()) throw_py();
         return;
     }
     Ref package(found);
-    Ref capsule = own(PyObject_GetAttrString(package.get(), "_fork_marker"));
-    if (capsule.get() == Py_None) {
-        capsule = own(PyCapsule_New(&own_fork_marker, kForkMarker, nullptr));
-        check_status(PyObject_SetAttrString(package.get(), "_fork_marker", capsule.get()));
-    }
-    void* found_marker = PyCapsule_GetPointer(capsule.get(), kForkMarker);
-    if (!found_marker) throw_py();
-    ForkMarker& marker = *static_cast<ForkMarker*>(found_marker);
-    fork_marker.store(&marker, std::memory_order_release);
+    ForkMarker& marker = *api->fork_marker;
     Ref forked = own(PyObject_GetAttrString(package.get(), "_forked_child"));
     if (truth(PyObject_IsTrue(forked.get()))) marker.forked.store(true);
     Ref fresh = own(PyObject_GetAttrString(package.get(), "_forkserver"));
@@ -106,16 +117,15 @@ inline void join_fork_marker() {
 
 }  // namespace detail
 
-// One fork marker for every module (team.hpp): the first module the package loads hands its
-// own to the package as the capsule `_fork_marker` (None until then, __init__.py); every later
-// one reads that one, so that a module loaded only in a forked child sees the fork that the
-// first one's handler marked. Where the package found out, on its import or by its own fork
-// hook, that it runs in a forked child (`_forked_child`), the marker is set; in a forkserver's
-// server (`_forkserver`) forks leave their children unmarked unless a team was opened there.
-// Nothing to share where the package is not imported.
-inline int join_fork_marker() {
+// Every module asks one decision whether a team may open, and reads one fork marker (team.hpp):
+// those of the package's native part `orvalin.core._team`, which the package imports first, as
+// the capsule `api` (a versioned TeamApi). Where the package found out on its import that it
+// runs in a forked child (`_forked_child`: a multiprocessing worker started by fork), the
+// marker is set; in a forkserver's server (`_forkserver`) forks leave their children unmarked
+// unless a team was opened there.
+inline int join_team() {
     PyObject* done = guarded([] {
-        detail::join_fork_marker();
+        detail::join_team();
         Py_RETURN_NONE;
     });
     if (!done) return -1;
@@ -124,12 +134,12 @@ inline int join_fork_marker() {
 }
 
 // The exec slot of every module: binds `np` as the module body does, loads NumPy's array API
-// for this module and joins the package's fork marker. A module whose body imports more calls
-// this first.
+// for this module and joins the package's team decision (join_team). A module whose body
+// imports more calls this first.
 inline int exec_numpy(PyObject* module) {
     if (!import_as(module, "numpy", "np")) return -1;
     if (_import_array() < 0) return -1;
-    return join_fork_marker();
+    return join_team();
 }
 
 }  // namespace orv

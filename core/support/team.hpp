@@ -3,24 +3,27 @@
 // thread; parallel results never depend on the thread count, so the result is the same.
 // Python-free.
 //
-// No team is started
+// One decision for the whole process, made by the package's native part (_team.cpp, which
+// instantiates what is written here and hands it to every module through a capsule,
+// support/numpy.hpp), per calling thread and team size, as the OpenMP run time keeps one team
+// (GNU OpenMP: one pool of threads) per calling thread. No team is started
 // - in a forked child: GNU OpenMP does not survive fork (the parent's team threads, this
 //   package's or another library's, were not copied, and the child's first region would wait
-//   for them for ever). Each module registers fork handlers when it is loaded that mark every
-//   child (but a forkserver's, ForkMarker); the marker every module reads is the one of the
-//   first module the package loaded (fork_marker, shared through the package by the front
-//   ends' exec slot, which also sets it where the package knows it runs in a forked child), so
-//   a module loaded only in the child knows too.
+//   for them for ever). The package part's fork handlers, installed when the package is
+//   imported, mark every child inside fork() (but a forkserver's, ForkMarker).
 // - where an address-space or data limit (RLIMIT_AS, RLIMIT_DATA) leaves no room for the
-//   threads' stacks: GNU OpenMP ends the process when it cannot create a thread. Where such a
-//   limit is set, the stacks' room is reserved and released at once to see that it exists.
-// - where the team's threads would have less stack than the kernels use (kTeamStack: an
-//   OMP_STACKSIZE of 16K is valid, and the run time's threads would overflow it).
+//   threads' stacks: the run time ends the process when it cannot create a thread. Where such
+//   a limit is set, the stacks' room is reserved and released at once to see that it exists.
 // - where the team's threads cannot be created for another reason (a process or thread cap:
-//   RLIMIT_NPROC, a cgroup's pids limit; a stack size the machine cannot give): before the
-//   first team of a size opens, that many threads are started, with the stack size the run
-//   time will use, and joined. A limit that tightens after that check is not seen: GNU OpenMP
-//   then ends the process when it cannot create a thread of a later team.
+//   RLIMIT_NPROC, a cgroup's pids limit; a stack size the machine cannot give): that many
+//   threads are started, with the largest stack the run time may give its own, and joined.
+// - where the team's threads have less stack than the kernels use (kTeamStack): a region that
+//   does nothing but read each worker's stack size asks the threads themselves, so no reading of
+//   the environment decides it.
+// The first team of a size on a calling thread is checked so; a size it opened (or a smaller
+// one) opens again unchecked, a size it was refused (or a larger one) is refused again until
+// one of the limits above changes. A limit that tightens after a team opened is not seen: the
+// run time then ends the process when it cannot create a thread of a later team.
 #pragma once
 #include <atomic>
 #include <climits>
@@ -31,6 +34,8 @@
 #include <sys/resource.h>
 #ifdef _OPENMP
 #include <omp.h>
+// LLVM's OpenMP run time tells its threads' stack size; GNU OpenMP has no such call.
+extern "C" size_t kmp_get_stacksize_s(void) __attribute__((weak));
 #endif
 
 namespace orv {
@@ -46,54 +51,34 @@ struct ForkMarker {
     std::atomic<bool> passes{true};   // whether the fork under way marks its child
 };
 
-// This module's marker until the exec slot finds the package's: the marker of the first module
-// the package loaded, which every module then reads and writes (support/numpy.hpp).
+// This library's marker and its fork handlers.
 inline ForkMarker own_fork_marker;
-inline std::atomic<ForkMarker*> fork_marker{&own_fork_marker};
 
-// The fork handlers, registered by every module when it is loaded: each does the same to the
-// one marker, so that several run as one.
 inline void before_fork() noexcept {
-    ForkMarker& m = *fork_marker.load(std::memory_order_acquire);
+    ForkMarker& m = own_fork_marker;
     m.passes.store(!m.fresh.load() || m.opened.load());
 }
 inline void after_fork_in_child() noexcept {
-    ForkMarker& m = *fork_marker.load(std::memory_order_acquire);
+    ForkMarker& m = own_fork_marker;
     if (m.passes.load()) m.forked.store(true);
     m.fresh.store(false);
 }
-inline const int fork_handler = pthread_atfork(before_fork, nullptr, after_fork_in_child);
+
+// Installed by the package part as it loads; a module's own, where it has no package, by its
+// exec slot or its first decision.
+inline bool install_fork_handlers() noexcept {
+    static const bool installed = pthread_atfork(before_fork, nullptr, after_fork_in_child) == 0;
+    return installed;
+}
 
 inline bool limited(int resource) noexcept {
     rlimit r;
     return getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
 }
 
-// A stack size as the OpenMP run times read it from the environment: a number with an
-// optional unit B, K, M or G (K when none); 0 when unset or malformed.
-inline size_t stack_setting(const char* name) noexcept {
-    const char* s = std::getenv(name);
-    if (!s) return 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(s, &end, 10);
-    if (end == s) return 0;
-    while (*end == ' ') ++end;
-    unsigned shift = 10;
-    switch (*end) {
-        case 'b': case 'B': shift = 0; break;
-        case 'k': case 'K': case '\0': shift = 10; break;
-        case 'm': case 'M': shift = 20; break;
-        case 'g': case 'G': shift = 30; break;
-        default: return 0;
-    }
-    if (v > (SIZE_MAX >> shift)) return SIZE_MAX;
-    return static_cast<size_t>(v) << shift;
-}
-
-// The room one thread of the team takes: its stack (the run time's setting, else the C
-// library's default for new threads, at least 8 MiB) and 1 MiB for its guard page, its
-// thread-local data and what the run time keeps per thread.
-inline size_t thread_room() noexcept {
+// The C library's stack size for new threads (from RLIMIT_STACK, at least 8 MiB as the run
+// times take it).
+inline size_t default_stack() noexcept {
     size_t stack = 8u << 20;
     pthread_attr_t attr;
     if (pthread_getattr_default_np(&attr) == 0) {
@@ -101,20 +86,59 @@ inline size_t thread_room() noexcept {
         if (pthread_attr_getstacksize(&attr, &bytes) == 0 && bytes > stack) stack = bytes;
         pthread_attr_destroy(&attr);
     }
-    static const char* const settings[] = {"OMP_STACKSIZE", "GOMP_STACKSIZE", "KMP_STACKSIZE"};
-    for (const char* name : settings) {
-        const size_t bytes = stack_setting(name);
-        if (bytes > stack) stack = bytes;
-    }
-    return stack > SIZE_MAX - (1u << 20) ? SIZE_MAX : stack + (1u << 20);
+    return stack;
 }
 
-// Whether `threads` more threads fit under the process's limits, as far as they can be known
-// now: their room reserved (as their stacks would be) and released.
-inline bool room_for(int threads) noexcept {
+// The size a stack setting names, read loosely (digits, blanks, a unit B, K, M or G, K when
+// none): only an upper bound of what the run time may give (0 when unset or unreadable).
+inline size_t stack_named(const char* name) noexcept {
+    const char* s = std::getenv(name);
+    if (!s) return 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(s, &end, 10);
+    if (end == s) return 0;
+    while (*end == ' ' || *end == '\t') ++end;
+    unsigned shift = 10;
+    switch (*end) {
+        case 'b': case 'B': shift = 0; break;
+        case 'm': case 'M': shift = 20; break;
+        case 'g': case 'G': shift = 30; break;
+        default: break;
+    }
+    if (v > (SIZE_MAX >> shift)) return SIZE_MAX;
+    return static_cast<size_t>(v) << shift;
+}
+
+// The largest stack the run time may give a thread of its team, for the check that such
+// threads can be created before the run time creates them: LLVM's run time says what it gives;
+// GNU OpenMP says nothing before its threads exist, so the largest size any of its settings
+// names counts, or the C library's default. The stack the threads really have is read from
+// them (team_stack).
+inline size_t stack_bound() noexcept {
+    size_t stack = default_stack();
+#ifdef _OPENMP
+    if (kmp_get_stacksize_s) {
+        const size_t bytes = kmp_get_stacksize_s();
+        return bytes > stack ? bytes : stack;
+    }
+#endif
+    static const char* const settings[] = {"OMP_STACKSIZE", "GOMP_STACKSIZE", "KMP_STACKSIZE"};
+    for (const char* name : settings) {
+        const size_t bytes = stack_named(name);
+        if (bytes > stack) stack = bytes;
+    }
+    return stack;
+}
+
+// Whether `threads` more threads with `stack` bytes of stack fit under the process's limits,
+// as far as they can be known now: their room reserved (as their stacks would be, with 1 MiB
+// each for a guard page, thread-local data and what the run time keeps per thread) and
+// released.
+inline bool room_for(int threads, size_t stack) noexcept {
     if (threads < 1) return true;
     if (!limited(RLIMIT_AS) && !limited(RLIMIT_DATA)) return true;
-    const size_t each = thread_room();
+    if (stack > SIZE_MAX - (1u << 20)) return false;
+    const size_t each = stack + (1u << 20);
     if (each > SIZE_MAX / static_cast<size_t>(threads)) return false;
     const size_t bytes = each * static_cast<size_t>(threads);
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
@@ -124,47 +148,15 @@ inline bool room_for(int threads) noexcept {
     return true;
 }
 
-// The stack size GNU OpenMP asks for its threads: OMP_STACKSIZE, else GOMP_STACKSIZE; 0 when
-// neither is set or the C library refuses the size (below its minimum), as the run time then
-// keeps the C library's default.
-inline size_t stack_asked() noexcept {
-    size_t bytes = stack_setting("OMP_STACKSIZE");
-    if (bytes == 0) bytes = stack_setting("GOMP_STACKSIZE");
-    return bytes >= static_cast<size_t>(PTHREAD_STACK_MIN) ? bytes : 0;
-}
-
-// The size asked for, read when the module is loaded, as the run time reads it once when it is
-// loaded: a later change of the environment changes neither.
-inline const size_t stack_asked_at_load = stack_asked();
-
-// The stack a thread of the team gets: the size asked for, else the C library's default for
-// new threads (from RLIMIT_STACK).
-inline size_t team_stack() noexcept {
-    if (stack_asked_at_load) return stack_asked_at_load;
-    size_t bytes = SIZE_MAX;
-    pthread_attr_t attr;
-    if (pthread_getattr_default_np(&attr) == 0) {
-        size_t size = 0;
-        if (pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) bytes = size;
-        pthread_attr_destroy(&attr);
-    }
-    return bytes;
-}
-
-// The least stack a thread of the team must have for the kernels: their items keep up to
-// about 20 KB on it (a loop's generators, for_seeds), with room to spare for the run time and
-// the loop bodies.
-constexpr size_t kTeamStack = 64u << 10;
-
 inline void* wait_at_gate(void* gate) noexcept {
     pthread_mutex_lock(static_cast<pthread_mutex_t*>(gate));
     pthread_mutex_unlock(static_cast<pthread_mutex_t*>(gate));
     return nullptr;
 }
 
-// Whether `threads` threads can live at once now with the team's stack size: started (each
+// Whether `threads` threads with `stack` bytes of stack can live at once now: started (each
 // waits at a closed gate, so that all exist together), then let go and joined.
-inline bool threads_start(int threads) noexcept {
+inline bool threads_start(int threads, size_t stack) noexcept {
     if (threads < 1) return true;
     pthread_t* ids = static_cast<pthread_t*>(std::malloc(sizeof(pthread_t) * threads));
     if (!ids) return false;
@@ -173,7 +165,7 @@ inline bool threads_start(int threads) noexcept {
         std::free(ids);
         return false;
     }
-    if (stack_asked_at_load) pthread_attr_setstacksize(&attr, stack_asked_at_load);
+    pthread_attr_setstacksize(&attr, stack);
     pthread_mutex_t gate = PTHREAD_MUTEX_INITIALIZER;
     pthread_mutex_lock(&gate);
     int started = 0;
@@ -186,31 +178,108 @@ inline bool threads_start(int threads) noexcept {
     return started == threads;
 }
 
-// The largest number of team threads seen to start in this process (by this module).
-inline std::atomic<int> threads_seen{0};
+// The least stack a thread of the team must have for the kernels: their items keep up to
+// about 20 KB on it (a loop's generators, for_seeds), with room to spare for the run time and
+// the loop bodies.
+constexpr size_t kTeamStack = 64u << 10;
 
-inline bool threads_can_start(int threads) noexcept {
-    if (threads <= threads_seen.load(std::memory_order_relaxed)) return true;
-    if (!threads_start(threads)) return false;
-    int seen = threads_seen.load(std::memory_order_relaxed);
-    while (seen < threads && !threads_seen.compare_exchange_weak(seen, threads)) {
+// The stack the workers of a team of `threads` + 1 really have, the least of them (SIZE_MAX
+// where none started): a region that only reads each worker's own stack size, which needs
+// little stack.
+inline size_t team_stack(int threads) noexcept {
+    std::atomic<size_t> least{SIZE_MAX};
+#ifdef _OPENMP
+#pragma omp parallel num_threads(threads + 1)
+    if (omp_get_thread_num() > 0) {
+        size_t bytes = 0;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstacksize(&attr, &bytes);
+            pthread_attr_destroy(&attr);
+        }
+        size_t seen = least.load();
+        while (bytes < seen && !least.compare_exchange_weak(seen, bytes)) {
+        }
     }
-    return true;
+#endif
+    return least.load();
 }
+
+// The limits a refused team is asked again after: a change of any of them.
+struct Limits {
+    rlim_t as = 0, data = 0, nproc = 0;
+    static Limits now() noexcept {
+        Limits l;
+        rlimit r;
+        if (getrlimit(RLIMIT_AS, &r) == 0) l.as = r.rlim_cur;
+        if (getrlimit(RLIMIT_DATA, &r) == 0) l.data = r.rlim_cur;
+        if (getrlimit(RLIMIT_NPROC, &r) == 0) l.nproc = r.rlim_cur;
+        return l;
+    }
+    bool operator==(const Limits& o) const noexcept {
+        return as == o.as && data == o.data && nproc == o.nproc;
+    }
+};
+
+// What one calling thread learnt: the largest team it opened, the smallest it was refused and the
+// limits then.
+struct TeamRecord {
+    int opened = 0;
+    int refused = INT_MAX;
+    Limits limits;
+};
+
+// Whether a team of `threads` workers beside the calling thread may start: see the top.
+inline bool decide_team(int threads) noexcept {
+#ifdef _OPENMP
+    ForkMarker& fork = own_fork_marker;
+    if (!install_fork_handlers() || fork.forked.load(std::memory_order_relaxed)) return false;
+    if (threads < 1) return true;
+    thread_local TeamRecord record;
+    if (threads <= record.opened) return true;
+    if (threads >= record.refused) {
+        if (Limits::now() == record.limits) return false;
+        record.refused = INT_MAX;
+    }
+    const Limits limits = Limits::now();
+    const size_t bound = stack_bound();
+    bool opens = room_for(threads, bound) && threads_start(threads, bound);
+    if (opens) {
+        fork.opened.store(true, std::memory_order_relaxed);
+        opens = team_stack(threads) >= kTeamStack;
+    }
+    if (opens) {
+        record.opened = threads;
+    } else {
+        record.refused = threads;
+        record.limits = limits;
+    }
+    return opens;
+#else
+    (void)threads;
+    return true;
+#endif
+}
+
+// What the package's native part hands every module: the one fork marker and the one decision.
+// A module keeps its own (with its own fork handlers) only where it is loaded without the
+// package.
+constexpr int kTeamApiVersion = 1;
+struct TeamApi {
+    int version;
+    ForkMarker* fork_marker;
+    bool (*may_open_team)(int threads) noexcept;
+};
+inline const TeamApi own_team_api{kTeamApiVersion, &own_fork_marker, &decide_team};
+inline std::atomic<const TeamApi*> team_api{&own_team_api};
 
 }  // namespace detail
 
 // Whether the parallel region about to open may start the OpenMP team.
 inline bool may_open_team() noexcept {
 #ifdef _OPENMP
-    detail::ForkMarker& fork = *detail::fork_marker.load(std::memory_order_acquire);
-    if (detail::fork_handler != 0 || fork.forked.load(std::memory_order_relaxed)) return false;
-    const int threads = omp_get_max_threads() - 1;
-    if (detail::team_stack() < detail::kTeamStack || !detail::room_for(threads) ||
-        !detail::threads_can_start(threads))
-        return false;
-    fork.opened.store(true, std::memory_order_relaxed);
-    return true;
+    return detail::team_api.load(std::memory_order_acquire)->may_open_team(
+        omp_get_max_threads() - 1);
 #else
     return true;
 #endif

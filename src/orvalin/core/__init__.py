@@ -2,11 +2,6 @@
 import os as _os
 import sys as _sys
 
-# The fork marker the modules share: a capsule the first module to load puts here
-# (support/numpy.hpp).
-_fork_marker = None
-
-
 def _started_by_fork():
     mp = _sys.modules.get("multiprocessing")
     if mp is None:
@@ -27,11 +22,15 @@ def _after_fork_in_child():
 # Set here for a multiprocessing worker started by fork, and by the fork hook below in every
 # child forked after this import, except the workers of a multiprocessing forkserver: the
 # server only imports (its main module) and forks, and its children keep their teams unless a
-# module opened one in the server (the modules' own fork handlers see that). Each module reads
-# both when it loads.
+# module opened one in the server. The native part imported below marks the same children
+# inside fork() itself, before any Python hook runs; it and each module read both when they
+# load.
 _forked_child = _started_by_fork()
 _forkserver = (any(arg.startswith("from multiprocessing.forkserver import main")
                    for arg in getattr(_sys, "orig_argv", ()))
                and "multiprocessing" in _sys.modules
                and _sys.modules["multiprocessing"].parent_process() is None)
 _os.register_at_fork(after_in_child=_after_fork_in_child)
+
+# the one fork marker and team decision of every module (support/team.hpp)
+from . import _team  # noqa: E402,F401
