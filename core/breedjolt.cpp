@@ -61,10 +61,8 @@ View<int32_t> gradient(PyObject* obj, int Lind) {
     if (obj == Py_None) return filled_int(Lind, 20);
     if (is_int(obj)) {
         if (mutation::below(obj, 0)) fail(msg_Gradient_value);
-        int overflow = 0;
-        const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
-        if (v == -1 && PyErr_Occurred()) throw_py();
-        if (overflow != 0 || v > INT32_MAX) {
+        const int64_t v = saturated_int(obj);
+        if (v > INT32_MAX) {
             PyErr_Format(PyExc_OverflowError, "Python integer %S out of bounds for int32", obj);
             throw_py();
         }

@@ -119,12 +119,10 @@ double floor_double(PyObject* r) {
 // from H0 (1 or 0): LHS starts at (H0 + Dim - 1)! / H0!, rounded once, and is compared
 // exactly with budget * (Dim - 1)!. Dim is a host int.
 int64_t size_search(PyObject* Dim, int64_t H0, PyObject* budget) {
-    int overflow = 0;
-    const long long dim = PyLong_AsLongLongAndOverflow(Dim, &overflow);
-    if (dim == -1 && PyErr_Occurred()) throw_py();
-    if (overflow < 0 || dim < 1 - H0) negative_factorial();
+    const int64_t dim = saturated_int(Dim);
+    if (dim < 1 - H0) negative_factorial();
     // (H0 + Dim - 1)! beyond 170! exceeds the double range
-    if (overflow > 0 || dim - 1 + H0 > 170) quotient_overflow();
+    if (dim - 1 + H0 > 170) quotient_overflow();
     Ref top = py_int(dim - 1 + H0);
     const double LHS = quotient(factorial(top.get()).get());
     if (dim < 1) negative_factorial();

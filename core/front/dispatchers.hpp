@@ -131,10 +131,8 @@ inline void unpack2(PyObject* obj) {
 inline orv::Ref int_ceil(PyObject* x) {
     constexpr long long kExact = 1LL << 53;
     if (PyLong_CheckExact(x)) {
-        int overflow = 0;
-        const long long v = PyLong_AsLongLongAndOverflow(x, &overflow);
-        if (!overflow && v <= kExact && v >= -kExact) return orv::own(PyLong_FromLongLong(v));
-        PyErr_Clear();
+        const int64_t v = orv::saturated_int(x);
+        if (v <= kExact && v >= -kExact) return orv::own(PyLong_FromLongLong(v));
     } else if (PyFloat_CheckExact(x)) {
         const double v = PyFloat_AS_DOUBLE(x);
         if (std::isfinite(v)) return orv::own(PyLong_FromDouble(std::ceil(v)));

@@ -65,22 +65,13 @@ struct LengthMessages {
     const char* illegal;
 };
 
-// A host int's value, saturated to the 64-bit range.
-inline int64_t saturated(PyObject* o) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (v == -1 && overflow == 0 && PyErr_Occurred()) orv::throw_py();
-    if (overflow != 0) return overflow > 0 ? INT64_MAX : INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
 // obj: None, an int (instance test) of at least `least`, or a list holding exactly one int of
 // at least `least` (an instance test, or exactly int when `exact_element`: then a bool fails).
 inline Length length(PyObject* obj, npy_intp Lind, int64_t least, bool exact_element,
                      const LengthMessages& m) {
     if (obj == Py_None) return {false, static_cast<int64_t>(Lind)};
     if (PyLong_Check(obj)) {
-        const int64_t v = saturated(obj);
+        const int64_t v = orv::saturated_int(obj);
         if (v < least) orv::fail(m.scalar);
         return {false, v};
     }
@@ -89,7 +80,7 @@ inline Length length(PyObject* obj, npy_intp Lind, int64_t least, bool exact_ele
         if (PyTuple_GET_SIZE(items.get()) != 1) orv::fail(m.list);
         PyObject* e = PyTuple_GET_ITEM(items.get(), 0);
         if (exact_element ? !PyLong_CheckExact(e) : !PyLong_Check(e)) orv::fail(m.list);
-        const int64_t v = saturated(e);
+        const int64_t v = orv::saturated_int(e);
         if (v < least) orv::fail(m.list);
         return {true, v};
     }

@@ -74,11 +74,9 @@ struct FitnVMessages {
 
 inline int64_t population(PyObject* FitnV_N, const FitnVMessages& m) {
     if (PyLong_Check(FitnV_N)) {
-        int overflow = 0;
-        const long long v = PyLong_AsLongLongAndOverflow(FitnV_N, &overflow);
-        if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-        if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(m.FitnV_int);
-        return overflow > 0 ? INT64_MAX : static_cast<int64_t>(v);
+        const int64_t v = orv::saturated_int(FitnV_N);
+        if (v <= 0) orv::fail(m.FitnV_int);
+        return v;
     }
     if (PyArray_Check(FitnV_N)) {
         auto* a = reinterpret_cast<PyArrayObject*>(FitnV_N);
@@ -106,22 +104,17 @@ inline orv::Ref size_object(PyObject* FitnV_N, int64_t n) {
 
 inline int64_t nsel(PyObject* Nsel, const char* msg) {
     if (!PyLong_Check(Nsel)) orv::fail(msg);
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(Nsel, &overflow);
-    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-    if (overflow < 0 || (overflow == 0 && v < 1)) orv::fail(msg);
-    return overflow > 0 ? INT64_MAX : static_cast<int64_t>(v);
+    const int64_t v = orv::saturated_int(Nsel);
+    if (v < 1) orv::fail(msg);
+    return v;
 }
 
 // int(Tour) may run the caller's code: sizes read before it are only good for checks.
 inline int64_t tour_size(PyObject* Tour, int64_t Nind) {
     if (Tour == Py_None) return 2;
     orv::Ref t = orv::own(PyNumber_Long(Tour));
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(t.get(), &overflow);
-    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-    if (overflow > 0 || (overflow == 0 && v > Nind)) return 2;
-    return overflow < 0 ? INT64_MIN : static_cast<int64_t>(v);
+    const int64_t v = orv::saturated_int(t.get());
+    return v > Nind ? 2 : v;
 }
 
 // A fitness column the front end reads itself, in place of a NumPy function on it: an ndarray
