@@ -235,9 +235,9 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
 
     // the seed; private copies of the bounds and kinds
     const uint32_t randDelta = draw_randDelta();
-    View<double> lbs = mutation::field_row<double>(FieldDR, 0);
-    View<double> ubs = mutation::field_row<double>(FieldDR, 1);
-    View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    View<double> lbs = row_copy<double>(FieldDR, 0);
+    View<double> ubs = row_copy<double>(FieldDR, 1);
+    View<int32_t> varTypes = row_copy<int32_t>(FieldDR, 2);
     View<bool> mask;
     if (rows_by == Rows::mask) mask = take<bool>(Mask_N);
 

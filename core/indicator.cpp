@@ -12,18 +12,18 @@
 
 using namespace orv;
 
+// the texts GD and IGD share
+#define ORV_TEXT_DISTANCE_COLUMNS "ObjV and PF disagree. (ObjV和PF的列数必须相同。)"
+#define ORV_TEXT_DISTANCE_MATRIX                                                                   \
+    "ObjV and PF must be C-contiguous float64 matrices with 2 dimensions. "                        \
+    "(ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)"
+
 static const char* const msg_GD_Parallel = ORV_MSG(indicator.GD, ORV_TEXT_PARALLEL);
-static const char* const msg_GD_columns =
-    ORV_MSG(indicator.GD, "ObjV and PF disagree. (ObjV和PF的列数必须相同。)");
-static const char* const msg_GD_matrix =
-    ORV_MSG(indicator.GD, "ObjV and PF must be C-contiguous float64 matrices with 2 dimensions. "
-        "(ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
+static const char* const msg_GD_columns = ORV_MSG(indicator.GD, ORV_TEXT_DISTANCE_COLUMNS);
+static const char* const msg_GD_matrix = ORV_MSG(indicator.GD, ORV_TEXT_DISTANCE_MATRIX);
 static const char* const msg_IGD_Parallel = ORV_MSG(indicator.IGD, ORV_TEXT_PARALLEL);
-static const char* const msg_IGD_columns =
-    ORV_MSG(indicator.IGD, "ObjV and PF disagree. (ObjV和PF的列数必须相同。)");
-static const char* const msg_IGD_matrix =
-    ORV_MSG(indicator.IGD, "ObjV and PF must be C-contiguous float64 matrices with 2 "
-        "dimensions. (ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
+static const char* const msg_IGD_columns = ORV_MSG(indicator.IGD, ORV_TEXT_DISTANCE_COLUMNS);
+static const char* const msg_IGD_matrix = ORV_MSG(indicator.IGD, ORV_TEXT_DISTANCE_MATRIX);
 static const char* const msg_HV_Parallel = ORV_MSG(indicator.HV, ORV_TEXT_PARALLEL);
 static const char* const msg_HV_PF =
     ORV_MSG(indicator.HV, "PF must be a matrix and has the same number of columns as ObjV which "

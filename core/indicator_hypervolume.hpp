@@ -445,9 +445,9 @@ inline PyArrayObject* row_array(PyObject* point) {
     if (PyArray_NDIM(a) != 1) orv::ndim_error(1, PyArray_NDIM(a));
     if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a) || !PyArray_ISALIGNED(a)) {
         Ref dtype = own(PyObject_Str(reinterpret_cast<PyObject*>(PyArray_DESCR(a))));
-        PyErr_Format(PyExc_ValueError, "Buffer dtype mismatch, expected 'double' but got '%U'",
-                     dtype.get());
-        throw_py();
+        const char* got = PyUnicode_AsUTF8(dtype.get());
+        if (!got) throw_py();
+        orv::dtype_mismatch(got);
     }
     return a;
 }

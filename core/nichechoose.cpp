@@ -141,11 +141,10 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     matcore::m_mul_row(cand, a.data(), cand, N, M, mode);
 
     // cosines to the reference points through the module's own cos_simularity, as it is now
-    Ref cos_simularity = reference::own_global(module, "cos_simularity");
+    Ref cos_simularity = orv::module_global(module, "cos_simularity");
     Ref got = orv::call(cos_simularity.get(), {Cand.get(), refPoint, Parallel});
     View<double> CM = reference::typed(got.get(), 2, "CM", true);
-    if (!PyArray_ISWRITEABLE(CM.arr()))
-        fail_as(PyExc_ValueError, "buffer source array is read-only");
+    if (!PyArray_ISWRITEABLE(CM.arr())) read_only_buffer();
     if (!CM.has({N, NZ})) fail(msg_cosines);
     if (!Cand.has({N, M})) ndim_error(2, Cand.ndim());
     cand = Cand.data();

@@ -22,10 +22,6 @@ static const char* const msg_old_len =
 
 namespace {
 
-bool is_array(PyObject* obj, int ndim) {
-    return PyArray_Check(obj) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(obj)) == ndim;
-}
-
 npy_intp length(PyObject* vector) {
     return PyArray_DIM(reinterpret_cast<PyArrayObject*>(vector), 0);
 }

@@ -247,7 +247,7 @@ inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const pairing::H
     const int32_t* chosen = NewChrom.data();
     for (int64_t i = 0; i < ChromNum; ++i) {
         if (i >= PyTuple_GET_SIZE(matrices.get()))
-            orv::fail_as(PyExc_IndexError, "list index out of range");
+            orv::list_index_error();
         orv::View<int32_t> column = orv::result<int32_t>({rows});
         for (int64_t c = 0; c < rows; ++c) column.data()[c] = chosen[c * ChromNum + i];
         PyObject* picked = PyObject_GetItem(PyTuple_GET_ITEM(matrices.get(), i), column.get());

@@ -94,9 +94,8 @@ inline orv::Ref global_name(PyObject* module) {
         name = PyDict_GetItemWithError(PyModule_GetDict(builtins.get()), key);
     }
     if (!name) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_NameError, "name '__name__' is not defined");
-        orv::throw_py();
+        if (PyErr_Occurred()) orv::throw_py();
+        orv::name_error("__name__");
     }
     return orv::Ref::borrow(name);
 }
@@ -119,7 +118,7 @@ inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
 // `Nind, Lind = obj.shape`: the shape read and unpacked into exactly two items, with the
 // host's errors (AttributeError without a shape; ValueError for another number of items).
 // The items themselves are not examined.
-inline void unpack2(PyObject* obj) {
+inline void unpack_shape(PyObject* obj) {
     orv::Ref shape = orv::shape_of(obj);
     orv::Ref items = orv::snapshot(shape.get());
     const Py_ssize_t n = PyTuple_GET_SIZE(items.get());

@@ -12,7 +12,6 @@
 //   probability(obj, none, ...)   a per-chromosome probability: None gives `none`; a float or
 //                                 an int (instance tests), below 0 or above 1 (host
 //                                 comparisons, NaN passes) failing; then float(obj).
-//   below(obj, v), above(obj, v)  obj < v, obj > v as the host compares.
 //   Bounds bounds(FieldDR)        the private rows lbs, ubs (float64) and varTypes (int32).
 #pragma once
 #include "support/orvalin.hpp"
@@ -87,21 +86,11 @@ inline Length length(PyObject* obj, npy_intp Lind, int64_t least, bool exact_ele
     orv::fail(m.illegal);
 }
 
-inline bool below(PyObject* obj, long v) {
-    orv::Ref n = orv::own(PyLong_FromLong(v));
-    return orv::truth(PyObject_RichCompareBool(obj, n.get(), Py_LT));
-}
-
-inline bool above(PyObject* obj, long v) {
-    orv::Ref n = orv::own(PyLong_FromLong(v));
-    return orv::truth(PyObject_RichCompareBool(obj, n.get(), Py_GT));
-}
-
 inline double probability(PyObject* obj, double none, const char* msg_type,
                           const char* msg_range) {
     if (obj == Py_None) return none;
     if (!PyFloat_Check(obj) && !PyLong_Check(obj)) orv::fail(msg_type);
-    if (below(obj, 0) || above(obj, 1)) orv::fail(msg_range);
+    if (orv::below(obj, 0) || orv::above(obj, 1)) orv::fail(msg_range);
     orv::Ref f = orv::own(PyNumber_Float(obj));
     return orv::as_double(f.get());
 }
@@ -115,9 +104,9 @@ struct Bounds {
 
 inline Bounds bounds(PyObject* FieldDR) {
     Bounds b;
-    b.lbs = mutation::field_row<double>(FieldDR, 0);
-    b.ubs = mutation::field_row<double>(FieldDR, 1);
-    b.varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    b.lbs = orv::row_copy<double>(FieldDR, 0);
+    b.ubs = orv::row_copy<double>(FieldDR, 1);
+    b.varTypes = orv::row_copy<int32_t>(FieldDR, 2);
     return b;
 }
 

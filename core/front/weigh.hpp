@@ -76,13 +76,8 @@ using orv::kAny;
 using orv::Ref;
 using orv::View;
 
-inline PyArrayObject* as_array(PyObject* obj) {
-    return reinterpret_cast<PyArrayObject*>(obj);
-}
-
-inline bool is_array(PyObject* obj, int ndim) {
-    return PyArray_Check(obj) && PyArray_NDIM(as_array(obj)) == ndim;
-}
+using orv::as_array;
+using orv::is_array;
 
 // ---------------------------------------------------------------- peakweigh, penaltyweigh
 
@@ -190,7 +185,7 @@ inline View<double> ideal_point(const View<double>& work, const View<double>& gi
 // ObjV.shape[i] of an ndarray; the host's IndexError when it has no such dimension.
 inline npy_intp extent(PyObject* ObjV, int i) {
     if (PyArray_NDIM(as_array(ObjV)) <= i)
-        orv::fail_as(PyExc_IndexError, "tuple index out of range");
+        orv::tuple_index_error();
     return PyArray_DIM(as_array(ObjV), i);
 }
 

@@ -54,6 +54,14 @@ inline bool compare_int(PyObject* a, long b, int op) {
     return truth(PyObject_RichCompareBool(a, rhs.get(), op));
 }
 
+// o < v and o > v as the host compares (NaN: false both).
+inline bool below(PyObject* o, long v) {
+    return compare_int(o, v, Py_LT);
+}
+inline bool above(PyObject* o, long v) {
+    return compare_int(o, v, Py_GT);
+}
+
 // float(o) as the host converts it (a str that spells a number passes).
 inline double host_float(PyObject* o) {
     Ref f = own(PyNumber_Float(o));
