@@ -26,6 +26,14 @@
 //                             here); its view is taken again, with no conversion, once no
 //                             more Python code runs.
 // The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
+//
+// Two pairs of members whose front ends are the same step for step, and differ only in their
+// messages and kernel, share one whole front end, given a table (each member's file holds its
+// messages, its table and its usage text):
+//   wheel(Wheel, args, kwargs)      wheelpick, spokepick: (FitnV_N, Nsel, params2, Parallel),
+//                                   the kernel given the running sums.
+//   tournament(Tournament, ...)     tour, eliteduel: (FitnV_N, Nsel, Tour, Parallel), the
+//                                   kernel given the fitness column and the tournament size.
 #pragma once
 #include "support/orvalin.hpp"
 
@@ -176,6 +184,80 @@ inline orv::Array converted(PyObject* obj) {
 inline orv::Array converted(PyObject* obj, std::initializer_list<npy_intp> extents,
                             const char* msg) {
     return orv::take<double>(obj, extents, msg).array();
+}
+
+// ---------------------------------------------------------------- whole front ends
+
+// A member's messages, in the order its checks try them.
+struct Messages {
+    const char* Parallel;
+    FitnVMessages FitnV;
+    const char* Nsel;
+    const char* empty;  // a fitness column without rows
+};
+
+// wheelpick and spokepick: the parser's format ("OO|OO:<name>"), the messages, the kernel
+// over the running sums (cumfit, NewChrIx, N, Nsel, randDelta, mode).
+struct Wheel {
+    const char* format;
+    Messages msgs;
+    void (*kernel)(const double*, int32_t*, int64_t, int64_t, uint32_t, orv::Mode);
+};
+
+inline PyObject* wheel(const Wheel& m, PyObject* args, PyObject* kwargs) {
+    PyObject *FitnV_N, *Nsel, *params2 = Py_None, *Parallel = Py_False;
+    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
+    orv::parse(args, kwargs, m.format, names, &FitnV_N, &Nsel, &params2, &Parallel);
+
+    const orv::Mode mode = orv::parallel_mode(Parallel, m.msgs.Parallel);
+    const int64_t Nind = population(FitnV_N, m.msgs.FitnV);
+    const orv::Ref column = fitness_column(FitnV_N);
+    nsel(Nsel, m.msgs.Nsel);
+    if (Nind < 1) orv::fail(m.msgs.empty);
+    const orv::Ref sums = running_sums(column.get());
+    const uint32_t randDelta = orv::draw_randDelta();
+
+    const orv::Array sums64 = converted(sums.get());
+    if (sums64.size() != Nind) orv::fail(m.msgs.FitnV.FitnV_shape);  // a subclass's own cumsum
+    orv::View<int32_t> NewChrIx = indices(Nsel);  // NumPy takes Nsel as given
+    const orv::View<double> cumfit = orv::take<double>(sums64.get());
+    orv::c_int(cumfit.size());
+    orv::c_int(NewChrIx.dim(0));
+    m.kernel(cumfit.data(), NewChrIx.data(), cumfit.size(), NewChrIx.dim(0), randDelta, mode);
+    return NewChrIx.release();
+}
+
+// tour and eliteduel: the parser's format ("OO|OO:<name>"), the messages, the kernel over the
+// fitness column (FitnV, NewChrIx, N, Nsel, Tour, randDelta, mode).
+struct Tournament {
+    const char* format;
+    Messages msgs;
+    void (*kernel)(const double*, int32_t*, int64_t, int64_t, int, uint32_t, orv::Mode);
+};
+
+inline PyObject* tournament(const Tournament& m, PyObject* args, PyObject* kwargs) {
+    PyObject *FitnV_N, *Nsel, *Tour = Py_None, *Parallel = Py_False;
+    static const char* const names[] = {"FitnV_N", "Nsel", "Tour", "Parallel", nullptr};
+    orv::parse(args, kwargs, m.format, names, &FitnV_N, &Nsel, &Tour, &Parallel);
+
+    const orv::Mode mode = orv::parallel_mode(Parallel, m.msgs.Parallel);
+    const int64_t Nind = population(FitnV_N, m.msgs.FitnV);
+    const orv::Ref column = fitness_column(FitnV_N);
+    nsel(Nsel, m.msgs.Nsel);
+    if (Nind < 1) orv::fail(m.msgs.empty);
+    const int64_t size = tour_size(Tour, Nind);
+    orv::View<int32_t> NewChrIx = indices(Nsel);  // NumPy takes Nsel as given
+    const uint32_t randDelta = orv::draw_randDelta();
+
+    // the column as it is now: int(Tour) and the seed may have run the caller's code
+    const orv::View<double> FitnV =
+        orv::take<double>(column.get(), {orv::kAny, 1}, m.msgs.FitnV.FitnV_shape);
+    if (FitnV.dim(0) < 1) orv::fail(m.msgs.empty);
+    orv::c_int(FitnV.dim(0));
+    orv::c_int(NewChrIx.dim(0));
+    const int T = orv::c_int(size);
+    m.kernel(FitnV.data(), NewChrIx.data(), FitnV.dim(0), NewChrIx.dim(0), T, randDelta, mode);
+    return NewChrIx.release();
 }
 
 }  // namespace selection
