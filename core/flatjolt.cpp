@@ -105,7 +105,7 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
         // the radius travels in single precision
         flatjolt_k::_flatjolt_scalar(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                      varTypes.data(), NewChrom.data(), pm.data(),
-                                     static_cast<double>(static_cast<float>(alpha)), mid,
+                                     static_cast<double>(to_single(alpha)), mid,
                                      fixType, randDelta, mode, status);
     else
         flatjolt_k::_flatjolt_array(Chrom.data(), N, L, lbs.data(), ubs.data(),
