@@ -46,7 +46,9 @@ struct Pair {
     View<double> ObjV, PF;
 };
 
-// Steps 1 to 3 of GD and IGD, then the two matrices as they are read in place.
+// The checks GD and IGD share, in order: the column counts of the two shapes equal as the host
+// compares them, each array a C-contiguous float64 matrix read in place, and the matrices'
+// columns equal once taken. Returns the two matrices.
 Pair distance_args(PyObject* ObjV, PyObject* PF, const char* msg_columns, const char* msg_matrix) {
     Ref so = shape_of(ObjV);
     Ref n = own(PySequence_GetItem(so.get(), 0));
