@@ -4,19 +4,18 @@ every parameter of its usage text's call lines is named in that section, and REA
 table links each module to its section."""
 import importlib
 import keyword
-import pkgutil
 import re
 from pathlib import Path
 
 import pytest
 
-import orvalin.core
+from helpers import installed_modules, source_modules
 
 ROOT = Path(__file__).resolve().parents[1]
 REFERENCE = ROOT / "docs" / "reference.md"
 README = ROOT / "README.md"
 
-MODULES = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__))
+MODULES = installed_modules()
 
 
 def sections(text):
@@ -85,8 +84,8 @@ def slug(title):
     return re.sub(r"[^a-z0-9 _-]", "", title.lower()).replace(" ", "-")
 
 
-def test_the_package_has_its_seventy_modules():
-    assert len(MODULES) == 70
+def test_the_package_has_a_module_for_each_source():
+    assert MODULES == source_modules()
 
 
 @pytest.mark.parametrize("module", MODULES)
