@@ -118,8 +118,8 @@ Factors factors(PyObject* F) {
         fail(msg_F_type);
     }
     Ref zero = own(PyLong_FromLong(0));
-    if (truth(PyObject_RichCompareBool(a.get(), zero.get(), Py_LT)) ||
-        truth(PyObject_RichCompareBool(b.get(), zero.get(), Py_LT)))
+    if (rich_compare(a.get(), zero.get(), Py_LT) ||
+        rich_compare(b.get(), zero.get(), Py_LT))
         fail(msg_F_negative);
     Ref fa = own(PyNumber_Float(a.get()));
     Ref fb = own(PyNumber_Float(b.get()));

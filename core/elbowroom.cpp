@@ -49,7 +49,7 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
     // NumPy calls on the caller's arrays read object arrays from private copies
     const Ref levels_f = as_float(levels);
 
-    if (truth(PyObject_RichCompareBool(enhanceFlag, Py_False, Py_EQ))) {
+    if (rich_compare(enhanceFlag, Py_False, Py_EQ)) {
         const Ref work = as_float(ObjV);
         const View<double> X = take<double>(work.get());
         if (X.ndim() != 2) ndim_error(2, X.ndim());

@@ -56,7 +56,7 @@ Pair distance_args(PyObject* ObjV, PyObject* PF, const char* msg_columns, const 
     Ref sp = shape_of(PF);
     Ref p = own(PySequence_GetItem(sp.get(), 0));
     Ref cp = own(PySequence_GetItem(sp.get(), 1));
-    if (!truth(PyObject_RichCompareBool(co.get(), cp.get(), Py_EQ))) fail(msg_columns);
+    if (!rich_compare(co.get(), cp.get(), Py_EQ)) fail(msg_columns);
     View<double> O = quality::in_place(ObjV, "ObjV", msg_matrix);
     View<double> P = quality::in_place(PF, "PF", msg_matrix);
     if (P.dim(1) != O.dim(1)) fail(msg_columns);
@@ -156,9 +156,9 @@ static PyObject* HV(PyObject* module, PyObject* args, PyObject* kwargs) {
     if (shape_len(PF) != 2) fail(msg_HV_PF);
     Ref pcols = own(PySequence_GetItem(shape_of(PF).get(), 1));
     Ref ocols = own(PySequence_GetItem(shape_of(ObjV).get(), 1));
-    if (!truth(PyObject_RichCompareBool(pcols.get(), ocols.get(), Py_EQ))) fail(msg_HV_PF);
+    if (!rich_compare(pcols.get(), ocols.get(), Py_EQ)) fail(msg_HV_PF);
     Ref zero = own(PyLong_FromLong(0));
-    if (!truth(PyObject_RichCompareBool(pcols.get(), zero.get(), Py_GT))) fail(msg_HV_PF);
+    if (!rich_compare(pcols.get(), zero.get(), Py_GT)) fail(msg_HV_PF);
 
     // a private float64 copy of ObjV; PF is read in place
     View<double> X = take_copy<double>(ObjV);

@@ -40,10 +40,6 @@ static const char* const msg_Separate = ORV_MSG(migrate, ORV_TEXT_SEPARATE);
 
 namespace {
 
-Ref int_object(int64_t v) {
-    return own(PyLong_FromLongLong(v));
-}
-
 // The rate as the host's float conversion gives it, rounded to single precision. A finite
 // value beyond the float range becomes +-inf (the rate check rejects it); NaN stays NaN.
 float as_rate(PyObject* o) {
@@ -53,7 +49,7 @@ float as_rate(PyObject* o) {
 // np.random.choice(a, size, replace=False) as int32 positions
 View<int32_t> choice(const Ref& np, int64_t a, int64_t size) {
     Ref fn = attribute(attribute(np, "random"), "choice");
-    Ref pos = own(Py_BuildValue("(NN)", int_object(a).release(), int_object(size).release()));
+    Ref pos = own(Py_BuildValue("(NN)", py_int(a).release(), py_int(size).release()));
     Ref kw = own(Py_BuildValue("{s:O}", "replace", Py_False));
     Ref drawn = own(PyObject_Call(fn.get(), pos.get(), kw.get()));
     return take<int32_t>(drawn.get());
@@ -114,14 +110,14 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     Ref np = module_global(module, "np");
     Ref sizes_array = own(PyObject_CallMethod(np.get(), "array", "(O)", PopSizes));
     {
-        Ref zero = int_object(0);
+        Ref zero = py_int(0);
         Ref le = own(PyObject_RichCompare(sizes_array.get(), zero.get(), Py_LE));
         Ref any = own(PyObject_CallMethod(np.get(), "any", "(O)", le.get()));
         if (truth(PyObject_IsTrue(any.get()))) fail(msg_PopSizes_size);
     }
     {
         // beyond int32 the conversion below would wrap (NaN is not below the bound either)
-        Ref bound = int_object(int64_t(1) << 31);
+        Ref bound = py_int(int64_t(1) << 31);
         Ref lt = own(PyObject_RichCompare(sizes_array.get(), bound.get(), Py_LT));
         Ref all = own(PyObject_CallMethod(np.get(), "all", "(O)", lt.get()));
         if (!truth(PyObject_IsTrue(all.get()))) fail(msg_PopSizes_range);
@@ -153,9 +149,9 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     if (by_fitness) {
         rank.reserve(static_cast<size_t>(SUBPOP));
         Ref argsort = attribute(np, "argsort");
-        Ref zero = int_object(0);
+        Ref zero = py_int(0);
         for (Py_ssize_t k = 0; k < SUBPOP; ++k) {
-            Ref key = int_object(k);
+            Ref key = py_int(k);
             Ref entry = own(PyObject_GetItem(FitnVs, key.get()));
             Ref T = attribute(entry, "T");
             Ref column = own(PyObject_GetItem(T.get(), zero.get()));
@@ -172,7 +168,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     const bool separate = Separate == Py_True;
 
     // the source of every sub-population's immigrants
-    Ref subpop = int_object(SUBPOP);
+    Ref subpop = py_int(SUBPOP);
     Ref r0 = own(PyObject_CallMethod(np.get(), "arange", "(O)", subpop.get()));
     Ref shifted;
     if (Structure == 0) {
@@ -186,7 +182,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
         Ref d = own(PyObject_Call(choice_fn.get(), sides.get(), kw.get()));
         shifted = own(PyNumber_Add(r0.get(), d.get()));
     } else {
-        Ref one = int_object(1);
+        Ref one = py_int(1);
         shifted = own(PyNumber_Subtract(r0.get(), one.get()));
     }
     Ref shifted32 = own(PyObject_CallMethod(shifted.get(), "astype", "(O)", int32_type.get()));

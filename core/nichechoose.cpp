@@ -127,7 +127,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     Ref det = own(PyObject_CallMethod(linalg.get(), "det", "O", tmp.get()));
     Ref zero = own(PyLong_FromLong(0));
     View<double> a;
-    if (truth(PyObject_RichCompareBool(det.get(), zero.get(), Py_EQ))) {
+    if (rich_compare(det.get(), zero.get(), Py_EQ)) {
         a = result<double>({M});
         nichechoose_k::cal_a(Cand.data(), a.data(), N, M, mode);
     } else {
@@ -210,7 +210,7 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
 
     // no more individuals than wanted: all of them, as indices
     Ref Npop = own(PyLong_FromSsize_t(X.dim(0)));
-    if (truth(PyObject_RichCompareBool(Npop.get(), needNum, Py_LE))) {
+    if (rich_compare(Npop.get(), needNum, Py_LE)) {
         View<int32_t> all = result<int32_t>({X.dim(0)});
         int32_t* p = all.data();
         for (npy_intp i = 0; i < all.dim(0); ++i) p[i] = static_cast<int32_t>(i);

@@ -30,7 +30,7 @@ double theta(PyObject* Theta) {
     if (Theta == Py_None) return 5.0;
     if (!is_number(Theta)) fail(msg_Theta_type);
     Ref zero = own(PyLong_FromLong(0));
-    if (truth(PyObject_RichCompareBool(Theta, zero.get(), Py_LE))) fail(msg_Theta_value);
+    if (rich_compare(Theta, zero.get(), Py_LE)) fail(msg_Theta_value);
     return as_double(Theta);
 }
 

@@ -20,16 +20,12 @@ Ref call_numpy(const char* name, PyObject* arg) {
     return own(PyObject_CallMethod(np.get(), name, "(O)", arg));
 }
 
-Ref py_long(Py_ssize_t v) {
-    return own(PyLong_FromSsize_t(v));
-}
-
 // The minimum count of a sub-population of n rows: min(int(ceil(MSel)), n) for a count,
 // int(ceil(n * MSel)) for a fraction.
 Ref minimum(PyObject* MSel, PyObject* n) {
     if (compare_int(MSel, 1, Py_GE)) {
         Ref c = dispatchers::int_ceil(MSel);
-        return truth(PyObject_RichCompareBool(n, c.get(), Py_LT)) ? Ref::borrow(n) : c;
+        return rich_compare(n, c.get(), Py_LT) ? Ref::borrow(n) : c;
     }
     return dispatchers::ceil_share(n, MSel);
 }
@@ -93,7 +89,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     const Ref subpops = snapshot(FitnVs);
     const Py_ssize_t SUBPOP = PyTuple_GET_SIZE(subpops.get());
     Ref FitnV_All = stack(subpops.get());
-    Ref Nind_All = py_long(shape_at(FitnV_All.get(), 0));
+    Ref Nind_All = py_int(shape_at(FitnV_All.get(), 0));
 
     Ref count = NSel == Py_None ? Nind_All : Ref::borrow(NSel);
     count = dispatchers::resolve_count(count.get(), Nind_All.get(), msg_NSel);
@@ -101,15 +97,15 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     Ref least = MSel == Py_None ? own(PyFloat_FromDouble(0.1)) : Ref::borrow(MSel);
     if (compare_int(least.get(), 0, Py_LE)) fail(msg_MSel);
     Ref MSels = own(PyList_New(SUBPOP));
-    Ref total = py_long(0);
+    Ref total = py_int(0);
     for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
-        Ref n = py_long(shape_at(PyTuple_GET_ITEM(subpops.get(), i), 0));
+        Ref n = py_int(shape_at(PyTuple_GET_ITEM(subpops.get(), i), 0));
         Ref m = minimum(least.get(), n.get());
         total = own(PyNumber_Add(total.get(), m.get()));
         PyList_SET_ITEM(MSels.get(), i, m.release());
     }
     // NSel is raised to the sum of the minimums, never lowered
-    if (truth(PyObject_RichCompareBool(total.get(), count.get(), Py_GT))) count = total;
+    if (rich_compare(total.get(), count.get(), Py_GT)) count = total;
 
     if (!PyBool_Check(Separate)) fail(msg_Separate);
     const bool local = Separate == Py_True;
@@ -123,7 +119,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
         PyObject* FitnV = PyTuple_GET_ITEM(subpops.get(), i);
         const Py_ssize_t n = shape_at(FitnV, 0);
-        Ref lo = py_long(start), hi = py_long(start + n - 1);
+        Ref lo = py_int(start), hi = py_int(start + n - 1);
         Ref chosen;
         if (n == 0) {
             // an empty sub-population has no rows to choose

@@ -30,7 +30,7 @@ static PyObject* spawngrid(PyObject* args, PyObject* kwargs) {
     Ref root = own(PyNumber_Power(NUM, exponent.get(), Py_None));
     Ref n = own(PyNumber_Long(root.get()));
     Ref two = own(PyLong_FromLong(2));
-    if (truth(PyObject_RichCompareBool(n.get(), two.get(), Py_LT))) fail(msg_NUM);
+    if (rich_compare(n.get(), two.get(), Py_LT)) fail(msg_NUM);
 
     Ref lins = np_call("linspace", own(Py_BuildValue("(iiO)", 0, 1, n.get())).get());
 
@@ -63,7 +63,7 @@ static PyObject* spawngrid(PyObject* args, PyObject* kwargs) {
     if (count > 0) {
         // every column holds n ** count values (a Dim whose power is not exact disagrees)
         Ref size = own(PyNumber_Power(n.get(), own(PyLong_FromSsize_t(count)).get(), Py_None));
-        if (!truth(PyObject_RichCompareBool(size.get(), n_power_Dim.get(), Py_EQ))) {
+        if (!rich_compare(size.get(), n_power_Dim.get(), Py_EQ)) {
             PyErr_Format(PyExc_ValueError, "cannot reshape array of size %S into shape (%S,1)",
                          size.get(), n_power_Dim.get());
             throw_py();

@@ -35,8 +35,8 @@ inline orv::Ref rate(PyObject* obj, const char* msg) {
 
 inline bool scalar_in(PyObject* obj, double lo, double hi) {
     orv::Ref l = orv::own(PyFloat_FromDouble(lo)), h = orv::own(PyFloat_FromDouble(hi));
-    return !orv::truth(PyObject_RichCompareBool(obj, l.get(), Py_LT)) &&
-           !orv::truth(PyObject_RichCompareBool(obj, h.get(), Py_GT));
+    return !orv::rich_compare(obj, l.get(), Py_LT) &&
+           !orv::rich_compare(obj, h.get(), Py_GT);
 }
 
 inline orv::View<double> vector(int64_t n, double value) {

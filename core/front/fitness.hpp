@@ -91,7 +91,7 @@ inline Ref direction_product(PyObject* maxormins, const Ref& work, const char* m
 inline void check_CV(PyObject* CV, npy_intp Nind, const char* msg_dim, const char* msg_rows) {
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
     Ref two = orv::own(PyLong_FromLong(2));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), two.get(), Py_NE))) orv::fail(msg_dim);
+    if (orv::rich_compare(nd.get(), two.get(), Py_NE)) orv::fail(msg_dim);
     if (orv::shape_at(CV, 0) != Nind) orv::fail(msg_rows);
 }
 

@@ -41,7 +41,7 @@ namespace mutation {
 
 inline bool differs(PyObject* obj, const char* s) {
     orv::Ref str = orv::own(PyUnicode_FromString(s));
-    return orv::truth(PyObject_RichCompareBool(obj, str.get(), Py_NE));
+    return orv::rich_compare(obj, str.get(), Py_NE);
 }
 
 inline int32_t fix_type(PyObject* o, const char* msg) {

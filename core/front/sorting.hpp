@@ -57,7 +57,7 @@ inline Ref contiguous_as(Ref obj, PyObject* type) {
         obj = orv::own(PyObject_CallMethod(np.get(), "ascontiguousarray", "O", obj.get()));
     }
     Ref dtype = orv::own(PyObject_GetAttrString(obj.get(), "dtype"));
-    if (orv::truth(PyObject_RichCompareBool(dtype.get(), type, Py_NE)))
+    if (orv::rich_compare(dtype.get(), type, Py_NE))
         obj = orv::own(PyObject_CallMethod(obj.get(), "astype", "O", type));
     return obj;
 }
@@ -81,7 +81,7 @@ inline View<double> scaled(PyObject* maxormins, const Ref& ObjV, const char* msg
     if (!PyArray_Check(maxormins)) orv::fail(msg);
     Ref nd = orv::own(PyObject_GetAttrString(maxormins, "ndim"));
     Ref one = orv::own(PyLong_FromLong(1));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), one.get(), Py_NE))) orv::fail(msg);
+    if (orv::rich_compare(nd.get(), one.get(), Py_NE)) orv::fail(msg);
     const Py_ssize_t len = PyObject_Length(maxormins);
     if (len < 0) orv::throw_py();
     if (len != orv::shape_at(ObjV.get(), 1)) orv::fail(msg);

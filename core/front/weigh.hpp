@@ -110,7 +110,7 @@ inline View<double> constraints(PyObject* CV, const View<double>& X, const char*
     if (CV == Py_None) return {};
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
     Ref two = orv::own(PyLong_FromLong(2));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), two.get(), Py_NE))) fail(msg);
+    if (orv::rich_compare(nd.get(), two.get(), Py_NE)) fail(msg);
     if (orv::shape_at(CV, 0) != X.dim(0)) fail(msg);
     View<double> cv = orv::take<double>(CV, {kAny, kAny}, msg);
     // the rule runs with 32-bit sizes
@@ -217,7 +217,7 @@ struct PenaltyMessages {
 inline Ref penalised(PyObject* CV, const Ref& ObjV, Ref work, const PenaltyMessages& msgs) {
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
     Ref two = orv::own(PyLong_FromLong(2));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), two.get(), Py_NE))) fail(msgs.CV);
+    if (orv::rich_compare(nd.get(), two.get(), Py_NE)) fail(msgs.CV);
     if (orv::shape_at(CV, 0) != extent(ObjV.get(), 0)) fail(msgs.CV);
 
     const bool product = bool(work);
