@@ -28,7 +28,7 @@ namespace {
 
 // Middle * 1 as a C int.
 int32_t middle(PyObject* mid) {
-    Ref one = own(PyLong_FromLong(1));
+    Ref one = py_int(1);
     Ref m = own(PyNumber_Multiply(mid, one.get()));
     return native_int(m.get());
 }

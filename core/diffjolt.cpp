@@ -117,7 +117,7 @@ Factors factors(PyObject* F) {
     } else {
         fail(msg_F_type);
     }
-    Ref zero = own(PyLong_FromLong(0));
+    Ref zero = py_int(0);
     if (rich_compare(a.get(), zero.get(), Py_LT) ||
         rich_compare(b.get(), zero.get(), Py_LT))
         fail(msg_F_negative);

@@ -48,7 +48,7 @@ Ref np_function(const char* name) {
 // array's elements compare and add from private copies, so that one resizing CV frees nothing
 // being read.
 Ref violations(PyObject* CV) {
-    Ref zero = own(PyLong_FromLong(0));
+    Ref zero = py_int(0);
     Ref held = hold_objects(Ref::borrow(CV));
     Ref negative = own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
     Ref where = np_function("where");

@@ -81,8 +81,8 @@ static PyObject* GD(PyObject* args, PyObject* kwargs) {
     const npy_intp N = a.ObjV.dim(0);
     if (N > 0 && a.PF.dim(0) == 0) return PyFloat_FromDouble(NAN);  // no point to be near
     Buffer<double> d = nearest(a.ObjV, a.PF, mode);
-    Ref norm = own(PyFloat_FromDouble(matcore::v_norm(d.get(), N)));
-    Ref count = own(PyLong_FromSsize_t(N));
+    Ref norm = py_float(matcore::v_norm(d.get(), N));
+    Ref count = py_int(N);
     return own(PyNumber_TrueDivide(norm.get(), count.get())).release();
 }
 
@@ -115,7 +115,7 @@ static PyObject* Spacing(PyObject* args, PyObject* kwargs) {
                                           "array creation failed");
     indicator_k::_gapmatrix_ci_self_and_set_eye_to_inf(X.data(), Distance.data(), X.dim(0),
                                                        X.dim(1), mode);
-    Ref one = own(PyLong_FromLong(1));
+    Ref one = py_int(1);
     Ref m = own(PyObject_CallMethod(np.get(), "min", "(OO)", Distance.get(), one.get()));
     Ref v = own(PyObject_CallMethod(np.get(), "var", "(O)", m.get()));
     Ref scaled = own(PyNumber_Multiply(v.get(), Nind.get()));
@@ -157,7 +157,7 @@ static PyObject* HV(PyObject* module, PyObject* args, PyObject* kwargs) {
     Ref pcols = own(PySequence_GetItem(shape_of(PF).get(), 1));
     Ref ocols = own(PySequence_GetItem(shape_of(ObjV).get(), 1));
     if (!rich_compare(pcols.get(), ocols.get(), Py_EQ)) fail(msg_HV_PF);
-    Ref zero = own(PyLong_FromLong(0));
+    Ref zero = py_int(0);
     if (!rich_compare(pcols.get(), zero.get(), Py_GT)) fail(msg_HV_PF);
 
     // a private float64 copy of ObjV; PF is read in place

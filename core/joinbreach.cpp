@@ -99,7 +99,7 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
                                                    violation.data(), threshold, count, mode);
 
     if (!count) return violation.release();
-    Ref n = own(PyLong_FromLongLong(feasible));
+    Ref n = py_int(feasible);
     return own(PyTuple_Pack(2, violation.get(), n.get())).release();
 }
 

@@ -49,7 +49,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     const int64_t NZ = Z.dim(0);
     const uint32_t randDelta = draw_randDelta();
 
-    Ref level = own(PyLong_FromLong(criLevel));
+    Ref level = py_int(criLevel);
     // an object array's elements compare from a private copy, so that one resizing the array
     // frees nothing being read
     const Ref held = hold_objects(Ref::borrow(levels));
@@ -125,7 +125,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     Ref np = numpy();
     Ref linalg = own(PyObject_GetAttrString(np.get(), "linalg"));
     Ref det = own(PyObject_CallMethod(linalg.get(), "det", "O", tmp.get()));
-    Ref zero = own(PyLong_FromLong(0));
+    Ref zero = py_int(0);
     View<double> a;
     if (rich_compare(det.get(), zero.get(), Py_EQ)) {
         a = result<double>({M});
@@ -209,7 +209,7 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
         reference::minimisation_form(ObjV, maxormins, Mode::serial, msg_maxormins);
 
     // no more individuals than wanted: all of them, as indices
-    Ref Npop = own(PyLong_FromSsize_t(X.dim(0)));
+    Ref Npop = py_int(X.dim(0));
     if (rich_compare(Npop.get(), needNum, Py_LE)) {
         View<int32_t> all = result<int32_t>({X.dim(0)});
         int32_t* p = all.data();

@@ -71,7 +71,7 @@ Ref direct_picks(PyObject* idx, Py_ssize_t lo, Py_ssize_t hi, bool local) {
         const int64_t v = i32 ? *reinterpret_cast<const int32_t*>(p + k * stride)
                               : *reinterpret_cast<const int64_t*>(p + k * stride);
         if (v < lo || v > hi) continue;
-        Ref item = own(PyLong_FromLongLong(local ? v - lo : v));
+        Ref item = py_int(local ? v - lo : v);
         check_status(PyList_Append(out.get(), item.get()));
     }
     return out;
@@ -94,7 +94,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     Ref count = NSel == Py_None ? Nind_All : Ref::borrow(NSel);
     count = dispatchers::resolve_count(count.get(), Nind_All.get(), msg_NSel);
 
-    Ref least = MSel == Py_None ? own(PyFloat_FromDouble(0.1)) : Ref::borrow(MSel);
+    Ref least = MSel == Py_None ? py_float(0.1) : Ref::borrow(MSel);
     if (compare_int(least.get(), 0, Py_LE)) fail(msg_MSel);
     Ref MSels = own(PyList_New(SUBPOP));
     Ref total = py_int(0);

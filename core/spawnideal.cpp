@@ -79,7 +79,7 @@ static PyObject* spawnideal(PyObject* args, PyObject* kwargs) {
     if (CV != Py_None) {
         // no type test: an object without ndim or shape fails with the host's own error
         Ref nd = own(PyObject_GetAttrString(CV, "ndim"));
-        Ref two = own(PyLong_FromLong(2));
+        Ref two = py_int(2);
         if (rich_compare(nd.get(), two.get(), Py_NE)) fail(msg_CV);
         const npy_intp rows = shape_at(CV, 0);
         const npy_intp N = work ? work.dim(0) : X.dim(0);

@@ -96,7 +96,7 @@ double floor_double(PyObject* r) {
         PyErr_Clear();
         return compare_int(r, 0, Py_GT) ? DBL_MAX : -std::numeric_limits<double>::infinity();
     }
-    Ref as_float = own(PyFloat_FromDouble(v));
+    Ref as_float = py_float(v);
     if (rich_compare(as_float.get(), r, Py_GT)) return std::nextafter(v, -HUGE_VAL);
     return v;
 }

@@ -49,7 +49,7 @@ Ref call_kw(const Ref& obj, const char* name, std::initializer_list<PyObject*> a
 // Vars.shape[i], read afresh
 Ref shape_entry(PyObject* Vars, long i) {
     Ref shape = own(PyObject_GetAttrString(Vars, "shape"));
-    Ref key = own(PyLong_FromLong(i));
+    Ref key = py_int(i);
     return own(PyObject_GetItem(shape.get(), key.get()));
 }
 
@@ -62,7 +62,7 @@ bool nvar_is(PyObject* Vars, long v, int op) {
 // x[:, j] (j an int) or x[:, j:] (from_on)
 Ref column(PyObject* x, long j, bool from_on = false) {
     Ref all = own(PySlice_New(nullptr, nullptr, nullptr));
-    Ref jj = own(PyLong_FromLong(j));
+    Ref jj = py_int(j);
     Ref second = from_on ? own(PySlice_New(jj.get(), nullptr, nullptr)) : jj;
     Ref key = own(PyTuple_Pack(2, all.get(), second.get()));
     return own(PyObject_GetItem(x, key.get()));
@@ -71,7 +71,7 @@ Ref column(PyObject* x, long j, bool from_on = false) {
 // xyzLabel[i], or the default
 Ref axis_label(PyObject* xyzLabel, long i, const char* fallback) {
     if (xyzLabel == Py_None) return str(fallback);
-    Ref key = own(PyLong_FromLong(i));
+    Ref key = py_int(i);
     return own(PyObject_GetItem(xyzLabel, key.get()));
 }
 
@@ -95,7 +95,7 @@ Ref new_axes(PyObject* module) {
 static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) {
     Ref empty = str("");
     Ref static_text = str("static");
-    Ref interval_default = own(PyFloat_FromDouble(0.01));
+    Ref interval_default = py_float(0.01);
     PyObject *Vars, *Label = empty.get(), *saveFlag = Py_None, *ax_given = static_text.get(),
                     *gen = Py_None, *interval = interval_default.get(), *title = empty.get(),
                     *save_path = empty.get(), *xyzLabel = Py_None, *gridFlag = Py_False;
@@ -150,7 +150,7 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         if (first_flag) ax = new_axes(module);
         call(ax, "cla");
         Ref nind = shape_entry(Vars, 0);
-        Ref zero = own(PyLong_FromLong(0));
+        Ref zero = py_int(0);
         if (rich_compare(nind.get(), zero.get(), Py_NE)) {
             Ref x = call(module_global(module, "np"), "ones", {nind.get()});
             Ref T = own(PyObject_GetAttrString(Vars, "T"));
@@ -196,11 +196,11 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         if (first_flag) ax = new_axes(module);
         call(ax, "cla");
         Ref nind = shape_entry(Vars, 0);
-        Ref zero = own(PyLong_FromLong(0));
+        Ref zero = py_int(0);
         if (rich_compare(nind.get(), zero.get(), Py_NE)) {
             // X: Nvar x Nind, every column 1, 2, ..., Nvar; V: the transpose of Vars
             Ref nvar = shape_entry(Vars, 1);
-            Ref one = own(PyLong_FromLong(1));
+            Ref one = py_int(1);
             Ref stop = own(PyNumber_Add(nvar.get(), one.get()));
             Ref steps = call(module_global(module, "np"), "arange", {one.get(), stop.get()});
             Ref reps = own(PyTuple_Pack(2, nind.get(), one.get()));

@@ -99,7 +99,7 @@ struct Member {
 // The rate: None takes the default; below the int 0 or above the int 1 fails (as the host
 // compares, so NaN passes); then float(rate).
 inline orv::Ref rate_of(const Member& m, PyObject* rate) {
-    orv::Ref value = rate == Py_None ? orv::own(PyFloat_FromDouble(m.rate_default))
+    orv::Ref value = rate == Py_None ? orv::py_float(m.rate_default)
                                      : orv::Ref::borrow(rate);
     if (orv::compare_int(value.get(), 0, Py_LT) || orv::compare_int(value.get(), 1, Py_GT))
         orv::fail(m.msg_rate);

@@ -131,7 +131,7 @@ inline orv::Ref int_ceil(PyObject* x) {
     constexpr long long kExact = 1LL << 53;
     if (PyLong_CheckExact(x)) {
         const int64_t v = orv::saturated_int(x);
-        if (v <= kExact && v >= -kExact) return orv::own(PyLong_FromLongLong(v));
+        if (v <= kExact && v >= -kExact) return orv::py_int(v);
     } else if (PyFloat_CheckExact(x)) {
         const double v = PyFloat_AS_DOUBLE(x);
         if (std::isfinite(v)) return orv::own(PyLong_FromDouble(std::ceil(v)));
@@ -147,7 +147,7 @@ inline orv::Ref ceil_share(PyObject* n, PyObject* share) {
     if (a == -1.0 && PyErr_Occurred()) orv::throw_py();
     const double b = PyFloat_AsDouble(share);
     if (b == -1.0 && PyErr_Occurred()) orv::throw_py();
-    orv::Ref product = orv::own(PyFloat_FromDouble(a * b));
+    orv::Ref product = orv::py_float(a * b);
     return int_ceil(product.get());
 }
 

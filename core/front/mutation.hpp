@@ -113,7 +113,7 @@ inline bool any_below_zero(PyObject* array) {
     // an object array is compared on a private copy: an element's comparison may resize the
     // array NumPy is reading
     const orv::Ref held = orv::hold_objects(orv::Ref::borrow(array));
-    orv::Ref zero = orv::own(PyLong_FromLong(0));
+    orv::Ref zero = orv::py_int(0);
     orv::Ref cmp = orv::own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
     orv::Ref any = orv::own(PyObject_CallMethod(orv::numpy().get(), "any", "O", cmp.get()));
     return orv::truth(PyObject_IsTrue(any.get()));

@@ -79,7 +79,7 @@ inline View<double> typed(PyObject* obj, int ndim, const char* name, bool c_orde
 
 // Parallel * 1 as the cosine helpers read it: any integer value other than 0 runs threaded.
 inline orv::Mode helper_mode(PyObject* Parallel) {
-    Ref one = orv::own(PyLong_FromLong(1));
+    Ref one = orv::py_int(1);
     Ref product = orv::own(PyNumber_Multiply(Parallel, one.get()));
     Ref v = orv::int_value(product.get());
     return orv::truth(PyObject_IsTrue(v.get())) ? orv::Mode::parallel : orv::Mode::serial;

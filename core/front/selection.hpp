@@ -107,7 +107,7 @@ inline orv::Ref fitness_column(PyObject* FitnV_N) {
 }
 
 inline orv::Ref size_object(PyObject* FitnV_N, int64_t n) {
-    return PyLong_Check(FitnV_N) ? orv::Ref::borrow(FitnV_N) : orv::own(PyLong_FromLongLong(n));
+    return PyLong_Check(FitnV_N) ? orv::Ref::borrow(FitnV_N) : orv::py_int(n);
 }
 
 inline int64_t nsel(PyObject* Nsel, const char* msg) {

@@ -109,7 +109,7 @@ inline View<int32_t> directions(PyObject* maxormins, const View<double>& X, cons
 inline View<double> constraints(PyObject* CV, const View<double>& X, const char* msg) {
     if (CV == Py_None) return {};
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
-    Ref two = orv::own(PyLong_FromLong(2));
+    Ref two = orv::py_int(2);
     if (orv::rich_compare(nd.get(), two.get(), Py_NE)) fail(msg);
     if (orv::shape_at(CV, 0) != X.dim(0)) fail(msg);
     View<double> cv = orv::take<double>(CV, {kAny, kAny}, msg);
@@ -216,7 +216,7 @@ struct PenaltyMessages {
 // with the sizes of the arrays as they are.
 inline Ref penalised(PyObject* CV, const Ref& ObjV, Ref work, const PenaltyMessages& msgs) {
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
-    Ref two = orv::own(PyLong_FromLong(2));
+    Ref two = orv::py_int(2);
     if (orv::rich_compare(nd.get(), two.get(), Py_NE)) fail(msgs.CV);
     if (orv::shape_at(CV, 0) != extent(ObjV.get(), 0)) fail(msgs.CV);
 
