@@ -4,7 +4,7 @@
 //   ORV_TEXT_*                 the texts of the shared checks, for ORV_MSG(<module>, ...).
 //   differs(obj, s)            obj != s as the host compares (an Encoding string).
 //   fix_type(obj, msg)         FixType: None gives 1, else a host int from 1 to 4 (True is 1),
-//                              anything else msg.
+//                              anything else msg (edgemend's bound repair takes it too).
 //   one_per_gene(Lind)         1 / Lind, the default Pm; Lind 0: ZeroDivisionError "float
 //                              division".
 #pragma once
