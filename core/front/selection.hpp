@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #define ORV_TEXT_FITNV_INT                                                            \
     "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. " \
@@ -196,6 +197,21 @@ struct Messages {
     const char* empty;  // a fitness column without rows
 };
 
+// The checks both front ends open with, in order: Parallel, FitnV_N, Nsel, a column with rows.
+struct Opened {
+    orv::Mode mode;
+    int64_t Nind;
+    orv::Ref column;  // fitness_column(FitnV_N)
+};
+inline Opened opened(const Messages& m, PyObject* FitnV_N, PyObject* Nsel, PyObject* Parallel) {
+    const orv::Mode mode = orv::parallel_mode(Parallel, m.Parallel);
+    const int64_t Nind = population(FitnV_N, m.FitnV);
+    orv::Ref column = fitness_column(FitnV_N);
+    nsel(Nsel, m.Nsel);
+    if (Nind < 1) orv::fail(m.empty);
+    return {mode, Nind, std::move(column)};
+}
+
 // wheelpick and spokepick: the parser's format ("OO|OO:<name>"), the messages, the kernel
 // over the running sums (cumfit, NewChrIx, N, Nsel, randDelta, mode).
 struct Wheel {
@@ -209,21 +225,18 @@ inline PyObject* wheel(const Wheel& m, PyObject* args, PyObject* kwargs) {
     static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
     orv::parse(args, kwargs, m.format, names, &FitnV_N, &Nsel, &params2, &Parallel);
 
-    const orv::Mode mode = orv::parallel_mode(Parallel, m.msgs.Parallel);
-    const int64_t Nind = population(FitnV_N, m.msgs.FitnV);
-    const orv::Ref column = fitness_column(FitnV_N);
-    nsel(Nsel, m.msgs.Nsel);
-    if (Nind < 1) orv::fail(m.msgs.empty);
-    const orv::Ref sums = running_sums(column.get());
+    const Opened c = opened(m.msgs, FitnV_N, Nsel, Parallel);
+    const orv::Ref sums = running_sums(c.column.get());
     const uint32_t randDelta = orv::draw_randDelta();
 
     const orv::Array sums64 = converted(sums.get());
-    if (sums64.size() != Nind) orv::fail(m.msgs.FitnV.FitnV_shape);  // a subclass's own cumsum
+    // a subclass's own cumsum may give another length
+    if (sums64.size() != c.Nind) orv::fail(m.msgs.FitnV.FitnV_shape);
     orv::View<int32_t> NewChrIx = indices(Nsel);  // NumPy takes Nsel as given
     const orv::View<double> cumfit = orv::take<double>(sums64.get());
     orv::c_int(cumfit.size());
     orv::c_int(NewChrIx.dim(0));
-    m.kernel(cumfit.data(), NewChrIx.data(), cumfit.size(), NewChrIx.dim(0), randDelta, mode);
+    m.kernel(cumfit.data(), NewChrIx.data(), cumfit.size(), NewChrIx.dim(0), randDelta, c.mode);
     return NewChrIx.release();
 }
 
@@ -240,23 +253,19 @@ inline PyObject* tournament(const Tournament& m, PyObject* args, PyObject* kwarg
     static const char* const names[] = {"FitnV_N", "Nsel", "Tour", "Parallel", nullptr};
     orv::parse(args, kwargs, m.format, names, &FitnV_N, &Nsel, &Tour, &Parallel);
 
-    const orv::Mode mode = orv::parallel_mode(Parallel, m.msgs.Parallel);
-    const int64_t Nind = population(FitnV_N, m.msgs.FitnV);
-    const orv::Ref column = fitness_column(FitnV_N);
-    nsel(Nsel, m.msgs.Nsel);
-    if (Nind < 1) orv::fail(m.msgs.empty);
-    const int64_t size = tour_size(Tour, Nind);
+    const Opened c = opened(m.msgs, FitnV_N, Nsel, Parallel);
+    const int64_t size = tour_size(Tour, c.Nind);
     orv::View<int32_t> NewChrIx = indices(Nsel);  // NumPy takes Nsel as given
     const uint32_t randDelta = orv::draw_randDelta();
 
     // the column as it is now: int(Tour) and the seed may have run the caller's code
     const orv::View<double> FitnV =
-        orv::take<double>(column.get(), {orv::kAny, 1}, m.msgs.FitnV.FitnV_shape);
+        orv::take<double>(c.column.get(), {orv::kAny, 1}, m.msgs.FitnV.FitnV_shape);
     if (FitnV.dim(0) < 1) orv::fail(m.msgs.empty);
     orv::c_int(FitnV.dim(0));
     orv::c_int(NewChrIx.dim(0));
     const int T = orv::c_int(size);
-    m.kernel(FitnV.data(), NewChrIx.data(), FitnV.dim(0), NewChrIx.dim(0), T, randDelta, mode);
+    m.kernel(FitnV.data(), NewChrIx.data(), FitnV.dim(0), NewChrIx.dim(0), T, randDelta, c.mode);
     return NewChrIx.release();
 }
 
