@@ -38,12 +38,6 @@ View<double> writable_matrix(PyObject* obj, const char* name) {
     return v;
 }
 
-
-Ref np_function(const char* name) {
-    Ref np = numpy();
-    return own(PyObject_GetAttrString(np.get(), name));
-}
-
 // The caller's CV with its negative entries set to 0 in place, then its row sums. An object
 // array's elements compare and add from private copies, so that one resizing CV frees nothing
 // being read.
@@ -51,10 +45,10 @@ Ref violations(PyObject* CV) {
     Ref zero = py_int(0);
     Ref held = hold_objects(Ref::borrow(CV));
     Ref negative = own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
-    Ref where = np_function("where");
+    Ref where = attribute(numpy(), "where");
     Ref at = own(PyObject_CallFunctionObjArgs(where.get(), negative.get(), nullptr));
     check_status(PyObject_SetItem(CV, at.get(), zero.get()));
-    Ref sum = np_function("sum");
+    Ref sum = attribute(numpy(), "sum");
     held = hold_objects(Ref::borrow(CV));
     Ref args = own(PyTuple_Pack(1, held.get()));
     Ref kwargs = own(Py_BuildValue("{s:i}", "axis", 1));

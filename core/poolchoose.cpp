@@ -15,11 +15,6 @@ static const char* const msg_Separate = ORV_MSG(poolchoose, ORV_TEXT_SEPARATE);
 
 namespace {
 
-Ref call_numpy(const char* name, PyObject* arg) {
-    Ref np = numpy();
-    return own(PyObject_CallMethod(np.get(), name, "(O)", arg));
-}
-
 // The minimum count of a sub-population of n rows: min(int(ceil(MSel)), n) for a count,
 // int(ceil(n * MSel)) for a fraction.
 Ref minimum(PyObject* MSel, PyObject* n) {
@@ -35,7 +30,7 @@ Ref picks_in(PyObject* idx, PyObject* lo, PyObject* hi) {
     Ref ge = own(PyObject_RichCompare(idx, lo, Py_GE));
     Ref le = own(PyObject_RichCompare(idx, hi, Py_LE));
     Ref mask = own(PyNumber_And(ge.get(), le.get()));
-    Ref where = call_numpy("where", mask.get());
+    Ref where = call_method(numpy(), "where", {mask.get()});
     Ref positions = own(PySequence_GetItem(where.get(), 0));
     return own(PyObject_GetItem(idx, positions.get()));
 }
@@ -49,7 +44,7 @@ Ref stack(PyObject* subpops) {
         PyObject* a = PyTuple_GET_ITEM(subpops, i);
         arrays = PyArray_CheckExact(a) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(a)) == 2;
     }
-    if (!arrays) return call_numpy("vstack", subpops);
+    if (!arrays) return call_method(numpy(), "vstack", {subpops});
     return own(PyArray_Concatenate(subpops, 0));
 }
 

@@ -21,18 +21,6 @@ Ref str(const char* s) {
     return own(PyUnicode_FromString(s));
 }
 
-// obj.<name>(*args)
-Ref call(const Ref& obj, const char* name, std::initializer_list<PyObject*> args = {}) {
-    Ref fn = attribute(obj, name);
-    Ref tuple = own(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
-    Py_ssize_t i = 0;
-    for (PyObject* a : args) {
-        Py_INCREF(a);
-        PyTuple_SET_ITEM(tuple.get(), i++, a);
-    }
-    return own(PyObject_Call(fn.get(), tuple.get(), nullptr));
-}
-
 // obj.<name>(*args, **kw)
 Ref call_kw(const Ref& obj, const char* name, std::initializer_list<PyObject*> args,
             const Ref& kw) {
@@ -84,9 +72,9 @@ Ref line_style(PyObject* label) {
 
 // pyplot.figure(); ax = figure.gca(); pyplot.ion()
 Ref new_axes(PyObject* module) {
-    Ref fig = call(module_global(module, "plt"), "figure");
-    Ref ax = call(fig, "gca");
-    call(module_global(module, "plt"), "ion");
+    Ref fig = call_method(module_global(module, "plt"), "figure");
+    Ref ax = call_method(fig, "gca");
+    call_method(module_global(module, "plt"), "ion");
     return ax;
 }
 
@@ -148,26 +136,26 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         Ref xl = axis_label(xyzLabel, 0, "Variable Number");
         Ref yl = axis_label(xyzLabel, 1, "Value");
         if (first_flag) ax = new_axes(module);
-        call(ax, "cla");
+        call_method(ax, "cla");
         Ref nind = shape_entry(Vars, 0);
         Ref zero = py_int(0);
         if (rich_compare(nind.get(), zero.get(), Py_NE)) {
-            Ref x = call(module_global(module, "np"), "ones", {nind.get()});
+            Ref x = call_method(module_global(module, "np"), "ones", {nind.get()});
             Ref T = own(PyObject_GetAttrString(Vars, "T"));
             Ref row = own(PyObject_GetItem(T.get(), zero.get()));
             call_kw(ax, "plot", {x.get(), row.get(), str("o").get()}, line_style(labels.get()));
         }
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
     } else if (nvar_is(Vars, 2, Py_EQ)) {
         Ref xl = axis_label(xyzLabel, 0, "Variable 1");
         Ref yl = axis_label(xyzLabel, 1, "Variable 2");
         if (first_flag) ax = new_axes(module);
-        call(ax, "cla");
+        call_method(ax, "cla");
         call_kw(ax, "plot", {column(Vars, 0).get(), column(Vars, 1).get(), str("o").get()},
                 line_style(labels.get()));
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
     } else if (nvar_is(Vars, 3, Py_EQ)) {
         Ref xl = axis_label(xyzLabel, 0, "Variable 1");
         Ref yl = axis_label(xyzLabel, 1, "Variable 2");
@@ -180,21 +168,21 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
             ax = call_kw(fig, "add_subplot", {}, projection);
             Ref view = own(Py_BuildValue("{s:i,s:i}", "elev", 30, "azim", 45));
             call_kw(ax, "view_init", {}, view);
-            call(module_global(module, "plt"), "ion");
+            call_method(module_global(module, "plt"), "ion");
         }
-        call(ax, "cla");
+        call_method(ax, "cla");
         call_kw(ax, "plot",
                 {column(Vars, 0).get(), column(Vars, 1).get(), column(Vars, 2).get(),
                  str("o").get()},
                 line_style(labels.get()));
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
-        call(ax, "set_zlabel", {zl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_zlabel", {zl.get()});
     } else if (nvar_is(Vars, 3, Py_GT)) {
         Ref xl = axis_label(xyzLabel, 0, "Variable Number");
         Ref yl = axis_label(xyzLabel, 1, "Value");
         if (first_flag) ax = new_axes(module);
-        call(ax, "cla");
+        call_method(ax, "cla");
         Ref nind = shape_entry(Vars, 0);
         Ref zero = py_int(0);
         if (rich_compare(nind.get(), zero.get(), Py_NE)) {
@@ -202,9 +190,9 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
             Ref nvar = shape_entry(Vars, 1);
             Ref one = py_int(1);
             Ref stop = own(PyNumber_Add(nvar.get(), one.get()));
-            Ref steps = call(module_global(module, "np"), "arange", {one.get(), stop.get()});
+            Ref steps = call_method(module_global(module, "np"), "arange", {one.get(), stop.get()});
             Ref reps = own(PyTuple_Pack(2, nind.get(), one.get()));
-            Ref tiled = call(module_global(module, "np"), "tile", {steps.get(), reps.get()});
+            Ref tiled = call_method(module_global(module, "np"), "tile", {steps.get(), reps.get()});
             Ref X = attribute(tiled, "T");
             Ref V = own(PyObject_GetAttrString(Vars, "T"));
             call_kw(ax, "plot", {column(X.get(), 0).get(), column(V.get(), 0).get(),
@@ -214,12 +202,12 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
                                  str("o").get()},
                     line_style(nullptr));
         }
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
     }
 
-    if (rich_compare(labels.get(), empty.get(), Py_NE)) call(ax, "legend");
-    call(ax, "grid", {gridFlag});
+    if (rich_compare(labels.get(), empty.get(), Py_NE)) call_method(ax, "legend");
+    call_method(ax, "grid", {gridFlag});
 
     if (rich_compare(saveFlag, Py_True, Py_EQ)) {
         if (rich_compare(label.get(), empty.get(), Py_EQ)) label = str("result1");
@@ -228,9 +216,9 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         Ref kw = own(Py_BuildValue("{s:i,s:s}", "dpi", 600, "bbox_inches", "tight"));
         call_kw(module_global(module, "plt"), "savefig", {name.get()}, kw);
     }
-    call(module_global(module, "plt"), "pause", {interval});
-    if (static_flag) call(module_global(module, "plt"), "ioff");
-    call(module_global(module, "plt"), "show");
+    call_method(module_global(module, "plt"), "pause", {interval});
+    if (static_flag) call_method(module_global(module, "plt"), "ioff");
+    call_method(module_global(module, "plt"), "show");
     return ax.release();
 }
 

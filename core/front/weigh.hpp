@@ -19,7 +19,7 @@
 //   signed_product(mm, ObjV, msg)  maxormins * ObjV, after its checks.
 //   penalised(CV, ObjV, work, ...) the CV checks, the working matrix as a private float64 copy
 //                                  and the feasibility rule applied to it.
-//   np_call(...), sum_rows(x)      NumPy functions as the module body would call them.
+//   sum_rows(x)                    numpy.sum as the module body would call it.
 #pragma once
 #include "support/orvalin.hpp"
 #include "front/fitness.hpp"
@@ -244,18 +244,6 @@ inline Ref penalised(PyObject* CV, const Ref& ObjV, Ref work, const PenaltyMessa
         orv::raise_if_failed(status);
     }
     return Ref::borrow(w.get());
-}
-
-// numpy.<name>(args...), looked up on the module as it is now.
-inline Ref np_call(const Ref& np, const char* name, std::initializer_list<PyObject*> args) {
-    Ref fn = orv::own(PyObject_GetAttrString(np.get(), name));
-    Ref tuple = orv::own(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
-    Py_ssize_t k = 0;
-    for (PyObject* a : args) {
-        Py_INCREF(a);
-        PyTuple_SET_ITEM(tuple.get(), k++, a);
-    }
-    return orv::own(PyObject_Call(fn.get(), tuple.get(), nullptr));
 }
 
 // numpy.sum(x, axis=1, keepdims=True): one value per row, as a column.

@@ -79,6 +79,16 @@ inline Ref call_method(PyObject* o, PyObject* name, std::initializer_list<PyObje
     return own(PyObject_VectorcallMethod(name, argv, n | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
+// o.<name>(*args), the method named by text
+inline Ref call_method(PyObject* o, const char* name, std::initializer_list<PyObject*> args = {}) {
+    Ref n = own(PyUnicode_InternFromString(name));
+    return call_method(o, n.get(), args);
+}
+inline Ref call_method(const Ref& o, const char* name,
+                       std::initializer_list<PyObject*> args = {}) {
+    return call_method(o.get(), name, args);
+}
+
 inline Ref py_int(long long v) {
     return own(PyLong_FromLongLong(v));
 }
