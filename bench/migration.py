@@ -1,13 +1,15 @@
 """Topic migration: migrate beside the same migration written with NumPy.
 
-10 sub-populations of 10^4 individuals, rate 0.2 (2000 emigrants each). The peer makes the
-same draws from NumPy's global generator in the same order and returns the same lists (checked
-once under one seed before timing): np.random.choice for the emigrants and the random stayers,
-np.delete, fancy indexing, tolist/list and hstack for the index lists. Three forms: the complete
-net with random emigrants (local lists), the neighbours with the fittest emigrants and stayers by
-fitness (global lists), the ring with random stayers (local lists). Run alone:
+10 sub-populations of 10^4 individuals, rate 0.2 (2000 emigrants each). The peer is the tests'
+model of migrate (tests/migration_model.py): it makes the same draws from NumPy's global
+generator in the same order and returns the same lists (checked once under one seed before
+timing), with np.random.choice for the emigrants and the random stayers, np.delete, fancy
+indexing, tolist/list and hstack for the index lists. Three forms: the complete net with random
+emigrants (local lists), the neighbours with the fittest emigrants and stayers by fitness
+(global lists), the ring with random stayers (local lists). Run alone:
 python bench/migration.py
 """
+import os
 import sys
 from functools import partial
 
@@ -16,47 +18,11 @@ import numpy as np
 import suite
 from orvalin.core import migrate
 
+# the peer is the tests' model of migrate
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from migration_model import model as numpy_migrate  # noqa: E402
+
 SUBPOP, N, RATE = 10, 10**4, 0.2
-
-
-def numpy_migrate(PopSizes, MIGR, Structure, Select, Replacement, FitnVs, Separate):
-    rate = np.float32(MIGR)
-    sizes = np.array(PopSizes).astype(np.int32)
-    SUBPOP = len(PopSizes)
-    rank = None
-    if Select == 1 or Replacement == 2:
-        rank = [np.argsort(-FitnVs[k].T[0]).astype(np.int32) for k in range(SUBPOP)]
-    r0 = np.arange(SUBPOP)
-    if Structure == 0:
-        fp = (r0 + np.random.randint(SUBPOP)).astype(np.int32) % SUBPOP
-    elif Structure == 1:
-        fp = (r0 + np.random.choice([-1, 1], size=SUBPOP)).astype(np.int32) % SUBPOP
-    else:
-        fp = (r0 - 1).astype(np.int32) % SUBPOP
-    stay_lists, emigrants = [], []
-    every = np.arange(np.sum(sizes)).astype(np.int32)
-    offset = 0
-    for k in range(SUBPOP):
-        n = int(sizes[k])
-        indices = np.arange(n).astype(np.int32) if Separate else every[offset:offset + n]
-        offset += n
-        m = max(int(np.float32(n) * rate), 1)
-        if Select == 0:
-            out = np.random.choice(n, m, replace=False).astype(np.int32)
-        else:
-            out = rank[k][:m]
-        emigrants.append(list(indices[out]))
-        if Replacement == 0:
-            stay = np.delete(indices, out)
-        elif Replacement == 1:
-            stay = indices[np.random.choice(n - m + 1, n - m, replace=False)]
-        else:
-            stay = indices[rank[k][m:]]
-        stay_lists.append(stay.tolist() if Separate else list(stay))
-    if Separate:
-        return stay_lists, [emigrants[f] for f in fp], fp
-    return [np.hstack([emigrants[fp[k]], stay_lists[k]]).astype(np.int32).tolist()
-            for k in range(SUBPOP)]
 
 
 def same_output(args):

@@ -29,15 +29,15 @@ static PyObject* adaptweigh(PyObject* args, PyObject* kwargs) {
 
     // weight_j = sum_i (f_ij - min_j) / (max_j - min_j + 0.1); value_i = sum_j weight_j * f_ij
     const Ref np = numpy();
-    const Ref axis0 = own(PyLong_FromLong(0));
-    const Ref zp = weigh::np_call(np, "max", {work.get(), axis0.get()});
-    const Ref zm = weigh::np_call(np, "min", {work.get(), axis0.get()});
+    const Ref axis0 = py_int(0);
+    const Ref zp = call_method(np, "max", {work.get(), axis0.get()});
+    const Ref zm = call_method(np, "min", {work.get(), axis0.get()});
     const Ref delta = own(PyNumber_Subtract(zp.get(), zm.get()));
-    const Ref tenth = own(PyFloat_FromDouble(0.1));
+    const Ref tenth = py_float(0.1);
     const Ref range = own(PyNumber_Add(delta.get(), tenth.get()));
     const Ref distance = own(PyNumber_Subtract(work.get(), zm.get()));
     const Ref scaled = own(PyNumber_TrueDivide(distance.get(), range.get()));
-    const Ref weight = weigh::np_call(np, "sum", {scaled.get(), axis0.get()});
+    const Ref weight = call_method(np, "sum", {scaled.get(), axis0.get()});
     const Ref weighted = own(PyNumber_Multiply(weight.get(), work.get()));
     return weigh::sum_rows(np, weighted).release();
 }

@@ -36,8 +36,8 @@ static PyObject* bellblend(PyObject* args, PyObject* kwargs) {
     {
         Ref shape = shape_of(OldChrom);
         Ref first = own(PySequence_GetItem(shape.get(), 0));
-        Ref two = own(PyLong_FromLong(2));
-        if (truth(PyObject_RichCompareBool(first.get(), two.get(), Py_LT))) {
+        Ref two = py_int(2);
+        if (rich_compare(first.get(), two.get(), Py_LT)) {
             Py_INCREF(OldChrom);
             return OldChrom;
         }

@@ -28,7 +28,7 @@ namespace {
 
 // Middle * 1 as a C int.
 int32_t middle(PyObject* mid) {
-    Ref one = own(PyLong_FromLong(1));
+    Ref one = py_int(1);
     Ref m = own(PyNumber_Multiply(mid, one.get()));
     return native_int(m.get());
 }
@@ -67,7 +67,7 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
     if (PyBool_Check(Sigma3)) {
         Type = 0;
     } else if (is_number(Sigma3)) {
-        if (mutation::below(Sigma3, 0)) fail(msg_Sigma3_value);
+        if (below(Sigma3, 0)) fail(msg_Sigma3_value);
         Type = 1;
     } else if (PyArray_Check(Sigma3)) {
         auto* a = reinterpret_cast<PyArrayObject*>(Sigma3);
@@ -81,9 +81,9 @@ static PyObject* belljolt(PyObject* args, PyObject* kwargs) {
     // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
-    View<double> lbs = mutation::field_row<double>(FieldDR, 0);
-    View<double> ubs = mutation::field_row<double>(FieldDR, 1);
-    View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    View<double> lbs = row_copy<double>(FieldDR, 0);
+    View<double> ubs = row_copy<double>(FieldDR, 1);
+    View<int32_t> varTypes = row_copy<int32_t>(FieldDR, 2);
 
     // Middle as a C int (after the seed), Sigma3 as the kernel takes it: a double at full
     // precision, or a private copy the kernel turns into deviations

@@ -51,7 +51,7 @@ static PyObject* bitjolt(PyObject* args, PyObject* kwargs) {
     if (Pm == Py_None) {
         pm = filled(Lind, mutation::one_per_gene(Lind));
     } else if (PyFloat_Check(Pm) || PyLong_Check(Pm)) {
-        if (rearrange::below(Pm, 0) || rearrange::above(Pm, 1)) fail(msg_Pm_range);
+        if (below(Pm, 0) || above(Pm, 1)) fail(msg_Pm_range);
         Ref f = own(PyNumber_Float(Pm));
         pm = filled(Lind, as_double(f.get()));
     } else if (PyArray_Check(Pm)) {

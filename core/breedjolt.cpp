@@ -60,11 +60,9 @@ View<int32_t> filled_int(int64_t n, int32_t v) {
 View<int32_t> gradient(PyObject* obj, int Lind) {
     if (obj == Py_None) return filled_int(Lind, 20);
     if (is_int(obj)) {
-        if (mutation::below(obj, 0)) fail(msg_Gradient_value);
-        int overflow = 0;
-        const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
-        if (v == -1 && PyErr_Occurred()) throw_py();
-        if (overflow != 0 || v > INT32_MAX) {
+        if (below(obj, 0)) fail(msg_Gradient_value);
+        const int64_t v = saturated_int(obj);
+        if (v > INT32_MAX) {
             PyErr_Format(PyExc_OverflowError, "Python integer %S out of bounds for int32", obj);
             throw_py();
         }
@@ -112,9 +110,9 @@ static PyObject* breedjolt(PyObject* args, PyObject* kwargs) {
     // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
-    View<double> lbs = mutation::field_row<double>(FieldDR, 0);
-    View<double> ubs = mutation::field_row<double>(FieldDR, 1);
-    View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    View<double> lbs = row_copy<double>(FieldDR, 0);
+    View<double> ubs = row_copy<double>(FieldDR, 1);
+    View<int32_t> varTypes = row_copy<int32_t>(FieldDR, 2);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
     if (Chrom.ndim() != 2) fail(msg_OldChrom);

@@ -58,9 +58,9 @@ static PyObject* curvejolt(PyObject* args, PyObject* kwargs) {
     // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
-    View<double> lbs = mutation::field_row<double>(FieldDR, 0);
-    View<double> ubs = mutation::field_row<double>(FieldDR, 1);
-    View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    View<double> lbs = row_copy<double>(FieldDR, 0);
+    View<double> ubs = row_copy<double>(FieldDR, 1);
+    View<int32_t> varTypes = row_copy<int32_t>(FieldDR, 2);
 
     // No Python code runs from here on: the agreements again, on the buffers as they are now.
     if (Chrom.ndim() != 2) fail(msg_OldChrom);

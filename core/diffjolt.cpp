@@ -117,9 +117,9 @@ Factors factors(PyObject* F) {
     } else {
         fail(msg_F_type);
     }
-    Ref zero = own(PyLong_FromLong(0));
-    if (truth(PyObject_RichCompareBool(a.get(), zero.get(), Py_LT)) ||
-        truth(PyObject_RichCompareBool(b.get(), zero.get(), Py_LT)))
+    Ref zero = py_int(0);
+    if (rich_compare(a.get(), zero.get(), Py_LT) ||
+        rich_compare(b.get(), zero.get(), Py_LT))
         fail(msg_F_negative);
     Ref fa = own(PyNumber_Float(a.get()));
     Ref fb = own(PyNumber_Float(b.get()));
@@ -235,9 +235,9 @@ static PyObject* diffjolt(PyObject* args, PyObject* kwargs) {
 
     // the seed; private copies of the bounds and kinds
     const uint32_t randDelta = draw_randDelta();
-    View<double> lbs = mutation::field_row<double>(FieldDR, 0);
-    View<double> ubs = mutation::field_row<double>(FieldDR, 1);
-    View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    View<double> lbs = row_copy<double>(FieldDR, 0);
+    View<double> ubs = row_copy<double>(FieldDR, 1);
+    View<int32_t> varTypes = row_copy<int32_t>(FieldDR, 2);
     View<bool> mask;
     if (rows_by == Rows::mask) mask = take<bool>(Mask_N);
 

@@ -1,5 +1,6 @@
 // edgemend: repairs out-of-range genes of real/integer populations.
 #include "support/orvalin.hpp"
+#include "front/mutation.hpp"
 #include "_edgemend.hpp"
 
 using namespace orv;
@@ -12,25 +13,10 @@ static const char* const msg_FixType = ORV_MSG(edgemend, ORV_TEXT_FIXTYPE);
 
 namespace {
 
-// FixType: None gives 1; otherwise a host int from 1 to 4.
-int32_t fix_type(PyObject* o) {
-    if (o == Py_None) return 1;
-    if (!is_int(o)) fail(msg_FixType);
-    int overflow = 0;
-    const long v = PyLong_AsLongAndOverflow(o, &overflow);
-    if (v == -1 && PyErr_Occurred()) throw_py();
-    if (overflow < 0 || (overflow == 0 && v < 1)) fail(msg_FixType);
-    if (overflow > 0 || v > 4) fail(msg_FixType);
-    return static_cast<int32_t>(v);
-}
-
-// FieldDR[r, :] as a private C-contiguous array of T with one entry per gene (the row is held
-// before it is converted, so the conversion's Python code cannot free what it reads).
+// FieldDR[r, :] as a private array of T with one entry per gene.
 template <class T>
 View<T> field_row(PyObject* FieldDR, long r, int64_t Lind) {
-    Ref key = own(Py_BuildValue("(lN)", r, PySlice_New(nullptr, nullptr, nullptr)));
-    Ref row = orv::hold(own(PyObject_GetItem(FieldDR, key.get())));
-    View<T> v = take_copy<T>(row.get());
+    View<T> v = row_copy<T>(FieldDR, r);
     if (v.size() != Lind) fail(msg_disagree);
     return v;
 }
@@ -51,13 +37,13 @@ static PyObject* edgemend(PyObject* args, PyObject* kwargs) {
     const Shape2 F = shape2(FieldDR);
     if (F.rows != 3) fail(msg_rows);
     if (F.cols != Lind) fail(msg_disagree);
-    const int32_t fixType = fix_type(FixType);
+    const int32_t fixType = mutation::fix_type(FixType, msg_FixType);
 
     View<double> Chrom = take<double>(OldChrom);
     View<double> lbs = field_row<double>(FieldDR, 0, Lind);
     View<double> ubs = field_row<double>(FieldDR, 1, Lind);
     View<int32_t> varTypes = field_row<int32_t>(FieldDR, 2, Lind);
-    if (Lind == 0) fail_as(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
+    if (Lind == 0) buffer_index_error();
 
     // The population's buffer is read as a matrix, as it is after the rows' conversions (which
     // may have run Python code): any other number of dimensions is the host's buffer error.

@@ -49,7 +49,7 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
     // NumPy calls on the caller's arrays read object arrays from private copies
     const Ref levels_f = as_float(levels);
 
-    if (truth(PyObject_RichCompareBool(enhanceFlag, Py_False, Py_EQ))) {
+    if (rich_compare(enhanceFlag, Py_False, Py_EQ)) {
         const Ref work = as_float(ObjV);
         const View<double> X = take<double>(work.get());
         if (X.ndim() != 2) ndim_error(2, X.ndim());
@@ -91,11 +91,7 @@ static PyObject* elbowroom(PyObject* args, PyObject* kwargs) {
     std::fill(seen.get(), seen.get() + N, 0);
     for (npy_intp k = 0; k < K; ++k) {
         const int64_t i = uniIdx.data()[k];
-        if (i < 0 || i >= N || seen[i]) {
-            PyErr_Format(PyExc_IndexError, "index %lld is out of bounds for axis 0 with size %zd",
-                         static_cast<long long>(i), static_cast<Py_ssize_t>(N));
-            throw_py();
-        }
+        if (i < 0 || i >= N || seen[i]) index_out_of_bounds(i, N);
         seen[i] = 1;
     }
     View<double> dis = result<double>({N});

@@ -11,32 +11,13 @@ static const char* const msg_FitnV_type = ORV_MSG(eliteduel, ORV_TEXT_FITNV_TYPE
 static const char* const msg_Nsel = ORV_MSG(eliteduel, ORV_TEXT_NSEL);
 static const char* const msg_empty = ORV_MSG(eliteduel, ORV_TEXT_FITNV_EMPTY);
 
-static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
-                                                    msg_FitnV_type};
+static const selection::Tournament member = {
+    "OO|OO:eliteduel",
+    {msg_Parallel, {msg_FitnV_int, msg_FitnV_shape, msg_FitnV_type}, msg_Nsel, msg_empty},
+    eliteduel_k::_eliteduel};
 
 static PyObject* eliteduel(PyObject* args, PyObject* kwargs) {
-    PyObject *FitnV_N, *Nsel, *Tour = Py_None, *Parallel = Py_False;
-    static const char* const names[] = {"FitnV_N", "Nsel", "Tour", "Parallel", nullptr};
-    parse(args, kwargs, "OO|OO:eliteduel", names, &FitnV_N, &Nsel, &Tour, &Parallel);
-
-    const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
-    const Ref column = selection::fitness_column(FitnV_N);
-    selection::nsel(Nsel, msg_Nsel);
-    if (Nind < 1) fail(msg_empty);
-    const int64_t size = selection::tour_size(Tour, Nind);
-    View<int32_t> NewChrIx = selection::indices(Nsel);  // NumPy takes Nsel as given
-    const uint32_t randDelta = draw_randDelta();
-
-    // the column as it is now: int(Tour) and the seed may have run the caller's code
-    const View<double> FitnV = take<double>(column.get(), {kAny, 1}, msg_FitnV_shape);
-    if (FitnV.dim(0) < 1) fail(msg_empty);
-    c_int(FitnV.dim(0));
-    c_int(NewChrIx.dim(0));
-    const int T = c_int(size);
-    eliteduel_k::_eliteduel(FitnV.data(), NewChrIx.data(), FitnV.dim(0), NewChrIx.dim(0), T,
-                            randDelta, mode);
-    return NewChrIx.release();
+    return selection::tournament(member, args, kwargs);
 }
 
 PyDoc_STRVAR(

@@ -55,7 +55,7 @@ static PyObject* exponfit(PyObject* args, PyObject* kwargs) {
     Ref span = own(PyNumber_Negative(d.get()));
     Ref scaled = own(PyNumber_TrueDivide(shifted.get(), span.get()));
     Ref flipped = own(PyNumber_Negative(scaled.get()));
-    Ref exponent = own(PyFloat_FromDouble(power));
+    Ref exponent = py_float(power);
     return own(PyNumber_Power(flipped.get(), exponent.get(), Py_None)).release();
 }
 

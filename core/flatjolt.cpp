@@ -65,7 +65,7 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     if (PyBool_Check(Alpha)) {
         Type = 0;
     } else if (is_number(Alpha)) {
-        if (mutation::below(Alpha, 0)) fail(msg_Alpha_value);
+        if (below(Alpha, 0)) fail(msg_Alpha_value);
         Ref f = own(PyNumber_Float(Alpha));
         alpha = PyFloat_AS_DOUBLE(f.get());
         Type = 1;
@@ -81,9 +81,9 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
     // the working population; the seed; private copies of the bounds and kinds
     View<double> Chrom = prepared<double>(OldChrom);
     const uint32_t randDelta = draw_randDelta();
-    View<double> lbs = mutation::field_row<double>(FieldDR, 0);
-    View<double> ubs = mutation::field_row<double>(FieldDR, 1);
-    View<int32_t> varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    View<double> lbs = row_copy<double>(FieldDR, 0);
+    View<double> ubs = row_copy<double>(FieldDR, 1);
+    View<int32_t> varTypes = row_copy<int32_t>(FieldDR, 2);
     // an array Alpha as a private copy, which the kernel raises for integer variables
     View<double> radii;
     if (Type == 2) radii = take_copy<double>(Alpha);
@@ -105,7 +105,7 @@ static PyObject* flatjolt(PyObject* args, PyObject* kwargs) {
         // the radius travels in single precision
         flatjolt_k::_flatjolt_scalar(Chrom.data(), N, L, lbs.data(), ubs.data(),
                                      varTypes.data(), NewChrom.data(), pm.data(),
-                                     static_cast<double>(static_cast<float>(alpha)), mid,
+                                     static_cast<double>(to_single(alpha)), mid,
                                      fixType, randDelta, mode, status);
     else
         flatjolt_k::_flatjolt_array(Chrom.data(), N, L, lbs.data(), ubs.data(),

@@ -23,10 +23,10 @@ static PyObject* frontsortcull(PyObject* args, PyObject* kwargs) {
     if (CV != Py_None) sorting::penalized(CV, objv, work, msg_CV_dim, msg_CV_rows);
 
     // needNum is capped by a host comparison and keeps its own type until it is converted
-    const Ref sizes = own(PyLong_FromSsize_t(shape_at(objv.get(), 0)));
+    const Ref sizes = py_int(shape_at(objv.get(), 0));
     PyObject* num_limit = needNum == Py_None ? sizes.get() : needNum;
     PyObject* level_limit = needLevel == Py_None ? sizes.get() : needLevel;
-    if (truth(PyObject_RichCompareBool(sizes.get(), num_limit, Py_LT))) num_limit = sizes.get();
+    if (rich_compare(sizes.get(), num_limit, Py_LT)) num_limit = sizes.get();
     const int64_t nums = native_int(num_limit);
     const int64_t level = native_int(level_limit);
 

@@ -64,7 +64,7 @@ static PyObject* gapmatrix(PyObject* args, PyObject* kwargs) {
     Ref shape_b = shape_of(B);
     Ref row_b = own(PySequence_GetItem(shape_b.get(), 0));
     Ref col_b = own(PySequence_GetItem(shape_b.get(), 1));
-    if (!truth(PyObject_RichCompareBool(col_a.get(), col_b.get(), Py_EQ))) fail(msg_columns);
+    if (!rich_compare(col_a.get(), col_b.get(), Py_EQ)) fail(msg_columns);
     const Metric kind = metric_of(metric);
     const bool same = A == B;
 

@@ -34,48 +34,21 @@ namespace {
 // A matrix a cosine helper returned, as the kernels change it in place.
 View<double> writable_matrix(PyObject* obj, const char* name) {
     View<double> v = reference::typed(obj, 2, name, true);
-    if (!PyArray_ISWRITEABLE(v.arr())) fail_as(PyExc_ValueError, "buffer source array is read-only");
+    if (!PyArray_ISWRITEABLE(v.arr())) read_only_buffer();
     return v;
-}
-
-// a, b = pair, with the host's unpacking errors.
-void unpack2(PyObject* pair, Ref& a, Ref& b) {
-    Ref it = own(PyObject_GetIter(pair));
-    Ref got[2];
-    for (int k = 0; k < 2; ++k) {
-        PyObject* item = PyIter_Next(it.get());
-        if (!item) {
-            if (PyErr_Occurred()) throw_py();
-            unpack_error(2, k);
-        }
-        got[k] = Ref(item);
-    }
-    PyObject* extra = PyIter_Next(it.get());
-    if (extra) {
-        Py_DECREF(extra);
-        unpack_error(2, 3);
-    }
-    if (PyErr_Occurred()) throw_py();
-    a = got[0];
-    b = got[1];
-}
-
-Ref np_function(const char* name) {
-    Ref np = numpy();
-    return own(PyObject_GetAttrString(np.get(), name));
 }
 
 // The caller's CV with its negative entries set to 0 in place, then its row sums. An object
 // array's elements compare and add from private copies, so that one resizing CV frees nothing
 // being read.
 Ref violations(PyObject* CV) {
-    Ref zero = own(PyLong_FromLong(0));
+    Ref zero = py_int(0);
     Ref held = hold_objects(Ref::borrow(CV));
     Ref negative = own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
-    Ref where = np_function("where");
+    Ref where = attribute(numpy(), "where");
     Ref at = own(PyObject_CallFunctionObjArgs(where.get(), negative.get(), nullptr));
     check_status(PyObject_SetItem(CV, at.get(), zero.get()));
-    Ref sum = np_function("sum");
+    Ref sum = attribute(numpy(), "sum");
     held = hold_objects(Ref::borrow(CV));
     Ref args = own(PyTuple_Pack(1, held.get()));
     Ref kwargs = own(Py_BuildValue("{s:i}", "axis", 1));
@@ -98,7 +71,7 @@ PyObject* select(PyObject* module, const View<double>& X0, PyObject* refPoint, f
     if (G) {
         gamma = Ref::borrow(Gamma);
     } else {
-        Ref self = reference::own_global(module, "cos_simularity_self_and_modify_the_eye_elements");
+        Ref self = orv::module_global(module, "cos_simularity_self_and_modify_the_eye_elements");
         Ref got = orv::call(self.get(), {refPoint, Parallel});
         View<double> cos = writable_matrix(got.get(), "cos");
         if (!cos.has({NZ, NZ})) fail(msg_self);
@@ -139,10 +112,10 @@ PyObject* select(PyObject* module, const View<double>& X0, PyObject* refPoint, f
     matcore::m_sub_row(X0.data(), Zmin.data(), X.data(), N, M, mode);
 
     // cosine distances to the reference vectors and lengths, through the module's helper
-    Ref gap = reference::own_global(module, "cos_gapmatrix");
+    Ref gap = orv::module_global(module, "cos_gapmatrix");
     Ref pair = orv::call(gap.get(), {X.get(), refPoint, Parallel});
     Ref cos_obj, norm_obj;
-    unpack2(pair.get(), cos_obj, norm_obj);
+    unpack_pair(pair.get(), cos_obj, norm_obj);
     const View<double> cosDist = reference::typed(cos_obj.get(), 2, "cos", false);
     const View<double> norm = reference::typed(norm_obj.get(), 1, "ObjV_norm", false);
     if (!cosDist.has({N, NZ}) || !norm.has({N})) fail(msg_gap);

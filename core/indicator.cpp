@@ -12,18 +12,18 @@
 
 using namespace orv;
 
+// the texts GD and IGD share
+#define ORV_TEXT_DISTANCE_COLUMNS "ObjV and PF disagree. (ObjV和PF的列数必须相同。)"
+#define ORV_TEXT_DISTANCE_MATRIX                                                                   \
+    "ObjV and PF must be C-contiguous float64 matrices with 2 dimensions. "                        \
+    "(ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)"
+
 static const char* const msg_GD_Parallel = ORV_MSG(indicator.GD, ORV_TEXT_PARALLEL);
-static const char* const msg_GD_columns =
-    ORV_MSG(indicator.GD, "ObjV and PF disagree. (ObjV和PF的列数必须相同。)");
-static const char* const msg_GD_matrix =
-    ORV_MSG(indicator.GD, "ObjV and PF must be C-contiguous float64 matrices with 2 dimensions. "
-        "(ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
+static const char* const msg_GD_columns = ORV_MSG(indicator.GD, ORV_TEXT_DISTANCE_COLUMNS);
+static const char* const msg_GD_matrix = ORV_MSG(indicator.GD, ORV_TEXT_DISTANCE_MATRIX);
 static const char* const msg_IGD_Parallel = ORV_MSG(indicator.IGD, ORV_TEXT_PARALLEL);
-static const char* const msg_IGD_columns =
-    ORV_MSG(indicator.IGD, "ObjV and PF disagree. (ObjV和PF的列数必须相同。)");
-static const char* const msg_IGD_matrix =
-    ORV_MSG(indicator.IGD, "ObjV and PF must be C-contiguous float64 matrices with 2 "
-        "dimensions. (ObjV和PF必须是C连续存储的二维float64类型Numpy ndarray矩阵。)");
+static const char* const msg_IGD_columns = ORV_MSG(indicator.IGD, ORV_TEXT_DISTANCE_COLUMNS);
+static const char* const msg_IGD_matrix = ORV_MSG(indicator.IGD, ORV_TEXT_DISTANCE_MATRIX);
 static const char* const msg_HV_Parallel = ORV_MSG(indicator.HV, ORV_TEXT_PARALLEL);
 static const char* const msg_HV_PF =
     ORV_MSG(indicator.HV, "PF must be a matrix and has the same number of columns as ObjV which "
@@ -46,7 +46,9 @@ struct Pair {
     View<double> ObjV, PF;
 };
 
-// Steps 1 to 3 of GD and IGD, then the two matrices as they are read in place.
+// The checks GD and IGD share, in order: the column counts of the two shapes equal as the host
+// compares them, each array a C-contiguous float64 matrix read in place, and the matrices'
+// columns equal once taken. Returns the two matrices.
 Pair distance_args(PyObject* ObjV, PyObject* PF, const char* msg_columns, const char* msg_matrix) {
     Ref so = shape_of(ObjV);
     Ref n = own(PySequence_GetItem(so.get(), 0));
@@ -54,7 +56,7 @@ Pair distance_args(PyObject* ObjV, PyObject* PF, const char* msg_columns, const 
     Ref sp = shape_of(PF);
     Ref p = own(PySequence_GetItem(sp.get(), 0));
     Ref cp = own(PySequence_GetItem(sp.get(), 1));
-    if (!truth(PyObject_RichCompareBool(co.get(), cp.get(), Py_EQ))) fail(msg_columns);
+    if (!rich_compare(co.get(), cp.get(), Py_EQ)) fail(msg_columns);
     View<double> O = quality::in_place(ObjV, "ObjV", msg_matrix);
     View<double> P = quality::in_place(PF, "PF", msg_matrix);
     if (P.dim(1) != O.dim(1)) fail(msg_columns);
@@ -79,8 +81,8 @@ static PyObject* GD(PyObject* args, PyObject* kwargs) {
     const npy_intp N = a.ObjV.dim(0);
     if (N > 0 && a.PF.dim(0) == 0) return PyFloat_FromDouble(NAN);  // no point to be near
     Buffer<double> d = nearest(a.ObjV, a.PF, mode);
-    Ref norm = own(PyFloat_FromDouble(matcore::v_norm(d.get(), N)));
-    Ref count = own(PyLong_FromSsize_t(N));
+    Ref norm = py_float(matcore::v_norm(d.get(), N));
+    Ref count = py_int(N);
     return own(PyNumber_TrueDivide(norm.get(), count.get())).release();
 }
 
@@ -113,7 +115,7 @@ static PyObject* Spacing(PyObject* args, PyObject* kwargs) {
                                           "array creation failed");
     indicator_k::_gapmatrix_ci_self_and_set_eye_to_inf(X.data(), Distance.data(), X.dim(0),
                                                        X.dim(1), mode);
-    Ref one = own(PyLong_FromLong(1));
+    Ref one = py_int(1);
     Ref m = own(PyObject_CallMethod(np.get(), "min", "(OO)", Distance.get(), one.get()));
     Ref v = own(PyObject_CallMethod(np.get(), "var", "(O)", m.get()));
     Ref scaled = own(PyNumber_Multiply(v.get(), Nind.get()));
@@ -154,9 +156,9 @@ static PyObject* HV(PyObject* module, PyObject* args, PyObject* kwargs) {
     if (shape_len(PF) != 2) fail(msg_HV_PF);
     Ref pcols = own(PySequence_GetItem(shape_of(PF).get(), 1));
     Ref ocols = own(PySequence_GetItem(shape_of(ObjV).get(), 1));
-    if (!truth(PyObject_RichCompareBool(pcols.get(), ocols.get(), Py_EQ))) fail(msg_HV_PF);
-    Ref zero = own(PyLong_FromLong(0));
-    if (!truth(PyObject_RichCompareBool(pcols.get(), zero.get(), Py_GT))) fail(msg_HV_PF);
+    if (!rich_compare(pcols.get(), ocols.get(), Py_EQ)) fail(msg_HV_PF);
+    Ref zero = py_int(0);
+    if (!rich_compare(pcols.get(), zero.get(), Py_GT)) fail(msg_HV_PF);
 
     // a private float64 copy of ObjV; PF is read in place
     View<double> X = take_copy<double>(ObjV);

@@ -445,9 +445,9 @@ inline PyArrayObject* row_array(PyObject* point) {
     if (PyArray_NDIM(a) != 1) orv::ndim_error(1, PyArray_NDIM(a));
     if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a) || !PyArray_ISALIGNED(a)) {
         Ref dtype = own(PyObject_Str(reinterpret_cast<PyObject*>(PyArray_DESCR(a))));
-        PyErr_Format(PyExc_ValueError, "Buffer dtype mismatch, expected 'double' but got '%U'",
-                     dtype.get());
-        throw_py();
+        const char* got = PyUnicode_AsUTF8(dtype.get());
+        if (!got) throw_py();
+        orv::dtype_mismatch(got);
     }
     return a;
 }
@@ -519,7 +519,7 @@ inline Ref sweep_state(const State& s, const NativeSweep& w, PyObject* relevant)
         set_attribute(o, N.cargo, n < K ? PyList_GET_ITEM(relevant, n) : Py_None);
         set_attribute(o, N.next, links(w.next.get(), n).get());
         set_attribute(o, N.prev, links(w.prev.get(), n).get());
-        set_attribute(o, N.ignore, own(PyLong_FromLongLong(w.ignore[n])).get());
+        set_attribute(o, N.ignore, py_int(w.ignore[n]).get());
         Ref area = own(PyList_New(M)), volume = own(PyList_New(M));
         for (int64_t m = 0; m < M; ++m) {
             const int64_t cell = n * M + m;
@@ -602,7 +602,7 @@ inline PyObject* hv_compute(PyObject* module, PyObject* args, PyObject* kwargs) 
     call_method(self, N.preProcess, {relevant.get(), Mint.get()});
     Ref low = py_float(-1.0e308);
     Ref bounds = list_of(M, low.get());
-    Ref top = py_int(static_cast<long>(M) - 1), length = own(PyLong_FromSsize_t(lens));
+    Ref top = py_int(static_cast<long>(M) - 1), length = py_int(lens);
     return call_method(self, N.hvRecursive, {top.get(), length.get(), bounds.get()}).release();
 }
 

@@ -38,15 +38,6 @@ bool threshold_elem_ok(PyArrayObject* a) {
     return false;
 }
 
-// The host's TypeError for a CV that is no NumPy array (the kernels read it as one).
-void require_ndarray(PyObject* CV) {
-    if (PyArray_Check(CV)) return;
-    PyErr_Format(PyExc_TypeError,
-                 "Argument 'CV' has incorrect type (expected numpy.ndarray, got %s)",
-                 Py_TYPE(CV)->tp_name);
-    throw_py();
-}
-
 }  // namespace
 
 static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
@@ -90,7 +81,7 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
 
     // CV as a C-contiguous Nind x col float64 matrix (a subclass whose shape misreports
     // fails), then the thresholds, whose length must still be CV's column count
-    require_ndarray(CV);
+    if (!PyArray_Check(CV)) not_an_ndarray("CV", CV);
     if (PyArray_NDIM(reinterpret_cast<PyArrayObject*>(CV)) != 2) fail(msg_CV_dim);
     View<double> cv = take<double>(CV, {Nind, col}, msg_CV_dim);
     View<double> thresholds;
@@ -108,7 +99,7 @@ static PyObject* joinbreach(PyObject* args, PyObject* kwargs) {
                                                    violation.data(), threshold, count, mode);
 
     if (!count) return violation.release();
-    Ref n = own(PyLong_FromLongLong(feasible));
+    Ref n = py_int(feasible);
     return own(PyTuple_Pack(2, violation.get(), n.get())).release();
 }
 

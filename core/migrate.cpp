@@ -40,24 +40,6 @@ static const char* const msg_Separate = ORV_MSG(migrate, ORV_TEXT_SEPARATE);
 
 namespace {
 
-// A name among the module's globals (NameError when it is gone).
-Ref global(PyObject* module, const char* name) {
-    PyObject* v = PyDict_GetItemString(PyModule_GetDict(module), name);
-    if (!v) {
-        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        throw_py();
-    }
-    return Ref::borrow(v);
-}
-
-Ref attr(const Ref& obj, const char* name) {
-    return own(PyObject_GetAttrString(obj.get(), name));
-}
-
-Ref int_object(int64_t v) {
-    return own(PyLong_FromLongLong(v));
-}
-
 // The rate as the host's float conversion gives it, rounded to single precision. A finite
 // value beyond the float range becomes +-inf (the rate check rejects it); NaN stays NaN.
 float as_rate(PyObject* o) {
@@ -66,8 +48,8 @@ float as_rate(PyObject* o) {
 
 // np.random.choice(a, size, replace=False) as int32 positions
 View<int32_t> choice(const Ref& np, int64_t a, int64_t size) {
-    Ref fn = attr(attr(np, "random"), "choice");
-    Ref pos = own(Py_BuildValue("(NN)", int_object(a).release(), int_object(size).release()));
+    Ref fn = attribute(attribute(np, "random"), "choice");
+    Ref pos = own(Py_BuildValue("(NN)", py_int(a).release(), py_int(size).release()));
     Ref kw = own(Py_BuildValue("{s:O}", "replace", Py_False));
     Ref drawn = own(PyObject_Call(fn.get(), pos.get(), kw.get()));
     return take<int32_t>(drawn.get());
@@ -125,24 +107,24 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     const int Replacement = Replacement_o ? native_int(Replacement_o) : 0;
 
     if (!PyList_Check(PopSizes)) fail(msg_PopSizes_type);
-    Ref np = global(module, "np");
+    Ref np = module_global(module, "np");
     Ref sizes_array = own(PyObject_CallMethod(np.get(), "array", "(O)", PopSizes));
     {
-        Ref zero = int_object(0);
+        Ref zero = py_int(0);
         Ref le = own(PyObject_RichCompare(sizes_array.get(), zero.get(), Py_LE));
         Ref any = own(PyObject_CallMethod(np.get(), "any", "(O)", le.get()));
         if (truth(PyObject_IsTrue(any.get()))) fail(msg_PopSizes_size);
     }
     {
         // beyond int32 the conversion below would wrap (NaN is not below the bound either)
-        Ref bound = int_object(int64_t(1) << 31);
+        Ref bound = py_int(int64_t(1) << 31);
         Ref lt = own(PyObject_RichCompare(sizes_array.get(), bound.get(), Py_LT));
         Ref all = own(PyObject_CallMethod(np.get(), "all", "(O)", lt.get()));
         if (!truth(PyObject_IsTrue(all.get()))) fail(msg_PopSizes_range);
     }
     const Py_ssize_t SUBPOP = PyObject_Length(PopSizes);
     if (SUBPOP < 0) throw_py();
-    Ref int32_type = attr(np, "int32");
+    Ref int32_type = attribute(np, "int32");
     Ref converted = own(PyObject_CallMethod(sizes_array.get(), "astype", "(O)", int32_type.get()));
     View<int32_t> sizes_view = take<int32_t>(converted.get());
     if (sizes_view.ndim() != 1) ndim_error(1, sizes_view.ndim());
@@ -166,12 +148,12 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     std::vector<View<int32_t>> rank;
     if (by_fitness) {
         rank.reserve(static_cast<size_t>(SUBPOP));
-        Ref argsort = attr(np, "argsort");
-        Ref zero = int_object(0);
+        Ref argsort = attribute(np, "argsort");
+        Ref zero = py_int(0);
         for (Py_ssize_t k = 0; k < SUBPOP; ++k) {
-            Ref key = int_object(k);
+            Ref key = py_int(k);
             Ref entry = own(PyObject_GetItem(FitnVs, key.get()));
-            Ref T = attr(entry, "T");
+            Ref T = attribute(entry, "T");
             Ref column = own(PyObject_GetItem(T.get(), zero.get()));
             Ref negated = own(PyNumber_Negative(column.get()));
             Ref order = own(PyObject_CallFunctionObjArgs(argsort.get(), negated.get(), nullptr));
@@ -186,21 +168,21 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     const bool separate = Separate == Py_True;
 
     // the source of every sub-population's immigrants
-    Ref subpop = int_object(SUBPOP);
+    Ref subpop = py_int(SUBPOP);
     Ref r0 = own(PyObject_CallMethod(np.get(), "arange", "(O)", subpop.get()));
     Ref shifted;
     if (Structure == 0) {
-        Ref randint = attr(attr(np, "random"), "randint");
+        Ref randint = attribute(attribute(np, "random"), "randint");
         Ref s = own(PyObject_CallFunctionObjArgs(randint.get(), subpop.get(), nullptr));
         shifted = own(PyNumber_Add(r0.get(), s.get()));
     } else if (Structure == 1) {
-        Ref choice_fn = attr(attr(np, "random"), "choice");
+        Ref choice_fn = attribute(attribute(np, "random"), "choice");
         Ref sides = own(Py_BuildValue("([ii])", -1, 1));
         Ref kw = own(Py_BuildValue("{s:O}", "size", subpop.get()));
         Ref d = own(PyObject_Call(choice_fn.get(), sides.get(), kw.get()));
         shifted = own(PyNumber_Add(r0.get(), d.get()));
     } else {
-        Ref one = int_object(1);
+        Ref one = py_int(1);
         shifted = own(PyNumber_Subtract(r0.get(), one.get()));
     }
     Ref shifted32 = own(PyObject_CallMethod(shifted.get(), "astype", "(O)", int32_type.get()));
@@ -219,7 +201,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
 
     int64_t offset = 0;
     for (Py_ssize_t k = 0; k < SUBPOP; ++k) {
-        if (k >= known) fail_as(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
+        if (k >= known) buffer_index_error();
         const int64_t n = sizes[k];
         const int64_t base = separate ? 0 : offset;
         const int64_t MigNum = migrate_k::mig_num(n, MIGR);
@@ -277,7 +259,7 @@ static PyObject* migrate(PyObject* module, PyObject* args, PyObject* kwargs) {
     auto source = [&](Py_ssize_t k) -> size_t {
         int64_t f = from[k];
         if (f < 0) f += SUBPOP;
-        if (f < 0 || f >= SUBPOP) fail_as(PyExc_IndexError, "list index out of range");
+        if (f < 0 || f >= SUBPOP) list_index_error();
         return static_cast<size_t>(f);
     };
 

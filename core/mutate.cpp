@@ -22,7 +22,7 @@ static PyObject* mutate(PyObject* module, PyObject* args, PyObject* kwargs) {
           &params[1], &params[2], &params[3], &params[4], &params[5]);
 
     // Nind, Lind = OldChrom.shape: a population of two dimensions, before the name is read
-    dispatchers::unpack2(OldChrom);
+    dispatchers::unpack_shape(OldChrom);
     Ref mutting = dispatchers::lookup(module, MUT_F);
     return own(PyObject_CallFunctionObjArgs(mutting.get(), Encoding, OldChrom, params[0],
                                             params[1], params[2], params[3], params[4],

@@ -49,7 +49,7 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     const int64_t NZ = Z.dim(0);
     const uint32_t randDelta = draw_randDelta();
 
-    Ref level = own(PyLong_FromLong(criLevel));
+    Ref level = py_int(criLevel);
     // an object array's elements compare from a private copy, so that one resizing the array
     // frees nothing being read
     const Ref held = hold_objects(Ref::borrow(levels));
@@ -125,9 +125,9 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     Ref np = numpy();
     Ref linalg = own(PyObject_GetAttrString(np.get(), "linalg"));
     Ref det = own(PyObject_CallMethod(linalg.get(), "det", "O", tmp.get()));
-    Ref zero = own(PyLong_FromLong(0));
+    Ref zero = py_int(0);
     View<double> a;
-    if (truth(PyObject_RichCompareBool(det.get(), zero.get(), Py_EQ))) {
+    if (rich_compare(det.get(), zero.get(), Py_EQ)) {
         a = result<double>({M});
         nichechoose_k::cal_a(Cand.data(), a.data(), N, M, mode);
     } else {
@@ -141,11 +141,10 @@ PyObject* select(PyObject* module, const View<double>& X, PyObject* levels, int 
     matcore::m_mul_row(cand, a.data(), cand, N, M, mode);
 
     // cosines to the reference points through the module's own cos_simularity, as it is now
-    Ref cos_simularity = reference::own_global(module, "cos_simularity");
+    Ref cos_simularity = orv::module_global(module, "cos_simularity");
     Ref got = orv::call(cos_simularity.get(), {Cand.get(), refPoint, Parallel});
     View<double> CM = reference::typed(got.get(), 2, "CM", true);
-    if (!PyArray_ISWRITEABLE(CM.arr()))
-        fail_as(PyExc_ValueError, "buffer source array is read-only");
+    if (!PyArray_ISWRITEABLE(CM.arr())) read_only_buffer();
     if (!CM.has({N, NZ})) fail(msg_cosines);
     if (!Cand.has({N, M})) ndim_error(2, Cand.ndim());
     cand = Cand.data();
@@ -210,8 +209,8 @@ static PyObject* nichechoose(PyObject* module, PyObject* args, PyObject* kwargs)
         reference::minimisation_form(ObjV, maxormins, Mode::serial, msg_maxormins);
 
     // no more individuals than wanted: all of them, as indices
-    Ref Npop = own(PyLong_FromSsize_t(X.dim(0)));
-    if (truth(PyObject_RichCompareBool(Npop.get(), needNum, Py_LE))) {
+    Ref Npop = py_int(X.dim(0));
+    if (rich_compare(Npop.get(), needNum, Py_LE)) {
         View<int32_t> all = result<int32_t>({X.dim(0)});
         int32_t* p = all.data();
         for (npy_intp i = 0; i < all.dim(0); ++i) p[i] = static_cast<int32_t>(i);

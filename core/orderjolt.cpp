@@ -47,8 +47,7 @@ Shape2 measure(PyObject* OldChrom, const char* msg) {
 int32_t bound(PyObject* FieldDR, long r) {
     Ref key = own(Py_BuildValue("(ll)", r, 0L));
     Ref item = own(PyObject_GetItem(FieldDR, key.get()));
-    Ref i = own(PyNumber_Long(item.get()));
-    return as_int(i.get());
+    return int_of(item.get());
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ static PyObject* orderjolt(PyObject* args, PyObject* kwargs) {
     int64_t mutN = 1;
     if (MutN) {
         if (!is_positive_int(MutN)) fail(msg_MutN);
-        mutN = rearrange::saturated(MutN);
+        mutN = orv::saturated_int(MutN);
     }
     mutN = std::min<int64_t>(mutN, Lind);
 

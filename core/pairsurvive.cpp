@@ -20,7 +20,7 @@ static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_sha
 // for a bool or a size beyond its limits. The kernel reads the same values straight from the
 // column, so only the errors are kept.
 static void blocks(PyObject* FitnV, PyObject* Nsel, int64_t SUBPOP) {
-    Ref sub = own(PyLong_FromLongLong(SUBPOP));
+    Ref sub = py_int(SUBPOP);
     Ref shape = own(PyTuple_Pack(2, Nsel, sub.get()));
     Ref reshape = own(PyObject_GetAttrString(FitnV, "reshape"));
     Ref args = own(PyTuple_Pack(1, shape.get()));

@@ -29,8 +29,8 @@ namespace {
 double theta(PyObject* Theta) {
     if (Theta == Py_None) return 5.0;
     if (!is_number(Theta)) fail(msg_Theta_type);
-    Ref zero = own(PyLong_FromLong(0));
-    if (truth(PyObject_RichCompareBool(Theta, zero.get(), Py_LE))) fail(msg_Theta_value);
+    Ref zero = py_int(0);
+    if (rich_compare(Theta, zero.get(), Py_LE)) fail(msg_Theta_value);
     return as_double(Theta);
 }
 
@@ -45,7 +45,7 @@ static PyObject* penaltyweigh(PyObject* args, PyObject* kwargs) {
           &maxormins, &Theta, &Parallel);
     Ref thetaDefault;
     if (!Theta) {  // the omitted argument is the int 5
-        thetaDefault = own(PyLong_FromLong(5));
+        thetaDefault = py_int(5);
         Theta = thetaDefault.get();
     }
 

@@ -25,7 +25,7 @@ static PyObject* permpick(PyObject* args, PyObject* kwargs) {
     const Ref N = selection::size_object(FitnV_N, rows);
     if (Nsel != Py_None) {
         selection::nsel(Nsel, msg_Nsel);
-        if (truth(PyObject_RichCompareBool(Nsel, N.get(), Py_GT))) fail(msg_Nsel);
+        if (rich_compare(Nsel, N.get(), Py_GT)) fail(msg_Nsel);
     }
     const uint32_t randDelta = draw_randDelta();
     View<int32_t> NewChrIx = selection::indices(Nsel == Py_None ? N.get() : Nsel);

@@ -15,21 +15,12 @@ static const char* const msg_Separate = ORV_MSG(poolchoose, ORV_TEXT_SEPARATE);
 
 namespace {
 
-Ref call_numpy(const char* name, PyObject* arg) {
-    Ref np = numpy();
-    return own(PyObject_CallMethod(np.get(), name, "(O)", arg));
-}
-
-Ref py_long(Py_ssize_t v) {
-    return own(PyLong_FromSsize_t(v));
-}
-
 // The minimum count of a sub-population of n rows: min(int(ceil(MSel)), n) for a count,
 // int(ceil(n * MSel)) for a fraction.
 Ref minimum(PyObject* MSel, PyObject* n) {
     if (compare_int(MSel, 1, Py_GE)) {
         Ref c = dispatchers::int_ceil(MSel);
-        return truth(PyObject_RichCompareBool(n, c.get(), Py_LT)) ? Ref::borrow(n) : c;
+        return rich_compare(n, c.get(), Py_LT) ? Ref::borrow(n) : c;
     }
     return dispatchers::ceil_share(n, MSel);
 }
@@ -39,7 +30,7 @@ Ref picks_in(PyObject* idx, PyObject* lo, PyObject* hi) {
     Ref ge = own(PyObject_RichCompare(idx, lo, Py_GE));
     Ref le = own(PyObject_RichCompare(idx, hi, Py_LE));
     Ref mask = own(PyNumber_And(ge.get(), le.get()));
-    Ref where = call_numpy("where", mask.get());
+    Ref where = call_method(numpy(), "where", {mask.get()});
     Ref positions = own(PySequence_GetItem(where.get(), 0));
     return own(PyObject_GetItem(idx, positions.get()));
 }
@@ -53,7 +44,7 @@ Ref stack(PyObject* subpops) {
         PyObject* a = PyTuple_GET_ITEM(subpops, i);
         arrays = PyArray_CheckExact(a) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(a)) == 2;
     }
-    if (!arrays) return call_numpy("vstack", subpops);
+    if (!arrays) return call_method(numpy(), "vstack", {subpops});
     return own(PyArray_Concatenate(subpops, 0));
 }
 
@@ -75,7 +66,7 @@ Ref direct_picks(PyObject* idx, Py_ssize_t lo, Py_ssize_t hi, bool local) {
         const int64_t v = i32 ? *reinterpret_cast<const int32_t*>(p + k * stride)
                               : *reinterpret_cast<const int64_t*>(p + k * stride);
         if (v < lo || v > hi) continue;
-        Ref item = own(PyLong_FromLongLong(local ? v - lo : v));
+        Ref item = py_int(local ? v - lo : v);
         check_status(PyList_Append(out.get(), item.get()));
     }
     return out;
@@ -93,23 +84,23 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     const Ref subpops = snapshot(FitnVs);
     const Py_ssize_t SUBPOP = PyTuple_GET_SIZE(subpops.get());
     Ref FitnV_All = stack(subpops.get());
-    Ref Nind_All = py_long(shape_at(FitnV_All.get(), 0));
+    Ref Nind_All = py_int(shape_at(FitnV_All.get(), 0));
 
     Ref count = NSel == Py_None ? Nind_All : Ref::borrow(NSel);
     count = dispatchers::resolve_count(count.get(), Nind_All.get(), msg_NSel);
 
-    Ref least = MSel == Py_None ? own(PyFloat_FromDouble(0.1)) : Ref::borrow(MSel);
+    Ref least = MSel == Py_None ? py_float(0.1) : Ref::borrow(MSel);
     if (compare_int(least.get(), 0, Py_LE)) fail(msg_MSel);
     Ref MSels = own(PyList_New(SUBPOP));
-    Ref total = py_long(0);
+    Ref total = py_int(0);
     for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
-        Ref n = py_long(shape_at(PyTuple_GET_ITEM(subpops.get(), i), 0));
+        Ref n = py_int(shape_at(PyTuple_GET_ITEM(subpops.get(), i), 0));
         Ref m = minimum(least.get(), n.get());
         total = own(PyNumber_Add(total.get(), m.get()));
         PyList_SET_ITEM(MSels.get(), i, m.release());
     }
     // NSel is raised to the sum of the minimums, never lowered
-    if (truth(PyObject_RichCompareBool(total.get(), count.get(), Py_GT))) count = total;
+    if (rich_compare(total.get(), count.get(), Py_GT)) count = total;
 
     if (!PyBool_Check(Separate)) fail(msg_Separate);
     const bool local = Separate == Py_True;
@@ -123,7 +114,7 @@ static PyObject* poolchoose(PyObject* module, PyObject* args, PyObject* kwargs) 
     for (Py_ssize_t i = 0; i < SUBPOP; ++i) {
         PyObject* FitnV = PyTuple_GET_ITEM(subpops.get(), i);
         const Py_ssize_t n = shape_at(FitnV, 0);
-        Ref lo = py_long(start), hi = py_long(start + n - 1);
+        Ref lo = py_int(start), hi = py_int(start + n - 1);
         Ref chosen;
         if (n == 0) {
             // an empty sub-population has no rows to choose

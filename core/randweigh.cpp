@@ -34,7 +34,7 @@ static PyObject* randweigh(PyObject* args, PyObject* kwargs) {
     const Ref r = own(PyObject_CallOneArg(rand.get(), M.get()));
 
     const Ref np = numpy();
-    const Ref total = weigh::np_call(np, "sum", {r.get()});
+    const Ref total = call_method(np, "sum", {r.get()});
     const Ref weight = own(PyNumber_TrueDivide(r.get(), total.get()));
     const Ref weighted = own(PyNumber_Multiply(weight.get(), work.get()));
     return weigh::sum_rows(np, weighted).release();

@@ -61,11 +61,11 @@ static PyObject* ranking(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "O|OOOOO:ranking", names, &ObjV, &CV, &maxormins, &RM, &SP, &Mask);
     Ref rmDefault, spDefault;
     if (!RM) {
-        rmDefault = own(PyLong_FromLong(0));
+        rmDefault = py_int(0);
         RM = rmDefault.get();
     }
     if (!SP) {
-        spDefault = own(PyLong_FromLong(2));
+        spDefault = py_int(2);
         SP = spDefault.get();
     }
 

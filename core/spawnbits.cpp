@@ -18,7 +18,7 @@ static PyObject* spawnbits(PyObject* args, PyObject* kwargs) {
     Ref randint = numpy_randint();
     // randint(2, size=(Nind, Lind)), the sizes as the caller gave them: NumPy answers for what
     // it refuses (True, say)
-    Ref high = own(PyLong_FromLong(2));
+    Ref high = py_int(2);
     Ref size = own(PyTuple_Pack(2, Nind, Lind));
     Ref kwnames = own(Py_BuildValue("(s)", "size"));
     PyObject* const call[] = {high.get(), size.get()};

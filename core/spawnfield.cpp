@@ -106,11 +106,7 @@ bool any_negative(const Precisions& pr) {
 // precisions[j], with the array library's message when j is out of range.
 double precision_at(const Precisions& pr, npy_intp j) {
     const npy_intp n = pr.p.size();
-    if (j >= n) {
-        PyErr_Format(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd",
-                     static_cast<Py_ssize_t>(j), static_cast<Py_ssize_t>(n));
-        throw_py();
-    }
+    if (j >= n) index_out_of_bounds(j, n);
     return pr.p.data()[j];
 }
 

@@ -25,12 +25,12 @@ static PyObject* spawngrid(PyObject* args, PyObject* kwargs) {
     parse(args, kwargs, "OO:spawngrid", names, &Dim, &NUM);
 
     // n = int(NUM ** (1 / Dim)), with the host's division, power and truncation
-    Ref one = own(PyLong_FromLong(1));
+    Ref one = py_int(1);
     Ref exponent = own(PyNumber_TrueDivide(one.get(), Dim));
     Ref root = own(PyNumber_Power(NUM, exponent.get(), Py_None));
     Ref n = own(PyNumber_Long(root.get()));
-    Ref two = own(PyLong_FromLong(2));
-    if (truth(PyObject_RichCompareBool(n.get(), two.get(), Py_LT))) fail(msg_NUM);
+    Ref two = py_int(2);
+    if (rich_compare(n.get(), two.get(), Py_LT)) fail(msg_NUM);
 
     Ref lins = np_call("linspace", own(Py_BuildValue("(iiO)", 0, 1, n.get())).get());
 
@@ -62,8 +62,8 @@ static PyObject* spawngrid(PyObject* args, PyObject* kwargs) {
     View<double> grid;
     if (count > 0) {
         // every column holds n ** count values (a Dim whose power is not exact disagrees)
-        Ref size = own(PyNumber_Power(n.get(), own(PyLong_FromSsize_t(count)).get(), Py_None));
-        if (!truth(PyObject_RichCompareBool(size.get(), n_power_Dim.get(), Py_EQ))) {
+        Ref size = own(PyNumber_Power(n.get(), py_int(count).get(), Py_None));
+        if (!rich_compare(size.get(), n_power_Dim.get(), Py_EQ)) {
             PyErr_Format(PyExc_ValueError, "cannot reshape array of size %S into shape (%S,1)",
                          size.get(), n_power_Dim.get());
             throw_py();
@@ -77,7 +77,7 @@ static PyObject* spawngrid(PyObject* args, PyObject* kwargs) {
         Point = grid.get();
     }
 
-    Ref Sizes = own(PyLong_FromSsize_t(PyArray_DIM(reinterpret_cast<PyArrayObject*>(Point), 0)));
+    Ref Sizes = py_int(PyArray_DIM(reinterpret_cast<PyArrayObject*>(Point), 0));
     return own(PyTuple_Pack(2, Point, Sizes.get())).release();
 }
 

@@ -22,10 +22,6 @@ static const char* const msg_old_len =
 
 namespace {
 
-bool is_array(PyObject* obj, int ndim) {
-    return PyArray_Check(obj) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(obj)) == ndim;
-}
-
 npy_intp length(PyObject* vector) {
     return PyArray_DIM(reinterpret_cast<PyArrayObject*>(vector), 0);
 }
@@ -83,8 +79,8 @@ static PyObject* spawnideal(PyObject* args, PyObject* kwargs) {
     if (CV != Py_None) {
         // no type test: an object without ndim or shape fails with the host's own error
         Ref nd = own(PyObject_GetAttrString(CV, "ndim"));
-        Ref two = own(PyLong_FromLong(2));
-        if (truth(PyObject_RichCompareBool(nd.get(), two.get(), Py_NE))) fail(msg_CV);
+        Ref two = py_int(2);
+        if (rich_compare(nd.get(), two.get(), Py_NE)) fail(msg_CV);
         const npy_intp rows = shape_at(CV, 0);
         const npy_intp N = work ? work.dim(0) : X.dim(0);
         if (rows != N) fail(msg_CV);

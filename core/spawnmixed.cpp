@@ -9,37 +9,12 @@ static const char* const msg_Parallel = ORV_MSG(spawnmixed, ORV_TEXT_PARALLEL);
 static const char* const msg_Nind = ORV_MSG(spawnmixed, ORV_TEXT_NIND);
 static const char* const msg_FieldDR = ORV_MSG(spawnmixed, ORV_TEXT_FIELDDR);
 
+static const creation::Member<double> member = {
+    "OO|O:spawnmixed", msg_Parallel, msg_Nind, msg_FieldDR, true,
+    spawnmixed_k::_spawnmixed};
+
 static PyObject* spawnmixed(PyObject* args, PyObject* kwargs) {
-    PyObject *Nind, *FieldDR, *Parallel = Py_False;
-    static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
-    parse(args, kwargs, "OO|O:spawnmixed", names, &Nind, &FieldDR, &Parallel);
-
-    const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const Shape2 shape = creation::shape(FieldDR);
-    if (!is_positive_int(Nind)) fail(msg_Nind);
-    if (shape.rows != 3) fail(msg_FieldDR);
-
-    const uint32_t randDelta = draw_randDelta();
-
-    Ref field = creation::c_contiguous(FieldDR);
-    View<double> lbs = creation::row<double>(field.get(), 0);
-    View<double> ubs = creation::row<double>(field.get(), 1);
-    View<int32_t> varTypes = creation::row<int32_t>(field.get(), 2);
-    // rows that do not hold an entry per column (an array-like whose shape misreports)
-    if (lbs.size() != shape.cols || ubs.size() != shape.cols || varTypes.size() != shape.cols)
-        fail(msg_FieldDR);
-
-    View<double> Chrom = creation::new_chrom<double>(Nind, shape.cols, msg_FieldDR);
-    creation::check_int_sizes(Nind, shape.cols);
-    // the rows hold an entry per column of Chrom
-    const npy_intp Lind = Chrom.dim(1);
-    if (lbs.size() != Lind || ubs.size() != Lind || varTypes.size() != Lind) fail(msg_FieldDR);
-
-    Status status;
-    spawnmixed_k::_spawnmixed(Chrom.data(), Chrom.dim(0), Lind, lbs.data(), ubs.data(),
-                              varTypes.data(), randDelta, mode, status);
-    raise_if_failed(status);
-    return integer_switch(std::move(Chrom), varTypes);
+    return creation::spawn(member, args, kwargs);
 }
 
 PyDoc_STRVAR(

@@ -37,8 +37,7 @@ bool row_constant(PyObject* FieldDR, Py_ssize_t i) {
 
 // int(FieldDR[i, 0]) as a C int
 int bound(PyObject* FieldDR, Py_ssize_t i) {
-    Ref v = own(PyNumber_Long(element(FieldDR, i, 0).get()));
-    return as_int(v.get());
+    return int_of(element(FieldDR, i, 0).get());
 }
 
 // The same steps read directly from an ndarray of native float64, int64 or int32 with at least

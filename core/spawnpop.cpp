@@ -11,20 +11,10 @@ static const char* const msg_Encoding =
 
 namespace {
 
-// A name among the module's globals (NameError when it is gone).
-Ref global(PyObject* module, const char* name) {
-    PyObject* v = PyDict_GetItemString(PyModule_GetDict(module), name);
-    if (!v) {
-        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        throw_py();
-    }
-    return Ref::borrow(v);
-}
-
 // creator(Nind, Field, Parallel), the creator as the module's globals bind it now
 PyObject* call(PyObject* module, const char* creator, PyObject* Nind, PyObject* Field,
                PyObject* Parallel) {
-    Ref f = global(module, creator);
+    Ref f = module_global(module, creator);
     return own(PyObject_CallFunctionObjArgs(f.get(), Nind, Field, Parallel, nullptr)).release();
 }
 

@@ -9,34 +9,12 @@ static const char* const msg_Parallel = ORV_MSG(spawnreals, ORV_TEXT_PARALLEL);
 static const char* const msg_Nind = ORV_MSG(spawnreals, ORV_TEXT_NIND);
 static const char* const msg_FieldDR = ORV_MSG(spawnreals, ORV_TEXT_FIELDDR);
 
+static const creation::Member<double> member = {
+    "OO|O:spawnreals", msg_Parallel, msg_Nind, msg_FieldDR, false,
+    creation::without_kinds<double, spawnreals_k::_spawnreals>};
+
 static PyObject* spawnreals(PyObject* args, PyObject* kwargs) {
-    PyObject *Nind, *FieldDR, *Parallel = Py_False;
-    static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
-    parse(args, kwargs, "OO|O:spawnreals", names, &Nind, &FieldDR, &Parallel);
-
-    const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const Shape2 shape = creation::shape(FieldDR);
-    if (!is_positive_int(Nind)) fail(msg_Nind);
-    if (shape.rows != 3) fail(msg_FieldDR);
-
-    const uint32_t randDelta = draw_randDelta();
-
-    Ref field = creation::c_contiguous(FieldDR);
-    View<double> lbs = creation::row<double>(field.get(), 0);
-    View<double> ubs = creation::row<double>(field.get(), 1);
-    // rows that do not hold a bound per column (an array-like whose shape misreports)
-    if (lbs.size() != shape.cols || ubs.size() != shape.cols) fail(msg_FieldDR);
-
-    View<double> Chrom = creation::new_chrom<double>(Nind, shape.cols, msg_FieldDR);
-    creation::check_int_sizes(Nind, shape.cols);
-    // the rows hold a bound per column of Chrom
-    if (lbs.size() != Chrom.dim(1) || ubs.size() != Chrom.dim(1)) fail(msg_FieldDR);
-
-    Status status;
-    spawnreals_k::_spawnreals(Chrom.data(), Chrom.dim(0), Chrom.dim(1), lbs.data(), ubs.data(),
-                              randDelta, mode, status);
-    raise_if_failed(status);
-    return Chrom.release();
+    return creation::spawn(member, args, kwargs);
 }
 
 PyDoc_STRVAR(

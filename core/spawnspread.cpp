@@ -42,14 +42,6 @@ double max_bytes() {
     return limit;
 }
 
-Ref py_int(long long v) {
-    return own(PyLong_FromLongLong(v));
-}
-
-bool compare(PyObject* a, PyObject* b, int op) {
-    return truth(PyObject_RichCompareBool(a, b, op));
-}
-
 Ref add(PyObject* a, long long b) {
     Ref rhs = py_int(b);
     return own(PyNumber_Add(a, rhs.get()));
@@ -78,7 +70,7 @@ Ref comb_exact(PyObject* n_obj, PyObject* m_obj) {
     if (compare_int(rest.get(), 0, Py_LT)) negative_factorial();
     // with k = min(m, n - m), C(n, m) >= 2^k: from k = 1025 on it lies beyond the double range,
     // where the true division overflows; the exact value, slow to reach, is not needed
-    PyObject* k = compare(m.get(), rest.get(), Py_LT) ? m.get() : rest.get();
+    PyObject* k = rich_compare(m.get(), rest.get(), Py_LT) ? m.get() : rest.get();
     if (compare_int(k, 1025, Py_GE)) quotient_overflow();
     Ref math = module_named("math");
     return own(PyObject_CallMethod(math.get(), "comb", "OO", n.get(), m.get()));
@@ -104,8 +96,8 @@ double floor_double(PyObject* r) {
         PyErr_Clear();
         return compare_int(r, 0, Py_GT) ? DBL_MAX : -std::numeric_limits<double>::infinity();
     }
-    Ref as_float = own(PyFloat_FromDouble(v));
-    if (compare(as_float.get(), r, Py_GT)) return std::nextafter(v, -HUGE_VAL);
+    Ref as_float = py_float(v);
+    if (rich_compare(as_float.get(), r, Py_GT)) return std::nextafter(v, -HUGE_VAL);
     return v;
 }
 
@@ -119,12 +111,10 @@ double floor_double(PyObject* r) {
 // from H0 (1 or 0): LHS starts at (H0 + Dim - 1)! / H0!, rounded once, and is compared
 // exactly with budget * (Dim - 1)!. Dim is a host int.
 int64_t size_search(PyObject* Dim, int64_t H0, PyObject* budget) {
-    int overflow = 0;
-    const long long dim = PyLong_AsLongLongAndOverflow(Dim, &overflow);
-    if (dim == -1 && PyErr_Occurred()) throw_py();
-    if (overflow < 0 || dim < 1 - H0) negative_factorial();
+    const int64_t dim = saturated_int(Dim);
+    if (dim < 1 - H0) negative_factorial();
     // (H0 + Dim - 1)! beyond 170! exceeds the double range
-    if (overflow > 0 || dim - 1 + H0 > 170) quotient_overflow();
+    if (dim - 1 + H0 > 170) quotient_overflow();
     Ref top = py_int(dim - 1 + H0);
     const double LHS = quotient(factorial(top.get()).get());
     if (dim < 1) negative_factorial();
@@ -220,7 +210,7 @@ static PyObject* spawnspread(PyObject* args, PyObject* kwargs) {
             if (compare_int(NUM, 2, Py_LT)) fail(msg_one);
             return one_dimension(NUM);
         }
-        if (compare(NUM, Dim, Py_LT)) fail(msg_dim);
+        if (rich_compare(NUM, Dim, Py_LT)) fail(msg_dim);
         D = own(PyNumber_Index(Dim));
         budget = Ref::borrow(NUM);
         H1 = size_search(D.get(), 1, NUM);

@@ -11,31 +11,13 @@ static const char* const msg_FitnV_type = ORV_MSG(spokepick, ORV_TEXT_FITNV_TYPE
 static const char* const msg_Nsel = ORV_MSG(spokepick, ORV_TEXT_NSEL);
 static const char* const msg_empty = ORV_MSG(spokepick, ORV_TEXT_FITNV_EMPTY);
 
-static const selection::FitnVMessages msgs_FitnV = {msg_FitnV_int, msg_FitnV_shape,
-                                                    msg_FitnV_type};
+static const selection::Wheel member = {
+    "OO|OO:spokepick",
+    {msg_Parallel, {msg_FitnV_int, msg_FitnV_shape, msg_FitnV_type}, msg_Nsel, msg_empty},
+    spokepick_k::_spokepick};
 
 static PyObject* spokepick(PyObject* args, PyObject* kwargs) {
-    PyObject *FitnV_N, *Nsel, *params2 = Py_None, *Parallel = Py_False;
-    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
-    parse(args, kwargs, "OO|OO:spokepick", names, &FitnV_N, &Nsel, &params2, &Parallel);
-
-    const Mode mode = parallel_mode(Parallel, msg_Parallel);
-    const int64_t Nind = selection::population(FitnV_N, msgs_FitnV);
-    const Ref column = selection::fitness_column(FitnV_N);
-    selection::nsel(Nsel, msg_Nsel);
-    if (Nind < 1) fail(msg_empty);
-    const Ref sums = selection::running_sums(column.get());
-    const uint32_t randDelta = draw_randDelta();
-
-    const Array sums64 = selection::converted(sums.get());
-    if (sums64.size() != Nind) fail(msg_FitnV_shape);  // a subclass's own cumsum
-    View<int32_t> NewChrIx = selection::indices(Nsel);   // NumPy takes Nsel as given
-    const View<double> cumfit = take<double>(sums64.get());
-    c_int(cumfit.size());
-    c_int(NewChrIx.dim(0));
-    spokepick_k::_spokepick(cumfit.data(), NewChrIx.data(), cumfit.size(), NewChrIx.dim(0),
-                            randDelta, mode);
-    return NewChrIx.release();
+    return selection::wheel(member, args, kwargs);
 }
 
 PyDoc_STRVAR(spokepick_doc,

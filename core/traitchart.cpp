@@ -17,41 +17,14 @@ static const char* const msg_gridFlag =
 
 namespace {
 
-// A name among the module's globals, as the function body reads it now (NameError when it is
-// gone).
-Ref global(PyObject* module, const char* name) {
-    PyObject* v = PyDict_GetItemString(PyModule_GetDict(module), name);
-    if (!v) {
-        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        throw_py();
-    }
-    return Ref::borrow(v);
-}
-
 Ref str(const char* s) {
     return own(PyUnicode_FromString(s));
-}
-
-Ref attr(const Ref& obj, const char* name) {
-    return own(PyObject_GetAttrString(obj.get(), name));
-}
-
-// obj.<name>(*args)
-Ref call(const Ref& obj, const char* name, std::initializer_list<PyObject*> args = {}) {
-    Ref fn = attr(obj, name);
-    Ref tuple = own(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
-    Py_ssize_t i = 0;
-    for (PyObject* a : args) {
-        Py_INCREF(a);
-        PyTuple_SET_ITEM(tuple.get(), i++, a);
-    }
-    return own(PyObject_Call(fn.get(), tuple.get(), nullptr));
 }
 
 // obj.<name>(*args, **kw)
 Ref call_kw(const Ref& obj, const char* name, std::initializer_list<PyObject*> args,
             const Ref& kw) {
-    Ref fn = attr(obj, name);
+    Ref fn = attribute(obj, name);
     Ref tuple = own(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
     Py_ssize_t i = 0;
     for (PyObject* a : args) {
@@ -61,28 +34,23 @@ Ref call_kw(const Ref& obj, const char* name, std::initializer_list<PyObject*> a
     return own(PyObject_Call(fn.get(), tuple.get(), kw.get()));
 }
 
-bool compare(PyObject* a, PyObject* b, int op) {
-    return truth(PyObject_RichCompareBool(a, b, op));
-}
-
 // Vars.shape[i], read afresh
 Ref shape_entry(PyObject* Vars, long i) {
     Ref shape = own(PyObject_GetAttrString(Vars, "shape"));
-    Ref key = own(PyLong_FromLong(i));
+    Ref key = py_int(i);
     return own(PyObject_GetItem(shape.get(), key.get()));
 }
 
 // Vars.shape[1] <op> v
 bool nvar_is(PyObject* Vars, long v, int op) {
     Ref nvar = shape_entry(Vars, 1);
-    Ref rhs = own(PyLong_FromLong(v));
-    return compare(nvar.get(), rhs.get(), op);
+    return compare_int(nvar.get(), v, op);
 }
 
 // x[:, j] (j an int) or x[:, j:] (from_on)
 Ref column(PyObject* x, long j, bool from_on = false) {
     Ref all = own(PySlice_New(nullptr, nullptr, nullptr));
-    Ref jj = own(PyLong_FromLong(j));
+    Ref jj = py_int(j);
     Ref second = from_on ? own(PySlice_New(jj.get(), nullptr, nullptr)) : jj;
     Ref key = own(PyTuple_Pack(2, all.get(), second.get()));
     return own(PyObject_GetItem(x, key.get()));
@@ -91,7 +59,7 @@ Ref column(PyObject* x, long j, bool from_on = false) {
 // xyzLabel[i], or the default
 Ref axis_label(PyObject* xyzLabel, long i, const char* fallback) {
     if (xyzLabel == Py_None) return str(fallback);
-    Ref key = own(PyLong_FromLong(i));
+    Ref key = py_int(i);
     return own(PyObject_GetItem(xyzLabel, key.get()));
 }
 
@@ -104,9 +72,9 @@ Ref line_style(PyObject* label) {
 
 // pyplot.figure(); ax = figure.gca(); pyplot.ion()
 Ref new_axes(PyObject* module) {
-    Ref fig = call(global(module, "plt"), "figure");
-    Ref ax = call(fig, "gca");
-    call(global(module, "plt"), "ion");
+    Ref fig = call_method(module_global(module, "plt"), "figure");
+    Ref ax = call_method(fig, "gca");
+    call_method(module_global(module, "plt"), "ion");
     return ax;
 }
 
@@ -115,7 +83,7 @@ Ref new_axes(PyObject* module) {
 static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) {
     Ref empty = str("");
     Ref static_text = str("static");
-    Ref interval_default = own(PyFloat_FromDouble(0.01));
+    Ref interval_default = py_float(0.01);
     PyObject *Vars, *Label = empty.get(), *saveFlag = Py_None, *ax_given = static_text.get(),
                     *gen = Py_None, *interval = interval_default.get(), *title = empty.get(),
                     *save_path = empty.get(), *xyzLabel = Py_None, *gridFlag = Py_False;
@@ -128,8 +96,8 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
     Ref label = Ref::borrow(Label);
 
     if (saveFlag == Py_None) saveFlag = Py_False;
-    if (compare(saveFlag, Py_False, Py_NE) && ax.get() != Py_None &&
-        !compare(ax.get(), static_text.get(), Py_EQ))
+    if (rich_compare(saveFlag, Py_False, Py_NE) && ax.get() != Py_None &&
+        !rich_compare(ax.get(), static_text.get(), Py_EQ))
         fail(msg_saveFlag);
     if (gridFlag == Py_None)
         gridFlag = Py_False;
@@ -137,18 +105,18 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         fail(msg_gridFlag);
 
     {
-        Ref rc = attr(global(module, "matplotlib"), "rcParams");
+        Ref rc = attribute(module_global(module, "matplotlib"), "rcParams");
         Ref family = str("SimHei");
         check_status(PyMapping_SetItemString(rc.get(), "font.family", family.get()));
-        Ref rc2 = attr(global(module, "matplotlib"), "rcParams");
+        Ref rc2 = attribute(module_global(module, "matplotlib"), "rcParams");
         check_status(PyMapping_SetItemString(rc2.get(), "axes.unicode_minus", Py_False));
     }
 
     // kind of call and legend text
-    const bool static_flag = compare(ax.get(), static_text.get(), Py_EQ);
+    const bool static_flag = rich_compare(ax.get(), static_text.get(), Py_EQ);
     const bool first_flag = ax.get() == Py_None || static_flag;
     Ref labels;
-    if (label.get() == Py_None || compare(label.get(), empty.get(), Py_EQ)) {
+    if (label.get() == Py_None || rich_compare(label.get(), empty.get(), Py_EQ)) {
         label = empty;
         labels = empty;
     } else if (gen == Py_None) {
@@ -168,26 +136,26 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         Ref xl = axis_label(xyzLabel, 0, "Variable Number");
         Ref yl = axis_label(xyzLabel, 1, "Value");
         if (first_flag) ax = new_axes(module);
-        call(ax, "cla");
+        call_method(ax, "cla");
         Ref nind = shape_entry(Vars, 0);
-        Ref zero = own(PyLong_FromLong(0));
-        if (compare(nind.get(), zero.get(), Py_NE)) {
-            Ref x = call(global(module, "np"), "ones", {nind.get()});
+        Ref zero = py_int(0);
+        if (rich_compare(nind.get(), zero.get(), Py_NE)) {
+            Ref x = call_method(module_global(module, "np"), "ones", {nind.get()});
             Ref T = own(PyObject_GetAttrString(Vars, "T"));
             Ref row = own(PyObject_GetItem(T.get(), zero.get()));
             call_kw(ax, "plot", {x.get(), row.get(), str("o").get()}, line_style(labels.get()));
         }
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
     } else if (nvar_is(Vars, 2, Py_EQ)) {
         Ref xl = axis_label(xyzLabel, 0, "Variable 1");
         Ref yl = axis_label(xyzLabel, 1, "Variable 2");
         if (first_flag) ax = new_axes(module);
-        call(ax, "cla");
+        call_method(ax, "cla");
         call_kw(ax, "plot", {column(Vars, 0).get(), column(Vars, 1).get(), str("o").get()},
                 line_style(labels.get()));
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
     } else if (nvar_is(Vars, 3, Py_EQ)) {
         Ref xl = axis_label(xyzLabel, 0, "Variable 1");
         Ref yl = axis_label(xyzLabel, 1, "Variable 2");
@@ -195,37 +163,37 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
         if (first_flag) {
             // the new figure's axes with the projection "3d"
             Ref size = own(Py_BuildValue("{s:(id)}", "figsize", 7, 4.6));
-            Ref fig = call_kw(global(module, "plt"), "figure", {}, size);
+            Ref fig = call_kw(module_global(module, "plt"), "figure", {}, size);
             Ref projection = own(Py_BuildValue("{s:s}", "projection", "3d"));
             ax = call_kw(fig, "add_subplot", {}, projection);
             Ref view = own(Py_BuildValue("{s:i,s:i}", "elev", 30, "azim", 45));
             call_kw(ax, "view_init", {}, view);
-            call(global(module, "plt"), "ion");
+            call_method(module_global(module, "plt"), "ion");
         }
-        call(ax, "cla");
+        call_method(ax, "cla");
         call_kw(ax, "plot",
                 {column(Vars, 0).get(), column(Vars, 1).get(), column(Vars, 2).get(),
                  str("o").get()},
                 line_style(labels.get()));
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
-        call(ax, "set_zlabel", {zl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_zlabel", {zl.get()});
     } else if (nvar_is(Vars, 3, Py_GT)) {
         Ref xl = axis_label(xyzLabel, 0, "Variable Number");
         Ref yl = axis_label(xyzLabel, 1, "Value");
         if (first_flag) ax = new_axes(module);
-        call(ax, "cla");
+        call_method(ax, "cla");
         Ref nind = shape_entry(Vars, 0);
-        Ref zero = own(PyLong_FromLong(0));
-        if (compare(nind.get(), zero.get(), Py_NE)) {
+        Ref zero = py_int(0);
+        if (rich_compare(nind.get(), zero.get(), Py_NE)) {
             // X: Nvar x Nind, every column 1, 2, ..., Nvar; V: the transpose of Vars
             Ref nvar = shape_entry(Vars, 1);
-            Ref one = own(PyLong_FromLong(1));
+            Ref one = py_int(1);
             Ref stop = own(PyNumber_Add(nvar.get(), one.get()));
-            Ref steps = call(global(module, "np"), "arange", {one.get(), stop.get()});
+            Ref steps = call_method(module_global(module, "np"), "arange", {one.get(), stop.get()});
             Ref reps = own(PyTuple_Pack(2, nind.get(), one.get()));
-            Ref tiled = call(global(module, "np"), "tile", {steps.get(), reps.get()});
-            Ref X = attr(tiled, "T");
+            Ref tiled = call_method(module_global(module, "np"), "tile", {steps.get(), reps.get()});
+            Ref X = attribute(tiled, "T");
             Ref V = own(PyObject_GetAttrString(Vars, "T"));
             call_kw(ax, "plot", {column(X.get(), 0).get(), column(V.get(), 0).get(),
                                  str("o").get()},
@@ -234,23 +202,23 @@ static PyObject* traitchart(PyObject* module, PyObject* args, PyObject* kwargs) 
                                  str("o").get()},
                     line_style(nullptr));
         }
-        call(ax, "set_xlabel", {xl.get()});
-        call(ax, "set_ylabel", {yl.get()});
+        call_method(ax, "set_xlabel", {xl.get()});
+        call_method(ax, "set_ylabel", {yl.get()});
     }
 
-    if (compare(labels.get(), empty.get(), Py_NE)) call(ax, "legend");
-    call(ax, "grid", {gridFlag});
+    if (rich_compare(labels.get(), empty.get(), Py_NE)) call_method(ax, "legend");
+    call_method(ax, "grid", {gridFlag});
 
-    if (compare(saveFlag, Py_True, Py_EQ)) {
-        if (compare(label.get(), empty.get(), Py_EQ)) label = str("result1");
+    if (rich_compare(saveFlag, Py_True, Py_EQ)) {
+        if (rich_compare(label.get(), empty.get(), Py_EQ)) label = str("result1");
         Ref name = own(PyNumber_Add(save_path, label.get()));
         name = own(PyNumber_Add(name.get(), str(".svg").get()));
         Ref kw = own(Py_BuildValue("{s:i,s:s}", "dpi", 600, "bbox_inches", "tight"));
-        call_kw(global(module, "plt"), "savefig", {name.get()}, kw);
+        call_kw(module_global(module, "plt"), "savefig", {name.get()}, kw);
     }
-    call(global(module, "plt"), "pause", {interval});
-    if (static_flag) call(global(module, "plt"), "ioff");
-    call(global(module, "plt"), "show");
+    call_method(module_global(module, "plt"), "pause", {interval});
+    if (static_flag) call_method(module_global(module, "plt"), "ioff");
+    call_method(module_global(module, "plt"), "show");
     return ax.release();
 }
 
@@ -328,10 +296,7 @@ static int traitchart_exec(PyObject* module) {
     if (!toolkit) return -1;
     PyObject* axes3d = PyObject_GetAttrString(toolkit, "Axes3D");
     Py_DECREF(toolkit);
-    if (!axes3d) {
-        PyErr_SetString(PyExc_ImportError, "cannot import name Axes3D");
-        return -1;
-    }
+    if (!axes3d) return import_name_error("Axes3D");
     if (PyModule_AddObject(module, "Axes3D", axes3d) < 0) {
         Py_DECREF(axes3d);
         return -1;

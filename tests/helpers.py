@@ -242,6 +242,22 @@ def plain_only(item):
 CORE = pathlib.Path(__file__).resolve().parent.parent / "core"
 
 
+def source_modules(core=CORE):
+    """The modules by their sources, core/<module>.cpp, sorted; a source whose name starts with
+    an underscore is a native part of the package, not a module."""
+    return sorted(p.stem for p in pathlib.Path(core).glob("*.cpp") if not p.stem.startswith("_"))
+
+
+def installed_modules():
+    """The modules of the installed package, sorted (names with an underscore left out)."""
+    import pkgutil
+
+    import orvalin.core
+
+    return sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__)
+                  if not m.name.startswith("_"))
+
+
 # A generator for header probes that returns scripted numbers: v[0], ..., v[n - 1], then 0; k
 # counts the draws taken, past the script too.
 SCRIPTED_RAND = """

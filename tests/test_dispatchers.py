@@ -2,14 +2,14 @@
 import builtins
 import importlib
 import itertools
-import pkgutil
 import sys
 import types
 
 import numpy as np
 import pytest
 
-from helpers import col, outcome, raises_message, run_child, selection_messages, strided
+from helpers import (col, installed_modules, outcome, raises_message, run_child,
+                     selection_messages, source_modules, strided)
 
 OPERATORS = ["rankclone", "bestclone", "eliteduel", "pairsurvive", "fillpick", "permpick",
              "wheelpick", "spokepick", "tour", "blindpick"]
@@ -484,11 +484,8 @@ PUBLISHED = {
 
 
 def test_every_module_publishes_its_function_and_no_more():
-    import orvalin.core
-
-    names = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__)
-                   if not m.name.startswith("_"))  # not the package's native part
-    assert len(names) == 70
+    names = installed_modules()
+    assert names == source_modules()
     for name in names:
         mod = importlib.import_module(f"orvalin.core.{name}")
         public = {n for n in dir(mod) if not n.startswith("_")

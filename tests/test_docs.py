@@ -5,22 +5,18 @@ table links each module to its section; the usage texts are as README.md's "Usag
 import importlib
 import keyword
 import os
-import pkgutil
 import re
 from pathlib import Path
 
 import pytest
 
-import orvalin.core
-from helpers import run_python, tail_text
+from helpers import installed_modules, run_python, source_modules, tail_text
 
 ROOT = Path(__file__).resolve().parents[1]
 REFERENCE = ROOT / "docs" / "reference.md"
 README = ROOT / "README.md"
 
-# the package's native part (_team) is no module of operators
-MODULES = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__)
-                 if not m.name.startswith("_"))
+MODULES = installed_modules()
 
 
 def sections(text):
@@ -89,8 +85,8 @@ def slug(title):
     return re.sub(r"[^a-z0-9 _-]", "", title.lower()).replace(" ", "-")
 
 
-def test_the_package_has_its_seventy_modules():
-    assert len(MODULES) == 70
+def test_the_package_has_a_module_for_each_source():
+    assert MODULES == source_modules()
 
 
 @pytest.mark.parametrize("module", MODULES)

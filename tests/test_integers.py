@@ -1,7 +1,9 @@
 """The one integer conversion of the arguments converted without a type test: a host int (bool
 included) by its value, any other object as int() converts it (a float truncated toward zero,
 text never parsed), then to 32 bits. One table of awkward objects goes through every such
-parameter of every module, each after its own first step (a comparison, a product)."""
+parameter of every module, each after its own first step (a comparison, a product). The
+tournaments' Tour has a rule of its own: int() of anything, text parsed, and a size above the
+population means 2."""
 import math
 import warnings
 
@@ -16,6 +18,8 @@ from orvalin.core import indicator as ind
 from orvalin.core import migrate as migratemod
 from orvalin.core import nichechoose as nichemod
 from orvalin.core import spawnorders as ordersmod
+from orvalin.core import eliteduel as eliteduelmod
+from orvalin.core import tour as tourmod
 
 NAN, INF = float("nan"), float("inf")
 
@@ -247,3 +251,41 @@ def test_integer_conversion(name, x):
     call, first_step = PARAMETERS[name]
     assert outcome(call, x) == expected(first_step, call, x)
 
+
+
+# ---------------------------------------------------------------- Tour
+
+TOUR_F = np.array([[1.0], [3.0], [2.0], [5.0], [4.0]])
+TOUR_NIND = len(TOUR_F)
+TOUR_MORE = ["3", b"3", bytearray(b"3"), " 4 ", "3.5", "x", b"", 2**40, -2**40, TOUR_NIND,
+             TOUR_NIND + 1, 1, 0, -3, 2.9, -2.9]
+TOUR_MORE_IDS = ["str-3", "bytes-3", "bytearray-3", "str-spaced-4", "str-3.5", "str-x",
+                 "bytes-empty", "2**40", "-2**40", "Nind", "Nind+1", "1", "0", "-3", "2.9",
+                 "-2.9"]
+
+
+def tour_rule(x):
+    """("value", v) or ("raised", type, text): None is 2; otherwise int(x) as the host converts
+    anything (text and bytes parsed, int()'s own errors as they are); a size above the
+    population means 2, however large; what is left goes to the kernel in 32 bits."""
+    if x is None:
+        return ("value", 2)
+    try:
+        v = quietly(int, x)
+    except Exception as e:  # noqa: BLE001 - int()'s own error
+        return ("raised", type(e), str(e))
+    if v > TOUR_NIND:
+        return ("value", 2)
+    if not -2**31 <= v < 2**31:
+        return ("raised", OverflowError, "value too large to convert to int")
+    return ("value", v)
+
+
+@pytest.mark.parametrize("x", AWKWARD + TOUR_MORE, ids=AWKWARD_IDS + TOUR_MORE_IDS)
+@pytest.mark.parametrize("op", [tourmod.tour, eliteduelmod.eliteduel], ids=["tour", "eliteduel"])
+def test_tour_size(op, x):
+    def call(t):
+        return op(TOUR_F, 7, t)
+
+    rule = tour_rule(x)
+    assert outcome(call, x) == (rule if rule[0] == "raised" else outcome(call, rule[1]))

@@ -16,6 +16,7 @@ from orvalin.core.migrate import migrate  # noqa: E402
 from orvalin.core.traitchart import traitchart  # noqa: E402
 
 from helpers import error_message, raises_message  # noqa: E402
+from migration_model import model  # noqa: E402
 
 # "SimHei" is set on every call and is missing here: matplotlib logs that for every text drawn
 logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
@@ -24,47 +25,7 @@ NAN = float("nan")
 
 
 # ---------------------------------------------------------------------------------------------
-# migrate: a model written with NumPy, step by step, drawing exactly what the module draws
-
-def model(PopSizes, MIGR=0.2, Structure=0, Select=0, Replacement=0, FitnVs=None, Separate=True):
-    rate = np.float32(MIGR)
-    sizes = np.array(PopSizes).astype(np.int32)
-    SUBPOP = len(PopSizes)
-    rank = None
-    if Select == 1 or Replacement == 2:
-        rank = [np.argsort(-FitnVs[k].T[0]).astype(np.int32) for k in range(SUBPOP)]
-    r0 = np.arange(SUBPOP)
-    if Structure == 0:
-        fp = (r0 + np.random.randint(SUBPOP)).astype(np.int32) % SUBPOP
-    elif Structure == 1:
-        fp = (r0 + np.random.choice([-1, 1], size=SUBPOP)).astype(np.int32) % SUBPOP
-    else:
-        fp = (r0 - 1).astype(np.int32) % SUBPOP
-    stay_lists, emigrants = [], []
-    every = np.arange(np.sum(sizes)).astype(np.int32)
-    offset = 0
-    for k in range(SUBPOP):
-        n = int(sizes[k])
-        indices = np.arange(n).astype(np.int32) if Separate else every[offset:offset + n]
-        offset += n
-        m = 1 if math.isnan(rate) else max(int(np.float32(n) * rate), 1)
-        if Select == 0:
-            out = np.random.choice(n, m, replace=False).astype(np.int32)
-        else:
-            out = rank[k][:m]
-        emigrants.append(list(indices[out]))
-        if Replacement == 0:
-            stay = np.delete(indices, out)
-        elif Replacement == 1:
-            stay = indices[np.random.choice(n - m + 1, n - m, replace=False)]
-        else:
-            stay = indices[rank[k][m:]]
-        stay_lists.append(stay.tolist() if Separate else list(stay))
-    if Separate:
-        return stay_lists, [emigrants[f] for f in fp], fp
-    return [np.hstack([emigrants[fp[k]], stay_lists[k]]).astype(np.int32).tolist()
-            for k in range(SUBPOP)]
-
+# migrate: against a model written with NumPy (migration_model.py), drawing what the module draws
 
 def fitness(sizes, seed):
     """Fitness columns with ties, one per sub-population."""

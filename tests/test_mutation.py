@@ -106,10 +106,12 @@ class Reference:
             elif isinstance(Alpha, np.ndarray):
                 a = float(Alpha[j]) + (0.5 if self.kinds[j] == 1 else 0.0)
             else:
-                a = float(np.float32(Alpha)) + (0.5 if self.kinds[j] == 1 else 0.0)
+                with np.errstate(over="ignore"):  # the nearest float: inf beyond its range
+                    a = float(np.float32(Alpha)) + (0.5 if self.kinds[j] == 1 else 0.0)
             c = 0.5 * (ub - lb) if Middle else x
             r = self.crand.rand()
-            return (c - a) + (2.0 * a * r) / 2147483648.0
+            with np.errstate(invalid="ignore"):  # an infinite radius: inf - inf
+                return (c - a) + (2.0 * a * r) / 2147483648.0
 
         return self.write_back(j, cand)
 
@@ -204,6 +206,10 @@ SCENARIOS = {
                                         False, 3),
         "no mutation: repair only": (0, 1.5, None, 4),
         "int radius": (1, 1, None, 1),
+        # the radius rounded to the nearest float: FLT_MAX below 2**128 - 2**103, infinity from
+        # there on (then every mutated gene is NaN before its repair)
+        "radius rounded to the largest float": (1.0, 3.4028235e38, None, 4),
+        "radius beyond the float range": (1.0, 1e300, True, 3),
     },
     "breedjolt": {
         "defaults": (),

@@ -5,6 +5,8 @@ import re
 
 import pytest
 
+from helpers import source_modules
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORE = ROOT / "core"
 
@@ -47,6 +49,16 @@ def cmake_groups():
 
 def test_cmake_builds_the_modules_in_the_order_and_groups_of_the_readme_table():
     assert cmake_groups() == readme_groups()
+
+
+def listed(groups):
+    return sorted(m for _, modules in groups for m in modules)
+
+
+def test_every_source_is_built_and_in_the_readme_table():
+    # a module is its core/<module>.cpp (core/_<name>.cpp is a native part, not a module)
+    assert listed(cmake_groups()) == source_modules()
+    assert listed(readme_groups()) == source_modules()
 
 
 # ---------------------------------------------------------------- shared headers

@@ -28,15 +28,15 @@
 namespace blend {
 
 inline orv::Ref rate(PyObject* obj, const char* msg) {
-    if (obj == Py_None) return orv::own(PyFloat_FromDouble(0.7));
+    if (obj == Py_None) return orv::py_float(0.7);
     if (orv::compare_int(obj, 0, Py_LT) || orv::compare_int(obj, 1, Py_GT)) orv::fail(msg);
     return orv::Ref::borrow(obj);
 }
 
 inline bool scalar_in(PyObject* obj, double lo, double hi) {
-    orv::Ref l = orv::own(PyFloat_FromDouble(lo)), h = orv::own(PyFloat_FromDouble(hi));
-    return !orv::truth(PyObject_RichCompareBool(obj, l.get(), Py_LT)) &&
-           !orv::truth(PyObject_RichCompareBool(obj, h.get(), Py_GT));
+    orv::Ref l = orv::py_float(lo), h = orv::py_float(hi);
+    return !orv::rich_compare(obj, l.get(), Py_LT) &&
+           !orv::rich_compare(obj, h.get(), Py_GT);
 }
 
 inline orv::View<double> vector(int64_t n, double value) {

@@ -1,10 +1,13 @@
 // Front-end steps of the population creators, and the texts they share. The RI creators
-// (spawnmixed, spawnints, spawnreals) call the steps in their own check order: parallel mode,
-// FieldDR's shape, Nind, the row count, randDelta, the bound rows, the result, the kernel.
+// (spawnmixed, spawnints, spawnreals) take the same steps in the same order (parallel mode,
+// FieldDR's shape, Nind, the row count, randDelta, the bound rows, the result, the kernel) and
+// differ only in a table: one front end, `spawn`, serves the three.
 #pragma once
 #include "support/orvalin.hpp"
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #define ORV_TEXT_NIND "Nind must be an integer > 0. (种群规模Nind必须为一个大于0的整数。)"
 #define ORV_TEXT_FIELDDR \
@@ -91,6 +94,67 @@ orv::View<T> new_chrom(PyObject* Nind, npy_intp cols, const char* msg) {
 inline void check_int_sizes(PyObject* Nind, npy_intp cols) {
     orv::as_int(Nind);
     orv::c_int(cols);
+}
+
+// An RI creator: the parser's format ("OO|O:<name>"), its messages in check order, and its
+// kernel; `kinds` when it reads FieldDR's varTypes row (spawnmixed: the kernel gets the kinds,
+// and an all-integer result comes back as int32).
+template <class T>
+struct Member {
+    const char* format;
+    const char* msg_Parallel;
+    const char* msg_Nind;
+    const char* msg_FieldDR;
+    bool kinds;
+    // Chrom, Nind, Lind, lbs, ubs, varTypes (null without kinds), randDelta, mode, status
+    void (*kernel)(T*, int64_t, int64_t, const double*, const double*, const int32_t*, uint32_t,
+                   orv::Mode, orv::Status&);
+};
+
+// A kernel that reads no kinds, as a Member's kernel.
+template <class T, void (*K)(T*, int64_t, int64_t, const double*, const double*, uint32_t,
+                             orv::Mode, orv::Status&) noexcept>
+void without_kinds(T* Chrom, int64_t Nind, int64_t Lind, const double* lbs, const double* ubs,
+                   const int32_t*, uint32_t randDelta, orv::Mode mode, orv::Status& status) {
+    K(Chrom, Nind, Lind, lbs, ubs, randDelta, mode, status);
+}
+
+template <class T>
+PyObject* spawn(const Member<T>& m, PyObject* args, PyObject* kwargs) {
+    PyObject *Nind, *FieldDR, *Parallel = Py_False;
+    static const char* const names[] = {"Nind", "FieldDR", "Parallel", nullptr};
+    orv::parse(args, kwargs, m.format, names, &Nind, &FieldDR, &Parallel);
+
+    const orv::Mode mode = orv::parallel_mode(Parallel, m.msg_Parallel);
+    const orv::Shape2 dims = shape(FieldDR);
+    if (!orv::is_positive_int(Nind)) orv::fail(m.msg_Nind);
+    if (dims.rows != 3) orv::fail(m.msg_FieldDR);
+
+    const uint32_t randDelta = orv::draw_randDelta();
+
+    orv::Ref field = c_contiguous(FieldDR);
+    orv::View<double> lbs = row<double>(field.get(), 0);
+    orv::View<double> ubs = row<double>(field.get(), 1);
+    orv::View<int32_t> varTypes;
+    if (m.kinds) varTypes = row<int32_t>(field.get(), 2);
+    // the rows hold an entry per column (an array-like's shape may misreport; the result is
+    // checked again)
+    auto fits = [&](npy_intp n) {
+        return lbs.size() == n && ubs.size() == n && (!m.kinds || varTypes.size() == n);
+    };
+    if (!fits(dims.cols)) orv::fail(m.msg_FieldDR);
+
+    orv::View<T> Chrom = new_chrom<T>(Nind, dims.cols, m.msg_FieldDR);
+    check_int_sizes(Nind, dims.cols);
+    if (!fits(Chrom.dim(1))) orv::fail(m.msg_FieldDR);
+
+    orv::Status status;
+    m.kernel(Chrom.data(), Chrom.dim(0), Chrom.dim(1), lbs.data(), ubs.data(),
+             m.kinds ? varTypes.data() : nullptr, randDelta, mode, status);
+    orv::raise_if_failed(status);
+    if constexpr (std::is_same_v<T, double>)
+        if (m.kinds) return orv::integer_switch(std::move(Chrom), varTypes);
+    return Chrom.release();
 }
 
 }  // namespace creation

@@ -99,7 +99,7 @@ struct Member {
 // The rate: None takes the default; below the int 0 or above the int 1 fails (as the host
 // compares, so NaN passes); then float(rate).
 inline orv::Ref rate_of(const Member& m, PyObject* rate) {
-    orv::Ref value = rate == Py_None ? orv::own(PyFloat_FromDouble(m.rate_default))
+    orv::Ref value = rate == Py_None ? orv::py_float(m.rate_default)
                                      : orv::Ref::borrow(rate);
     if (orv::compare_int(value.get(), 0, Py_LT) || orv::compare_int(value.get(), 1, Py_GT))
         orv::fail(m.msg_rate);
@@ -247,7 +247,7 @@ inline PyObject* list_mode(const Member& m, PyObject* OldChrom, const pairing::H
     const int32_t* chosen = NewChrom.data();
     for (int64_t i = 0; i < ChromNum; ++i) {
         if (i >= PyTuple_GET_SIZE(matrices.get()))
-            orv::fail_as(PyExc_IndexError, "list index out of range");
+            orv::list_index_error();
         orv::View<int32_t> column = orv::result<int32_t>({rows});
         for (int64_t c = 0; c < rows; ++c) column.data()[c] = chosen[c * ChromNum + i];
         PyObject* picked = PyObject_GetItem(PyTuple_GET_ITEM(matrices.get(), i), column.get());

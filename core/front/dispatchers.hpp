@@ -94,9 +94,8 @@ inline orv::Ref global_name(PyObject* module) {
         name = PyDict_GetItemWithError(PyModule_GetDict(builtins.get()), key);
     }
     if (!name) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_NameError, "name '__name__' is not defined");
-        orv::throw_py();
+        if (PyErr_Occurred()) orv::throw_py();
+        orv::name_error("__name__");
     }
     return orv::Ref::borrow(name);
 }
@@ -119,7 +118,7 @@ inline orv::Ref lookup(PyObject* module, PyObject* SEL_F) {
 // `Nind, Lind = obj.shape`: the shape read and unpacked into exactly two items, with the
 // host's errors (AttributeError without a shape; ValueError for another number of items).
 // The items themselves are not examined.
-inline void unpack2(PyObject* obj) {
+inline void unpack_shape(PyObject* obj) {
     orv::Ref shape = orv::shape_of(obj);
     orv::Ref items = orv::snapshot(shape.get());
     const Py_ssize_t n = PyTuple_GET_SIZE(items.get());
@@ -131,10 +130,8 @@ inline void unpack2(PyObject* obj) {
 inline orv::Ref int_ceil(PyObject* x) {
     constexpr long long kExact = 1LL << 53;
     if (PyLong_CheckExact(x)) {
-        int overflow = 0;
-        const long long v = PyLong_AsLongLongAndOverflow(x, &overflow);
-        if (!overflow && v <= kExact && v >= -kExact) return orv::own(PyLong_FromLongLong(v));
-        PyErr_Clear();
+        const int64_t v = orv::saturated_int(x);
+        if (v <= kExact && v >= -kExact) return orv::py_int(v);
     } else if (PyFloat_CheckExact(x)) {
         const double v = PyFloat_AS_DOUBLE(x);
         if (std::isfinite(v)) return orv::own(PyLong_FromDouble(std::ceil(v)));
@@ -150,7 +147,7 @@ inline orv::Ref ceil_share(PyObject* n, PyObject* share) {
     if (a == -1.0 && PyErr_Occurred()) orv::throw_py();
     const double b = PyFloat_AsDouble(share);
     if (b == -1.0 && PyErr_Occurred()) orv::throw_py();
-    orv::Ref product = orv::own(PyFloat_FromDouble(a * b));
+    orv::Ref product = orv::py_float(a * b);
     return int_ceil(product.get());
 }
 

@@ -90,8 +90,8 @@ inline Ref direction_product(PyObject* maxormins, const Ref& work, const char* m
 // those attributes fails with the host's own error.
 inline void check_CV(PyObject* CV, npy_intp Nind, const char* msg_dim, const char* msg_rows) {
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
-    Ref two = orv::own(PyLong_FromLong(2));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), two.get(), Py_NE))) orv::fail(msg_dim);
+    Ref two = orv::py_int(2);
+    if (orv::rich_compare(nd.get(), two.get(), Py_NE)) orv::fail(msg_dim);
     if (orv::shape_at(CV, 0) != Nind) orv::fail(msg_rows);
 }
 

@@ -4,11 +4,9 @@
 //   ORV_TEXT_*                 the texts of the shared checks, for ORV_MSG(<module>, ...).
 //   differs(obj, s)            obj != s as the host compares (an Encoding string).
 //   fix_type(obj, msg)         FixType: None gives 1, else a host int from 1 to 4 (True is 1),
-//                              anything else msg.
+//                              anything else msg (edgemend's bound repair takes it too).
 //   one_per_gene(Lind)         1 / Lind, the default Pm; Lind 0: ZeroDivisionError "float
 //                              division".
-//   field_row<T>(FieldDR, r)   FieldDR[r, :] as a private C-contiguous array of T (the row is
-//                              held before it is converted).
 #pragma once
 #include "support/orvalin.hpp"
 
@@ -43,16 +41,14 @@ namespace mutation {
 
 inline bool differs(PyObject* obj, const char* s) {
     orv::Ref str = orv::own(PyUnicode_FromString(s));
-    return orv::truth(PyObject_RichCompareBool(obj, str.get(), Py_NE));
+    return orv::rich_compare(obj, str.get(), Py_NE);
 }
 
 inline int32_t fix_type(PyObject* o, const char* msg) {
     if (o == Py_None) return 1;
     if (!orv::is_int(o)) orv::fail(msg);
-    int overflow = 0;
-    const long v = PyLong_AsLongAndOverflow(o, &overflow);
-    if (v == -1 && PyErr_Occurred()) orv::throw_py();
-    if (overflow != 0 || v < 1 || v > 4) orv::fail(msg);
+    const int64_t v = orv::saturated_int(o);
+    if (v < 1 || v > 4) orv::fail(msg);
     return static_cast<int32_t>(v);
 }
 
@@ -63,12 +59,6 @@ inline double one_per_gene(int64_t Lind) {
     return 1.0 / static_cast<double>(Lind);
 }
 
-template <class T>
-orv::View<T> field_row(PyObject* FieldDR, long r) {
-    orv::Ref key = orv::own(Py_BuildValue("(lN)", r, PySlice_New(nullptr, nullptr, nullptr)));
-    orv::Ref row = orv::hold(orv::own(PyObject_GetItem(FieldDR, key.get())));
-    return orv::take_copy<T>(row.get());
-}
 
 }  // namespace mutation
 
@@ -82,7 +72,6 @@ orv::View<T> field_row(PyObject* FieldDR, long r) {
 //   per_gene(obj, Lind, none, range, texts)   the same rule for another per-gene parameter:
 //                                   None gives `none` each; Range::unit tests [0, 1],
 //                                   Range::nonnegative only the lower limit (_checkD).
-//   below(obj, v), above(obj, v)    obj < v, obj > v by the host's comparisons (NaN: false).
 //   any_below_zero(array)           numpy.any(array < 0) (an object array on a private copy).
 //   filled(n, v)                    a new float64 vector of n entries v.
 #include "_checkD.hpp"
@@ -120,21 +109,11 @@ struct VectorTexts {
 
 enum class Range { unit, nonnegative };
 
-inline bool below(PyObject* obj, long v) {
-    orv::Ref limit = orv::own(PyLong_FromLong(v));
-    return orv::truth(PyObject_RichCompareBool(obj, limit.get(), Py_LT));
-}
-
-inline bool above(PyObject* obj, long v) {
-    orv::Ref limit = orv::own(PyLong_FromLong(v));
-    return orv::truth(PyObject_RichCompareBool(obj, limit.get(), Py_GT));
-}
-
 inline bool any_below_zero(PyObject* array) {
     // an object array is compared on a private copy: an element's comparison may resize the
     // array NumPy is reading
     const orv::Ref held = orv::hold_objects(orv::Ref::borrow(array));
-    orv::Ref zero = orv::own(PyLong_FromLong(0));
+    orv::Ref zero = orv::py_int(0);
     orv::Ref cmp = orv::own(PyObject_RichCompare(held.get(), zero.get(), Py_LT));
     orv::Ref any = orv::own(PyObject_CallMethod(orv::numpy().get(), "any", "O", cmp.get()));
     return orv::truth(PyObject_IsTrue(any.get()));
@@ -151,7 +130,7 @@ inline orv::View<double> per_gene(PyObject* obj, int Lind, double none, Range ra
                                   const VectorTexts& t) {
     if (obj == Py_None) return filled(Lind, none);
     if (orv::is_number(obj)) {
-        if (below(obj, 0) || (range == Range::unit && above(obj, 1))) orv::fail(t.value);
+        if (orv::below(obj, 0) || (range == Range::unit && orv::above(obj, 1))) orv::fail(t.value);
         orv::Ref f = orv::own(PyNumber_Float(obj));
         return filled(Lind, PyFloat_AS_DOUBLE(f.get()));
     }

@@ -22,11 +22,9 @@ inline HalfN half_n(PyObject* Half_N, const char* msg) {
     if (Half_N == Py_None || Half_N == Py_False) return {false, false, 0};
     if (Half_N == Py_True) return {false, true, 0};
     if (!PyLong_Check(Half_N)) orv::fail(msg);
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(Half_N, &overflow);
-    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-    if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(msg);
-    return {true, false, overflow > 0 ? INT64_MAX : static_cast<int64_t>(v)};
+    const int64_t v = orv::saturated_int(Half_N);
+    if (v <= 0) orv::fail(msg);
+    return {true, false, v};
 }
 
 // min(Nind, Half_N) children in global mode (compared as the host compares ints), Nind // 2

@@ -40,8 +40,7 @@ namespace permcross {
 inline int32_t extreme(PyObject* obj, const char* fn) {
     orv::Ref np = orv::numpy();
     orv::Ref v = orv::own(PyObject_CallMethod(np.get(), fn, "O", obj));
-    orv::Ref i = orv::own(PyNumber_Long(v.get()));
-    return orv::as_int(i.get());
+    return orv::int_of(v.get());
 }
 
 struct Bounds {

@@ -9,11 +9,7 @@
 namespace quality {
 
 inline orv::View<double> in_place(PyObject* obj, const char* name, const char* msg) {
-    if (!PyArray_Check(obj)) {
-        PyErr_Format(PyExc_TypeError, "Argument '%s' has incorrect type (expected numpy.ndarray, "
-                     "got %.200s)", name, Py_TYPE(obj)->tp_name);
-        orv::throw_py();
-    }
+    if (!PyArray_Check(obj)) orv::not_an_ndarray(name, obj);
     auto* a = reinterpret_cast<PyArrayObject*>(obj);
     if (PyArray_NDIM(a) != 2 || PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISCARRAY_RO(a) ||
         !PyArray_ISNOTSWAPPED(a))

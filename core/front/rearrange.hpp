@@ -12,7 +12,6 @@
 //   probability(obj, none, ...)   a per-chromosome probability: None gives `none`; a float or
 //                                 an int (instance tests), below 0 or above 1 (host
 //                                 comparisons, NaN passes) failing; then float(obj).
-//   below(obj, v), above(obj, v)  obj < v, obj > v as the host compares.
 //   Bounds bounds(FieldDR)        the private rows lbs, ubs (float64) and varTypes (int32).
 #pragma once
 #include "support/orvalin.hpp"
@@ -65,22 +64,13 @@ struct LengthMessages {
     const char* illegal;
 };
 
-// A host int's value, saturated to the 64-bit range.
-inline int64_t saturated(PyObject* o) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (v == -1 && overflow == 0 && PyErr_Occurred()) orv::throw_py();
-    if (overflow != 0) return overflow > 0 ? INT64_MAX : INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
 // obj: None, an int (instance test) of at least `least`, or a list holding exactly one int of
 // at least `least` (an instance test, or exactly int when `exact_element`: then a bool fails).
 inline Length length(PyObject* obj, npy_intp Lind, int64_t least, bool exact_element,
                      const LengthMessages& m) {
     if (obj == Py_None) return {false, static_cast<int64_t>(Lind)};
     if (PyLong_Check(obj)) {
-        const int64_t v = saturated(obj);
+        const int64_t v = orv::saturated_int(obj);
         if (v < least) orv::fail(m.scalar);
         return {false, v};
     }
@@ -89,28 +79,18 @@ inline Length length(PyObject* obj, npy_intp Lind, int64_t least, bool exact_ele
         if (PyTuple_GET_SIZE(items.get()) != 1) orv::fail(m.list);
         PyObject* e = PyTuple_GET_ITEM(items.get(), 0);
         if (exact_element ? !PyLong_CheckExact(e) : !PyLong_Check(e)) orv::fail(m.list);
-        const int64_t v = saturated(e);
+        const int64_t v = orv::saturated_int(e);
         if (v < least) orv::fail(m.list);
         return {true, v};
     }
     orv::fail(m.illegal);
 }
 
-inline bool below(PyObject* obj, long v) {
-    orv::Ref n = orv::own(PyLong_FromLong(v));
-    return orv::truth(PyObject_RichCompareBool(obj, n.get(), Py_LT));
-}
-
-inline bool above(PyObject* obj, long v) {
-    orv::Ref n = orv::own(PyLong_FromLong(v));
-    return orv::truth(PyObject_RichCompareBool(obj, n.get(), Py_GT));
-}
-
 inline double probability(PyObject* obj, double none, const char* msg_type,
                           const char* msg_range) {
     if (obj == Py_None) return none;
     if (!PyFloat_Check(obj) && !PyLong_Check(obj)) orv::fail(msg_type);
-    if (below(obj, 0) || above(obj, 1)) orv::fail(msg_range);
+    if (orv::below(obj, 0) || orv::above(obj, 1)) orv::fail(msg_range);
     orv::Ref f = orv::own(PyNumber_Float(obj));
     return orv::as_double(f.get());
 }
@@ -124,9 +104,9 @@ struct Bounds {
 
 inline Bounds bounds(PyObject* FieldDR) {
     Bounds b;
-    b.lbs = mutation::field_row<double>(FieldDR, 0);
-    b.ubs = mutation::field_row<double>(FieldDR, 1);
-    b.varTypes = mutation::field_row<int32_t>(FieldDR, 2);
+    b.lbs = orv::row_copy<double>(FieldDR, 0);
+    b.ubs = orv::row_copy<double>(FieldDR, 1);
+    b.varTypes = orv::row_copy<int32_t>(FieldDR, 2);
     return b;
 }
 

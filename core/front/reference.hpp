@@ -33,9 +33,7 @@ using orv::kAny;
 using orv::Ref;
 using orv::View;
 
-inline PyArrayObject* as_array(PyObject* obj) {
-    return reinterpret_cast<PyArrayObject*>(obj);
-}
+using orv::as_array;
 
 // The name the host's buffer errors give an element type.
 inline const char* element_name(PyArrayObject* a) {
@@ -61,10 +59,7 @@ inline const char* element_name(PyArrayObject* a) {
 }
 
 inline void require_ndarray(PyObject* obj, const char* name) {
-    if (PyArray_Check(obj)) return;
-    PyErr_Format(PyExc_TypeError, "Argument '%s' has incorrect type (expected numpy.ndarray, got %s)",
-                 name, Py_TYPE(obj)->tp_name);
-    orv::throw_py();
+    if (!PyArray_Check(obj)) orv::not_an_ndarray(name, obj);
 }
 
 // obj read as a typed float64 array of `ndim` dimensions: no array is TypeError; a wrong
@@ -75,11 +70,8 @@ inline View<double> typed(PyObject* obj, int ndim, const char* name, bool c_orde
     require_ndarray(obj, name);
     PyArrayObject* a = as_array(obj);
     if (PyArray_NDIM(a) != ndim) orv::ndim_error(ndim, PyArray_NDIM(a));
-    if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a)) {
-        PyErr_Format(PyExc_ValueError, "Buffer dtype mismatch, expected 'double' but got '%s'",
-                     element_name(a));
-        orv::throw_py();
-    }
+    if (PyArray_TYPE(a) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a))
+        orv::dtype_mismatch(element_name(a));
     if (c_order && !PyArray_IS_C_CONTIGUOUS(a))
         orv::fail_as(PyExc_ValueError, "ndarray is not C-contiguous");
     return orv::take<double>(obj);
@@ -87,21 +79,10 @@ inline View<double> typed(PyObject* obj, int ndim, const char* name, bool c_orde
 
 // Parallel * 1 as the cosine helpers read it: any integer value other than 0 runs threaded.
 inline orv::Mode helper_mode(PyObject* Parallel) {
-    Ref one = orv::own(PyLong_FromLong(1));
+    Ref one = orv::py_int(1);
     Ref product = orv::own(PyNumber_Multiply(Parallel, one.get()));
     Ref v = orv::int_value(product.get());
     return orv::truth(PyObject_IsTrue(v.get())) ? orv::Mode::parallel : orv::Mode::serial;
-}
-
-// The module's global `name` as its namespace holds it now (a caller may rebind it).
-inline Ref own_global(PyObject* module, const char* name) {
-    PyObject* dict = PyModule_GetDict(module);
-    PyObject* fn = PyDict_GetItemString(dict, name);
-    if (!fn) {
-        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        orv::throw_py();
-    }
-    return Ref::borrow(fn);
 }
 
 // obj as a C-contiguous float64 array (the object itself when it already is one); an object
@@ -115,7 +96,7 @@ inline View<double> as_float64(PyObject* obj, const char* attr) {
 
 // obj.shape[i] of a view: the host's IndexError beyond its dimensions.
 inline npy_intp extent(const View<double>& v, int i) {
-    if (v.ndim() <= i) orv::fail_as(PyExc_IndexError, "tuple index out of range");
+    if (v.ndim() <= i) orv::tuple_index_error();
     return v.dim(i);
 }
 

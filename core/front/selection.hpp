@@ -26,12 +26,21 @@
 //                             here); its view is taken again, with no conversion, once no
 //                             more Python code runs.
 // The seed is orv::draw_randDelta(), drawn by each module where its order of steps says.
+//
+// Two pairs of members whose front ends are the same step for step, and differ only in their
+// messages and kernel, share one whole front end, given a table (each member's file holds its
+// messages, its table and its usage text):
+//   wheel(Wheel, args, kwargs)      wheelpick, spokepick: (FitnV_N, Nsel, params2, Parallel),
+//                                   the kernel given the running sums.
+//   tournament(Tournament, ...)     tour, eliteduel: (FitnV_N, Nsel, Tour, Parallel), the
+//                                   kernel given the fitness column and the tournament size.
 #pragma once
 #include "support/orvalin.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #define ORV_TEXT_FITNV_INT                                                            \
     "When FitnV_N is not a Numpy ndarray, it must be an integer that bigger than 0. " \
@@ -74,11 +83,9 @@ struct FitnVMessages {
 
 inline int64_t population(PyObject* FitnV_N, const FitnVMessages& m) {
     if (PyLong_Check(FitnV_N)) {
-        int overflow = 0;
-        const long long v = PyLong_AsLongLongAndOverflow(FitnV_N, &overflow);
-        if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-        if (overflow < 0 || (overflow == 0 && v <= 0)) orv::fail(m.FitnV_int);
-        return overflow > 0 ? INT64_MAX : static_cast<int64_t>(v);
+        const int64_t v = orv::saturated_int(FitnV_N);
+        if (v <= 0) orv::fail(m.FitnV_int);
+        return v;
     }
     if (PyArray_Check(FitnV_N)) {
         auto* a = reinterpret_cast<PyArrayObject*>(FitnV_N);
@@ -101,27 +108,22 @@ inline orv::Ref fitness_column(PyObject* FitnV_N) {
 }
 
 inline orv::Ref size_object(PyObject* FitnV_N, int64_t n) {
-    return PyLong_Check(FitnV_N) ? orv::Ref::borrow(FitnV_N) : orv::own(PyLong_FromLongLong(n));
+    return PyLong_Check(FitnV_N) ? orv::Ref::borrow(FitnV_N) : orv::py_int(n);
 }
 
 inline int64_t nsel(PyObject* Nsel, const char* msg) {
     if (!PyLong_Check(Nsel)) orv::fail(msg);
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(Nsel, &overflow);
-    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-    if (overflow < 0 || (overflow == 0 && v < 1)) orv::fail(msg);
-    return overflow > 0 ? INT64_MAX : static_cast<int64_t>(v);
+    const int64_t v = orv::saturated_int(Nsel);
+    if (v < 1) orv::fail(msg);
+    return v;
 }
 
 // int(Tour) may run the caller's code: sizes read before it are only good for checks.
 inline int64_t tour_size(PyObject* Tour, int64_t Nind) {
     if (Tour == Py_None) return 2;
     orv::Ref t = orv::own(PyNumber_Long(Tour));
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(t.get(), &overflow);
-    if (v == -1 && !overflow && PyErr_Occurred()) orv::throw_py();
-    if (overflow > 0 || (overflow == 0 && v > Nind)) return 2;
-    return overflow < 0 ? INT64_MIN : static_cast<int64_t>(v);
+    const int64_t v = orv::saturated_int(t.get());
+    return v > Nind ? 2 : v;
 }
 
 // A fitness column the front end reads itself, in place of a NumPy function on it: an ndarray
@@ -183,6 +185,88 @@ inline orv::Array converted(PyObject* obj) {
 inline orv::Array converted(PyObject* obj, std::initializer_list<npy_intp> extents,
                             const char* msg) {
     return orv::take<double>(obj, extents, msg).array();
+}
+
+// ---------------------------------------------------------------- whole front ends
+
+// A member's messages, in the order its checks try them.
+struct Messages {
+    const char* Parallel;
+    FitnVMessages FitnV;
+    const char* Nsel;
+    const char* empty;  // a fitness column without rows
+};
+
+// The checks both front ends open with, in order: Parallel, FitnV_N, Nsel, a column with rows.
+struct Opened {
+    orv::Mode mode;
+    int64_t Nind;
+    orv::Ref column;  // fitness_column(FitnV_N)
+};
+inline Opened opened(const Messages& m, PyObject* FitnV_N, PyObject* Nsel, PyObject* Parallel) {
+    const orv::Mode mode = orv::parallel_mode(Parallel, m.Parallel);
+    const int64_t Nind = population(FitnV_N, m.FitnV);
+    orv::Ref column = fitness_column(FitnV_N);
+    nsel(Nsel, m.Nsel);
+    if (Nind < 1) orv::fail(m.empty);
+    return {mode, Nind, std::move(column)};
+}
+
+// wheelpick and spokepick: the parser's format ("OO|OO:<name>"), the messages, the kernel
+// over the running sums (cumfit, NewChrIx, N, Nsel, randDelta, mode).
+struct Wheel {
+    const char* format;
+    Messages msgs;
+    void (*kernel)(const double*, int32_t*, int64_t, int64_t, uint32_t, orv::Mode);
+};
+
+inline PyObject* wheel(const Wheel& m, PyObject* args, PyObject* kwargs) {
+    PyObject *FitnV_N, *Nsel, *params2 = Py_None, *Parallel = Py_False;
+    static const char* const names[] = {"FitnV_N", "Nsel", "params2", "Parallel", nullptr};
+    orv::parse(args, kwargs, m.format, names, &FitnV_N, &Nsel, &params2, &Parallel);
+
+    const Opened c = opened(m.msgs, FitnV_N, Nsel, Parallel);
+    const orv::Ref sums = running_sums(c.column.get());
+    const uint32_t randDelta = orv::draw_randDelta();
+
+    const orv::Array sums64 = converted(sums.get());
+    // a subclass's own cumsum may give another length
+    if (sums64.size() != c.Nind) orv::fail(m.msgs.FitnV.FitnV_shape);
+    orv::View<int32_t> NewChrIx = indices(Nsel);  // NumPy takes Nsel as given
+    const orv::View<double> cumfit = orv::take<double>(sums64.get());
+    orv::c_int(cumfit.size());
+    orv::c_int(NewChrIx.dim(0));
+    m.kernel(cumfit.data(), NewChrIx.data(), cumfit.size(), NewChrIx.dim(0), randDelta, c.mode);
+    return NewChrIx.release();
+}
+
+// tour and eliteduel: the parser's format ("OO|OO:<name>"), the messages, the kernel over the
+// fitness column (FitnV, NewChrIx, N, Nsel, Tour, randDelta, mode).
+struct Tournament {
+    const char* format;
+    Messages msgs;
+    void (*kernel)(const double*, int32_t*, int64_t, int64_t, int, uint32_t, orv::Mode);
+};
+
+inline PyObject* tournament(const Tournament& m, PyObject* args, PyObject* kwargs) {
+    PyObject *FitnV_N, *Nsel, *Tour = Py_None, *Parallel = Py_False;
+    static const char* const names[] = {"FitnV_N", "Nsel", "Tour", "Parallel", nullptr};
+    orv::parse(args, kwargs, m.format, names, &FitnV_N, &Nsel, &Tour, &Parallel);
+
+    const Opened c = opened(m.msgs, FitnV_N, Nsel, Parallel);
+    const int64_t size = tour_size(Tour, c.Nind);
+    orv::View<int32_t> NewChrIx = indices(Nsel);  // NumPy takes Nsel as given
+    const uint32_t randDelta = orv::draw_randDelta();
+
+    // the column as it is now: int(Tour) and the seed may have run the caller's code
+    const orv::View<double> FitnV =
+        orv::take<double>(c.column.get(), {orv::kAny, 1}, m.msgs.FitnV.FitnV_shape);
+    if (FitnV.dim(0) < 1) orv::fail(m.msgs.empty);
+    orv::c_int(FitnV.dim(0));
+    orv::c_int(NewChrIx.dim(0));
+    const int T = orv::c_int(size);
+    m.kernel(FitnV.data(), NewChrIx.data(), FitnV.dim(0), NewChrIx.dim(0), T, randDelta, c.mode);
+    return NewChrIx.release();
 }
 
 }  // namespace selection

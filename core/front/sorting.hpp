@@ -57,7 +57,7 @@ inline Ref contiguous_as(Ref obj, PyObject* type) {
         obj = orv::own(PyObject_CallMethod(np.get(), "ascontiguousarray", "O", obj.get()));
     }
     Ref dtype = orv::own(PyObject_GetAttrString(obj.get(), "dtype"));
-    if (orv::truth(PyObject_RichCompareBool(dtype.get(), type, Py_NE)))
+    if (orv::rich_compare(dtype.get(), type, Py_NE))
         obj = orv::own(PyObject_CallMethod(obj.get(), "astype", "O", type));
     return obj;
 }
@@ -80,8 +80,8 @@ inline View<double> matrix(PyObject* obj) {
 inline View<double> scaled(PyObject* maxormins, const Ref& ObjV, const char* msg) {
     if (!PyArray_Check(maxormins)) orv::fail(msg);
     Ref nd = orv::own(PyObject_GetAttrString(maxormins, "ndim"));
-    Ref one = orv::own(PyLong_FromLong(1));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), one.get(), Py_NE))) orv::fail(msg);
+    Ref one = orv::py_int(1);
+    if (orv::rich_compare(nd.get(), one.get(), Py_NE)) orv::fail(msg);
     const Py_ssize_t len = PyObject_Length(maxormins);
     if (len < 0) orv::throw_py();
     if (len != orv::shape_at(ObjV.get(), 1)) orv::fail(msg);
@@ -118,7 +118,7 @@ inline void penalized(PyObject* CV, const Ref& ObjV, View<double>& work, const c
 
 // The pair (levels, criLevel).
 inline PyObject* pair(View<double> levels, int64_t criLevel) {
-    Ref level = orv::own(PyLong_FromLongLong(criLevel));
+    Ref level = orv::py_int(criLevel);
     return orv::own(PyTuple_Pack(2, levels.get(), level.get())).release();
 }
 
@@ -195,7 +195,7 @@ inline PyObject* distinct_rows(PyObject* args, PyObject* kwargs, const char* for
     View<double> work;  // the private working matrix, once there is one
     if (maxormins != Py_None) work = scaled(maxormins, objv, msg.maxormins);
 
-    const Ref sizes = orv::own(PyLong_FromSsize_t(orv::shape_at(objv.get(), 0)));
+    const Ref sizes = orv::py_int(orv::shape_at(objv.get(), 0));
     PyObject* num_limit = needNum == Py_None ? sizes.get() : needNum;
     PyObject* level_limit = needLevel == Py_None ? sizes.get() : needLevel;
     const int64_t nums = orv::native_int(num_limit);

@@ -19,7 +19,7 @@
 //   signed_product(mm, ObjV, msg)  maxormins * ObjV, after its checks.
 //   penalised(CV, ObjV, work, ...) the CV checks, the working matrix as a private float64 copy
 //                                  and the feasibility rule applied to it.
-//   np_call(...), sum_rows(x)      NumPy functions as the module body would call them.
+//   sum_rows(x)                    numpy.sum as the module body would call it.
 #pragma once
 #include "support/orvalin.hpp"
 #include "front/fitness.hpp"
@@ -76,13 +76,8 @@ using orv::kAny;
 using orv::Ref;
 using orv::View;
 
-inline PyArrayObject* as_array(PyObject* obj) {
-    return reinterpret_cast<PyArrayObject*>(obj);
-}
-
-inline bool is_array(PyObject* obj, int ndim) {
-    return PyArray_Check(obj) && PyArray_NDIM(as_array(obj)) == ndim;
-}
+using orv::as_array;
+using orv::is_array;
 
 // ---------------------------------------------------------------- peakweigh, penaltyweigh
 
@@ -114,8 +109,8 @@ inline View<int32_t> directions(PyObject* maxormins, const View<double>& X, cons
 inline View<double> constraints(PyObject* CV, const View<double>& X, const char* msg) {
     if (CV == Py_None) return {};
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
-    Ref two = orv::own(PyLong_FromLong(2));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), two.get(), Py_NE))) fail(msg);
+    Ref two = orv::py_int(2);
+    if (orv::rich_compare(nd.get(), two.get(), Py_NE)) fail(msg);
     if (orv::shape_at(CV, 0) != X.dim(0)) fail(msg);
     View<double> cv = orv::take<double>(CV, {kAny, kAny}, msg);
     // the rule runs with 32-bit sizes
@@ -190,7 +185,7 @@ inline View<double> ideal_point(const View<double>& work, const View<double>& gi
 // ObjV.shape[i] of an ndarray; the host's IndexError when it has no such dimension.
 inline npy_intp extent(PyObject* ObjV, int i) {
     if (PyArray_NDIM(as_array(ObjV)) <= i)
-        orv::fail_as(PyExc_IndexError, "tuple index out of range");
+        orv::tuple_index_error();
     return PyArray_DIM(as_array(ObjV), i);
 }
 
@@ -221,8 +216,8 @@ struct PenaltyMessages {
 // with the sizes of the arrays as they are.
 inline Ref penalised(PyObject* CV, const Ref& ObjV, Ref work, const PenaltyMessages& msgs) {
     Ref nd = orv::own(PyObject_GetAttrString(CV, "ndim"));
-    Ref two = orv::own(PyLong_FromLong(2));
-    if (orv::truth(PyObject_RichCompareBool(nd.get(), two.get(), Py_NE))) fail(msgs.CV);
+    Ref two = orv::py_int(2);
+    if (orv::rich_compare(nd.get(), two.get(), Py_NE)) fail(msgs.CV);
     if (orv::shape_at(CV, 0) != extent(ObjV.get(), 0)) fail(msgs.CV);
 
     const bool product = bool(work);
@@ -249,18 +244,6 @@ inline Ref penalised(PyObject* CV, const Ref& ObjV, Ref work, const PenaltyMessa
         orv::raise_if_failed(status);
     }
     return Ref::borrow(w.get());
-}
-
-// numpy.<name>(args...), looked up on the module as it is now.
-inline Ref np_call(const Ref& np, const char* name, std::initializer_list<PyObject*> args) {
-    Ref fn = orv::own(PyObject_GetAttrString(np.get(), name));
-    Ref tuple = orv::own(PyTuple_New(static_cast<Py_ssize_t>(args.size())));
-    Py_ssize_t k = 0;
-    for (PyObject* a : args) {
-        Py_INCREF(a);
-        PyTuple_SET_ITEM(tuple.get(), k++, a);
-    }
-    return orv::own(PyObject_Call(fn.get(), tuple.get(), nullptr));
 }
 
 // numpy.sum(x, axis=1, keepdims=True): one value per row, as a column.

@@ -24,6 +24,7 @@
 // read from the views (v.dim(k), v.size()), which always describe the buffer as it is.
 #pragma once
 #include "ref.hpp"
+#include "errors.hpp"
 #include "checks.hpp"
 #include "numeric.hpp"
 #include "numpy.hpp"
@@ -68,6 +69,15 @@ constexpr npy_intp kAny = -1;
 
 // An owning reference known to hold an ndarray, for arrays handed on to Python; it gives no
 // access to the data (a kernel reads through a View).
+// An ndarray argument as NumPy's C API takes it (after PyArray_Check).
+inline PyArrayObject* as_array(PyObject* obj) {
+    return reinterpret_cast<PyArrayObject*>(obj);
+}
+// obj is an ndarray (a subclass too) of `ndim` dimensions.
+inline bool is_array(PyObject* obj, int ndim) {
+    return PyArray_Check(obj) && PyArray_NDIM(as_array(obj)) == ndim;
+}
+
 class Array : public Ref {
   public:
     Array() = default;
@@ -204,6 +214,15 @@ View<T> take_copy(PyObject* obj) {
         true, "array conversion failed");
 }
 
+// m[r, :] as a private C-contiguous array of T: the row is held before it is converted, so the
+// conversion's Python code cannot free what it reads.
+template <class T>
+View<T> row_copy(PyObject* m, long r) {
+    Ref key = own(Py_BuildValue("(lN)", r, PySlice_New(nullptr, nullptr, nullptr)));
+    Ref row = hold(own(PyObject_GetItem(m, key.get())));
+    return take_copy<T>(row.get());
+}
+
 // ---- Preparing an argument by its attributes: "when the C_CONTIGUOUS entry of its flags is
 // false, numpy.ascontiguousarray of it; then, when its dtype differs from T, its astype". An
 // ndarray (subclasses too) is left as it is by the first two steps: take() makes the same
@@ -338,23 +357,6 @@ inline Py_ssize_t shape_len(PyObject* obj) {
     return n;
 }
 
-// The host's error of unpacking `got` items into `expected` names.
-[[noreturn]] inline void unpack_error(Py_ssize_t expected, Py_ssize_t got) {
-    if (got > expected)
-        PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zd)", expected);
-    else
-        PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)",
-                     expected, got);
-    throw_py();
-}
-
-// The host's error of a buffer read with `expected` dimensions that has `got`.
-[[noreturn]] inline void ndim_error(int expected, int got) {
-    PyErr_Format(PyExc_ValueError, "Buffer has wrong number of dimensions (expected %d, got %d)",
-                 expected, got);
-    throw_py();
-}
-
 // `rows, cols = obj.shape`, with the host's unpacking errors.
 struct Shape2 {
     npy_intp rows, cols;
@@ -370,13 +372,6 @@ inline Shape2 shape2(PyObject* obj) {
         if (v[i] == -1 && PyErr_Occurred()) throw_py();
     }
     return {v[0], v[1]};
-}
-
-// NumPy's IndexError for position p of an axis 0 of n entries.
-[[noreturn]] inline void index_out_of_bounds(int64_t p, int64_t n) {
-    PyErr_Format(PyExc_IndexError, "index %lld is out of bounds for axis 0 with size %lld",
-                 static_cast<long long>(p), static_cast<long long>(n));
-    throw_py();
 }
 
 // obj.shape[0] and obj.shape[1] from one read of the shape, each as a C int ("value too large

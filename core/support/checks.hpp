@@ -8,6 +8,24 @@
 
 namespace orv {
 
+// A host int's value, saturated to the 64-bit range (an int beyond it reads as INT64_MAX or
+// INT64_MIN), so that a comparison with a bound holds as the host's would.
+inline int64_t saturated_int(PyObject* o) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (v == -1 && overflow == 0 && PyErr_Occurred()) throw_py();
+    if (overflow != 0) return overflow > 0 ? INT64_MAX : INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+// A size handed to a kernel that counts in 32 bits; the host's "value too large to convert to
+// int" beyond that range.
+inline int c_int(int64_t v) {
+    if (v > INT_MAX || v < INT_MIN)
+        fail_as(PyExc_OverflowError, "value too large to convert to int");
+    return static_cast<int>(v);
+}
+
 // A host int (isinstance(o, int)): bools pass, NumPy integer scalars fail.
 inline bool is_int(PyObject* o) {
     return PyLong_Check(o);
@@ -15,11 +33,7 @@ inline bool is_int(PyObject* o) {
 
 // isinstance(o, int) and o > 0 (True passes, big ints too).
 inline bool is_positive_int(PyObject* o) {
-    if (!PyLong_Check(o)) return false;
-    int overflow = 0;
-    const long v = PyLong_AsLongAndOverflow(o, &overflow);
-    if (v == -1 && PyErr_Occurred()) throw_py();
-    return overflow > 0 || (overflow == 0 && v > 0);
+    return PyLong_Check(o) && saturated_int(o) > 0;
 }
 
 // A host number: int or float.
@@ -40,6 +54,14 @@ inline bool compare_int(PyObject* a, long b, int op) {
     return truth(PyObject_RichCompareBool(a, rhs.get(), op));
 }
 
+// o < v and o > v as the host compares (NaN: false both).
+inline bool below(PyObject* o, long v) {
+    return compare_int(o, v, Py_LT);
+}
+inline bool above(PyObject* o, long v) {
+    return compare_int(o, v, Py_GT);
+}
+
 // float(o) as the host converts it (a str that spells a number passes).
 inline double host_float(PyObject* o) {
     Ref f = own(PyNumber_Float(o));
@@ -48,15 +70,13 @@ inline double host_float(PyObject* o) {
 
 // A host int as a C int; "value too large to convert to int" when it does not fit.
 inline int as_int(PyObject* o) {
-    long v = PyLong_AsLong(o);
-    if (v == -1 && PyErr_Occurred()) {
-        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw_py();
-        PyErr_Clear();
-        v = LONG_MAX;
-    }
-    if (v > INT_MAX || v < INT_MIN)
-        fail_as(PyExc_OverflowError, "value too large to convert to int");
-    return static_cast<int>(v);
+    return c_int(saturated_int(o));
+}
+
+// int(o) as the host converts it (text parsed, any type's own conversion), as a C int.
+inline int int_of(PyObject* o) {
+    Ref v = own(PyNumber_Long(o));
+    return as_int(v.get());
 }
 
 // Whether int(o) converts o by a conversion of its type (__int__, __index__, or __trunc__
@@ -101,14 +121,6 @@ inline Mode parallel_mode(PyObject* o, const char* msg) {
     if (o == Py_None || o == Py_False) return Mode::serial;
     if (o == Py_True) return Mode::parallel;
     fail(msg);
-}
-
-// A size handed to a kernel that counts in 32 bits; the host's "value too large to convert to
-// int" beyond that range.
-inline int c_int(int64_t v) {
-    if (v > INT_MAX || v < INT_MIN)
-        fail_as(PyExc_OverflowError, "value too large to convert to int");
-    return static_cast<int>(v);
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 // Module definition (multi-phase initialisation), argument parsing, module-body imports.
 #pragma once
 #include "ref.hpp"
+#include "errors.hpp"
 
 #include <string>
 #include <type_traits>
@@ -48,10 +49,7 @@ inline int import_operator(PyObject* module, const char* name) {
     if (!mod) return -1;
     PyObject* fn = PyObject_GetAttrString(mod, name);
     Py_DECREF(mod);
-    if (!fn) {
-        PyErr_Format(PyExc_ImportError, "cannot import name %s", name);
-        return -1;
-    }
+    if (!fn) return import_name_error(name);
     if (PyModule_AddObject(module, name, fn) < 0) {
         Py_DECREF(fn);
         return -1;

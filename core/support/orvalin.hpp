@@ -2,6 +2,7 @@
 // headers include support/kernel.hpp instead, which holds nothing of Python.
 #pragma once
 #include "ref.hpp"
+#include "errors.hpp"
 #include "module.hpp"
 #include "messages.hpp"
 #include "checks.hpp"
