@@ -31,7 +31,7 @@ import textwrap
 
 import pytest
 
-from helpers import SANITIZER, run_child
+from helpers import SANITIZER, installed_modules, run_child
 from fuzz import calls  # noqa: F401 - fills the table
 from fuzz.cases import MODULES, cases_of, split_name
 from fuzz.runner import _batches, run_cases
@@ -324,6 +324,16 @@ CASES = [
         """) for name, call in [("bitjolt", "bitjolt('BG', Chrom, None, 0.0)"),
                                 ("mutate", "mutate('bitjolt', 'BG', Chrom, None, 0.0)")]
       for rows in (0, 30000)],
+    # the capsule of the package's native part (_team) replaced or removed before a module's
+    # first import: that import raises, the interpreter goes on
+    *[case(f"team-api-{id}", f"""
+        import orvalin.core._team as part
+        {change}
+        report(lambda: __import__("orvalin.core.tour", fromlist=["tour"]))
+        """, expect=r"raised (ValueError|AttributeError)\b")
+      for id, change in [("none", "part.api = None"),
+                         ("other-capsule", "part.api = __import__('datetime').datetime_CAPI"),
+                         ("removed", "del part.api")]],
     # no work to do is quick
     case("spawnreals-no-columns", """
         from orvalin.core.spawnreals import spawnreals
@@ -408,10 +418,7 @@ def test_fuzz_known_fault(pattern):
 
 
 def test_fuzz_table_covers_every_function():
-    import orvalin.core
-
-    built = sorted(m.name for m in pkgutil.iter_modules(orvalin.core.__path__)
-                   if not m.name.startswith("_"))  # not the package's native part
+    built = installed_modules()  # the package's native part _team publishes no function
     tabled = {}
     for entry in MODULES:
         module, function = split_name(entry)
