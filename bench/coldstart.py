@@ -5,9 +5,8 @@
 Each run is a new interpreter that imports two modules and calls each once serially (what a
 module's first call costs beside the team), then times the first parallel call of `tour`
 (100000 rows: the first team of the process opens, after the checks of the package's native
-part `_team`), the first parallel call of `spawnreals`
-(1000x100: a second module on the same team) and a second parallel call of each. The
-table gives the median over the runs, in microseconds. Not a topic of run.py: its calls cannot
+part `_team`), the first parallel call of `spawnreals` (1000x100: a second module on the same
+team) and a second parallel call of each. The table gives the median over the runs, in microseconds. Not a topic of run.py: its calls cannot
 be repeated within one process. OMP_NUM_THREADS sets the team.
 """
 import argparse
