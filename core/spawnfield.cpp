@@ -66,6 +66,13 @@ View<double> row(PyObject* matrix, Py_ssize_t i) {
     return v;
 }
 
+// A list argument as a new list of the items it holds now, which no other code can reach;
+// anything else as it is.
+Ref private_list(PyObject* obj) {
+    if (!PyList_Check(obj)) return Ref::borrow(obj);
+    return own(PySequence_List(snapshot(obj).get()));
+}
+
 // print(('The lower bound is:', lb)) and the same for ub, as the host prints a tuple.
 void print_bounds(const View<double>& lb, const View<double>& ub) {
     Ref print = Ref::borrow(PyDict_GetItemString(PyEval_GetBuiltins(), "print"));
@@ -176,10 +183,15 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
     if (!PyList_Check(varTypes) &&
         !(PyArray_Check(varTypes) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(varTypes)) == 1))
         fail(msg_varTypes);
-    const Py_ssize_t NVAR = PyObject_Length(varTypes);
+    // The lists as they are at the call, before anything can run the caller's code (a
+    // collection's callback, an element's conversion): the kinds row of the result is built
+    // from the same items as the lengths, and a list emptied meanwhile is not read.
+    const Ref types = private_list(varTypes);
+    const Ref codesList = private_list(codes), scalesList = private_list(scales);
+    const Py_ssize_t NVAR = PyObject_Length(types.get());
     if (NVAR < 0) throw_py();
 
-    Ref kinds = Ref::borrow(varTypes);
+    Ref kinds = types;
     const bool isP = equals(Encoding, "P");
     if (isP) kinds = Ref(filled<int32_t>({NVAR}, 1).release());
 
@@ -221,7 +233,7 @@ static PyObject* spawnfield(PyObject* args, PyObject* kwargs) {
     }
 
     if (equals(Encoding, "BG")) {
-        Ref codesRow = Ref::borrow(codes), scalesRow = Ref::borrow(scales);
+        Ref codesRow = codesList, scalesRow = scalesList;
         if (codes == Py_None) codesRow = Ref(result_zeros<double>({NVAR}).release());
         if (scales == Py_None) scalesRow = Ref(result_zeros<double>({NVAR}).release());
 

@@ -1,5 +1,6 @@
 """mutate: the mutation operators called by name, the caller's arguments slot for slot."""
 import importlib
+import sys
 
 import numpy as np
 import pytest
@@ -65,7 +66,11 @@ def test_keywords_are_the_slot_names():
     for keyword in ("Pm", "FieldDR", "Parallel"):
         with pytest.raises(TypeError) as info:
             mutate("curvejolt", "RI", XR, FDR, **{keyword: 0.5})
-        assert str(info.value) == f"'{keyword}' is an invalid keyword argument for mutate()"
+        # the host's own text for an unknown keyword, which CPython 3.13 reworded
+        if sys.version_info >= (3, 13):
+            assert str(info.value) == f"mutate() got an unexpected keyword argument '{keyword}'"
+        else:
+            assert str(info.value) == f"'{keyword}' is an invalid keyword argument for mutate()"
 
 
 def test_operator_errors_pass_through():

@@ -649,8 +649,14 @@ import math
 import numpy as np
 from orvalin.core.gapmatrix import gapmatrix
 
-def unit(X):  # each row over the root of its squares summed in order
-    return np.array([[v / math.sqrt(sum(x * x for x in row)) for v in row] for row in X.tolist()])
+def norm(row):  # the root of the squares summed in order, one plain running sum
+    total = 0.0
+    for x in row:
+        total += x * x
+    return math.sqrt(total)
+
+def unit(X):  # each row over its norm
+    return np.array([[v / norm(row) for v in row] for row in X.tolist()])
 
 rng = np.random.default_rng(6)
 A, B = rng.random((300, 7)), rng.random((200, 7))

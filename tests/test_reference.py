@@ -284,8 +284,10 @@ def test_cosine_similarity_is_numpys_product_of_the_unit_rows(shape):
     A = rng.random((rows_a, dim)) * 10.0 ** rng.integers(-3, 4, (rows_a, dim))
     B = rng.random((rows_b, dim))
     want = similarity(A, B)
-    # the data tells NumPy's summation apart from one running sum per entry
-    assert not np.array_equal(want, cosines(A, B))
+    # the data tells NumPy 2's summation apart from one running sum per entry; NumPy 1.x
+    # sums most of these products in order itself, the same bits by either reading
+    assert (not np.array_equal(want, cosines(A, B))
+            or np.lib.NumpyVersion(np.__version__) < "2.0.0")
     for parallel in (False, True):
         same(cos_simularity(A, B, parallel), want)
         same(cos_simularity(np.asfortranarray(A), np.hstack([B, B])[:, :dim], parallel), want)

@@ -220,54 +220,74 @@ CASES = [
         report(lambda: poolchoose("tour", FitnVs),
                lambda r: all(0 <= i < n for picks, n in zip(r, sizes) for i in picks))
         """),
-    # a list changed by a collection while it is copied (a gc callback), from the k-th
-    # collection on, for every k up to past the copy; `hit` is the outcome of a change at the
-    # copy (up to CPython 3.11 a collection runs inside the allocation that triggers it; from
-    # 3.12 on it waits for the interpreter's next check, so no collection runs inside the call)
-    *[case(f"spawnfield-gc-{kind}", f"""
+    # a list argument changed by a collection (a gc callback), from the k-th collection on, for
+    # every k up to past the call: the call reads each list as it is when the call starts, so a
+    # change before the call is seen and one during it is not (up to CPython 3.11 a collection
+    # runs inside the allocation that triggers it, the copy of a list among them; from 3.12 on
+    # it waits for the interpreter's next check, which NumPy's conversions make)
+    *[case(f"spawnfield-gc-{kind}-{target}", f"""
         import contextlib, gc, io, sys
         from orvalin.core.spawnfield import spawnfield
         N = 300
         ranges = np.array([[0.0] * N, [1.0] * N])
-        expected = spawnfield("BG", {after}, ranges)
-        keep, out = [], io.StringIO()
+        def arguments():
+            return {{"varTypes": [float(j % 2) for j in range(N)],
+                     "codes": [float(j % 3 == 0) for j in range(N)], "scales": [0.0] * N}}
+        def spawn(A):
+            return spawnfield("BG", A["varTypes"], ranges, None, None, A["codes"], A["scales"])
+        A = arguments()
+        L = A[{target!r}]
+        A[{target!r}] = {after}
+        expected = spawn(A)
+        keep, out, changed_in_call = [], io.StringIO(), []
         for k in range(1, 1 + {ks}):
-            varTypes = [float(j % 2) for j in range(N)]
-            count = [0]
+            A = arguments()
+            L = A[{target!r}]
+            count, inside = [0], [False]
             def on_gc(phase, info):
                 if info["generation"] == 0:
                     count[0] += phase == "start"
                     if count[0] >= k:
+                        was = list(L)
                         {action}
+                        if inside[0] and L != was:
+                            changed_in_call.append(k)
+            def call():
+                inside[0] = True
+                try:
+                    return spawn(A)
+                finally:
+                    inside[0] = False
             gc.callbacks.append(on_gc)
             gc.collect()
             gc.set_threshold(1, 10**9, 10**9)
             with contextlib.redirect_stdout(out):
-                report(lambda: spawnfield("BG", varTypes, ranges),
-                       lambda r: np.array_equal(r, expected))
+                report(call, lambda r: np.array_equal(r, expected))
             gc.set_threshold(700, 10, 10)
             gc.callbacks.remove(on_gc)
         print(out.getvalue(), end="")
-        assert {hit!r} in out.getvalue() or sys.version_info >= (3, 12), "no change at the copy"
-        """, expect=expect) for kind, action, after, ks, hit, expect in [
-        # the issue's callback, the freed storage then reused; the list is read empty at the
-        # copy, whose items disagree with the columns of ranges
-        ("cleared",
-         "phase == 'start' and varTypes and (varTypes.clear(), keep.append(b'x' * 2367))",
-         "[float(j % 2) for j in range(N)]", 12, "VarTypes must be",
-         r"raised RuntimeError error in spawnfield: VarTypes (and ranges disagree|must be)"
-         r"|returned"),
-        # a list that grows at every collection, each try of the copy running one: refused
-        ("growing",
-         "phase == 'stop' and (varTypes.append(0.0), keep.append([lambda: 0, lambda: 1]))",
-         "[float(j % 2) for j in range(N)]", 12, "list changed size during copy",
-         r"raised RuntimeError (error in spawnfield: VarTypes (and ranges disagree|must be)"
-         r"|list changed size during copy)|returned"),
-        # the same size, other items: the items as they are after the collection
-        ("replaced", "varTypes[:] = [1.0] * N", "[1.0] * N", 1, "returned", "returned"),
+        outcomes = out.getvalue().splitlines()
+        assert not {in_call} or any(outcomes[k - 1].startswith("returned")
+                                    for k in changed_in_call), "no change during the call"
+        assert {at_copy!r} in out.getvalue() or sys.version_info >= (3, 12), "none at the copy"
+        """, expect=expect)
+      for target, before in [
+          ("varTypes", "RuntimeError error in spawnfield: VarTypes and ranges disagree"),
+          ("codes", "ValueError all the input array dimensions"),
+          ("scales", "ValueError all the input array dimensions")]
+      for kind, action, after, ks, in_call, at_copy, expect in [
+        # emptied, the freed storage then reused: before the call, a list of another length
+        ("cleared", "phase == 'start' and L and (L.clear(), keep.append(b'x' * 2367))",
+         "L", 12, True, "", rf"raised {before}|returned"),
+        # a list that grows at every collection: each try of the copy runs one and sees
+        # another size, so the copy is refused
+        ("growing", "phase == 'stop' and (L.append(0.0), keep.append([lambda: 0, lambda: 1]))",
+         "L", 12, True, "list changed size during copy",
+         rf"raised ({before}|RuntimeError list changed size during copy)|returned"),
+        # the same size, other items, before the call: the items as they are then
+        ("replaced", "L[:] = [1.0] * N", "[1.0] * N", 1, False, "", "returned"),
         # nothing that changes the list: the result of the call without the callback
-        ("harmless", "keep.append([sum(varTypes), lambda: 0])",
-         "[float(j % 2) for j in range(N)]", 1, "returned", "returned"),
+        ("harmless", "keep.append([sum(L), lambda: 0])", "L", 1, False, "", "returned"),
     ]],
     # rows that are not float64 arrays of the reported length
     field_like("spawnreals"),
