@@ -244,14 +244,16 @@ import resource
 import time
 
 import numpy as np
+from orvalin.core.bitdecode import bitdecode
 
+# NumPy's generator and the module loaded before the process loses its rights to files (the
+# package may lie where only root reads)
 np.random.seed(7)
 if CAP and os.geteuid() == 0:
     os.setgid(UID)
     os.setuid(UID)
 if CAP:
     resource.setrlimit(resource.RLIMIT_NPROC, (CAP, CAP))
-from orvalin.core.bitdecode import bitdecode
 
 CHROM = (np.arange(4000 * 24).reshape(4000, 24) * 7 % 3 == 1).astype(np.int32)
 FIELD = np.array([[12, 12], [0, -5], [1, 5], [0, 1], [0, 0], [1, 1], [1, 1], [0, 1]], float)
