@@ -59,7 +59,7 @@ inline int _check_permutation(const int32_t* Chrom, int64_t Nind, int64_t Lind, 
             s[k] = stamp;
         }
     };
-    if (mode == orv::Mode::parallel && orv::team_pays(Nind, Lind * 3)) {
+    if (mode == orv::Mode::parallel && orv::team_pays(Nind, orv::allocating(Lind * 3))) {
         ORV_OMP(parallel) {
             orv::Buffer<uint32_t> seen;
             ORV_OMP(for schedule(static))

@@ -121,7 +121,7 @@ inline void crowd(const double* ObjV, int64_t M, const int64_t* rows, const doub
     if (std::isinf(levels[order[n - 1]])) --fronts;  // the largest number, infinite: no front
     // a front's work, about M L log L for its L members, on average
     const int64_t per_front = fronts > 0 ? n / fronts * (M > 0 ? M : 1) * 16 : 0;
-    if (mode == orv::Mode::serial || !orv::team_pays(fronts, per_front)) {
+    if (mode == orv::Mode::serial || !orv::team_pays(fronts, orv::allocating(per_front))) {
         OwnScratch w;
         if (!w.make(M, n, status)) return;
         for (int64_t f = 0; f < fronts; ++f)
@@ -129,7 +129,7 @@ inline void crowd(const double* ObjV, int64_t M, const int64_t* rows, const doub
                             dis, w.view());
         return;
     }
-    orv::for_rows(fronts, mode, per_front, [&](int64_t f) noexcept {
+    orv::for_rows(fronts, mode, orv::allocating(per_front), [&](int64_t f) noexcept {
         const int64_t L = starts[f + 1] - starts[f];
         OwnScratch w;
         if (w.make(M, L, status))

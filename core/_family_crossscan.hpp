@@ -72,25 +72,26 @@ class Flags {
     orv::Buffer<uint8_t> buf_;
 };
 
-// body(i, gen, flags) for the n items of about `cost` work each, seeded as `seeds` says; a
-// body returning false (an allocation failed) ends its thread's share.
+// body(i, gen, flags) for the n items of about `cost` work each (allocating where they take
+// flags), seeded as `seeds` says; a body returning false (an allocation failed) ends its
+// thread's share.
 template <class Body>
-inline void items(int64_t n, uint32_t randDelta, orv::Mode mode, Seeds seeds, int64_t cost,
+inline void items(int64_t n, uint32_t randDelta, orv::Mode mode, Seeds seeds, orv::Work cost,
                   Body&& body) noexcept {
     if (seeds == Seeds::times && mode == orv::Mode::parallel) {
-        auto run = [&]() noexcept {
+        auto run = [&](bool in_team) noexcept {
             Flags flags;
-            const orv::detail::Share s = orv::detail::static_share(n);
+            const orv::detail::Share s = orv::detail::static_share(n, in_team);
             for (int64_t i = s.lo; i < s.hi; ++i) {
                 orv::PrivRand gen(randDelta * static_cast<uint32_t>(i + 2));
                 if (!body(i, gen, flags)) break;
             }
         };
-        if (orv::team_pays(n, cost + orv::kSeedWork)) {
+        if (orv::team_pays(n, cost.plus(orv::kSeedWork))) {
             ORV_OMP(parallel)
-            run();
+            run(true);
         } else {
-            run();
+            run(false);
         }
         return;
     }
@@ -166,7 +167,7 @@ struct Kernels {
                           orv::Status& status, Step&& step) {
         const int64_t Xops = Nind / 2;
         const size_t row = static_cast<size_t>(Lind) * sizeof(T);
-        const int64_t cost = Lind * (orv::kDrawWork + 3);
+        const orv::Work cost(Lind * (orv::kDrawWork + 3), nflags > 0);
         items(Xops, randDelta, mode, seeds, cost, [&](int64_t i, auto& gen, Flags& flags) noexcept {
             uint8_t* done = nullptr;
             if (nflags > 0) {
@@ -191,7 +192,7 @@ struct Kernels {
                              uint32_t randDelta, orv::Mode mode, Seeds seeds, int64_t nflags,
                              orv::Status& status, Step&& step) {
         (void)Nind;
-        const int64_t cost = Lind * (orv::kDrawWork + 3);
+        const orv::Work cost(Lind * (orv::kDrawWork + 3), nflags > 0);
         items(Num, randDelta, mode, seeds, cost, [&](int64_t c, auto& gen, Flags& flags) noexcept {
             uint8_t* done = nullptr;
             if (nflags > 0) {

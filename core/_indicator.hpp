@@ -526,7 +526,7 @@ inline void plane_prefixes(const float* plane, const int64_t* order2, const int6
                       : static_cast<int64_t>(static_cast<double>(K) *
                                              std::sqrt(static_cast<double>(c) / C));
     };
-    orv::for_rows(units, mode, [&](int64_t u) noexcept {
+    orv::for_rows(units, mode, orv::allocating(orv::kItemWorthATeam), [&](int64_t u) noexcept {
         const size_t n = static_cast<size_t>(K);
         orv::Buffer<float> members(2 * n * kRuns, status, "the plane sweeps");
         const size_t kept = 2 * n;

@@ -225,8 +225,8 @@ inline void m_argmin_axis(const double* matrix, int64_t Nind, int64_t Lind, int 
 inline double m_sum(const double* matrix, int64_t Nind, int64_t Lind, Mode mode) {
     if (Nind < 1 || Lind < 1) return 0.0;
     double s = 0.0;
-    if (mode == Mode::parallel) {
-        ORV_OMP(parallel for schedule(static) reduction(+ : s) if(orv::may_open_team()))
+    if (mode == Mode::parallel && orv::may_open_team(false)) {
+        ORV_OMP(parallel for schedule(static) reduction(+ : s))
         for (int64_t i = 0; i < Nind; ++i)
             for (int64_t j = 0; j < Lind; ++j) s += matrix[i * Lind + j];
     } else {

@@ -2,8 +2,10 @@
 // of OpenMP regions. Python-free.
 //
 //   Mode                          serial or parallel, decided once by the front end.
-//   team_pays(n, cost)            whether n items of about `cost` work units each are worth
-//                                 a team; otherwise a parallel loop runs on the calling thread.
+//   Work, allocating(cost)        an item's cost, and whether it calls the C library's
+//                                 allocator (team.hpp counts the workers' arenas for it).
+//   team_pays(n, work)            whether n items of about `work` each are worth a team;
+//                                 otherwise a parallel loop runs on the calling thread.
 //   for_rows(n, mode, [cost,] body)       body(i) for i < n, no random numbers.
 //   for_items(n, seed, mode, [cost,] body)        body(i, gen) with the generator of item i.
 //   for_items_scratch<S>(n, seed, mode, [cost,] body)  the same with per-thread scratch S.
@@ -17,7 +19,9 @@
 // the same generators, on the calling thread (so does every loop where no team may start:
 // team.hpp). `cost` is an item's work in units of about one
 // simple operation on one element (a compare, a copy, a sum; a random number is kDrawWork);
-// a loop given none opens a team for any two items.
+// a loop given none opens a team for any two items. An item that allocates (a Buffer, a
+// scratch table, std::stable_sort's buffer) says so with `allocating(cost)`: a worker's first
+// allocation gives it an arena of the C library's own, which the team's check must count.
 #pragma once
 #include "rng.hpp"
 #include "team.hpp"
@@ -127,16 +131,27 @@ constexpr int64_t kSeedWork = 8;
 // An item of unknown cost: every loop of two or more is worth a team.
 constexpr int64_t kItemWorthATeam = kTeamWork;
 
-// Whether n items of about `cost` work units each are worth a team: enough work, more than one
-// item and more than one thread to run them on, and a team that may start here (team.hpp: not
-// in a forked child, not where its threads cannot be created or would get too little stack).
-inline bool team_pays(int64_t n, int64_t cost) noexcept {
+// An item's work: `cost` in work units, and whether it calls the C library's allocator.
+struct Work {
+    int64_t cost;
+    bool allocates;
+    constexpr Work(int64_t c, bool a = false) noexcept : cost(c), allocates(a) {}
+    constexpr Work plus(int64_t more) const noexcept { return Work(cost + more, allocates); }
+};
+constexpr Work allocating(int64_t cost) noexcept { return Work(cost, true); }
+
+// Whether n items of about `work` each are worth a team: enough work, more than one item and
+// more than one thread to run them on, and a team that may start here (team.hpp: not in a
+// forked child, not where its threads, and the arenas of workers that allocate, find no room
+// or cannot be created, not where its threads would get too little stack).
+inline bool team_pays(int64_t n, Work work) noexcept {
 #ifdef _OPENMP
+    const int64_t cost = work.cost;
     if (n < 2 || cost < 1 || n < kTeamWork / cost + (kTeamWork % cost != 0)) return false;
-    return omp_get_max_threads() > 1 && may_open_team();
+    return may_open_team(work.allocates);
 #else
     (void)n;
-    (void)cost;
+    (void)work;
     return false;
 #endif
 }
@@ -147,10 +162,11 @@ namespace detail {
 struct Share {
     int64_t lo, hi;
 };
-inline Share static_share(int64_t n) noexcept {
+inline Share static_share(int64_t n, bool in_team) noexcept {
 #ifdef _OPENMP
-    const int64_t T = omp_get_num_threads(), t = omp_get_thread_num();
+    const int64_t T = in_team ? omp_get_num_threads() : 1, t = in_team ? omp_get_thread_num() : 0;
 #else
+    (void)in_team;
     const int64_t T = 1, t = 0;
 #endif
     const int64_t q = n / T, rem = n % T;
@@ -158,11 +174,12 @@ inline Share static_share(int64_t n) noexcept {
     return {lo, lo + q + (t < rem ? 1 : 0)};
 }
 
-// Inside a parallel region: f(i, gen) for this thread's share of n items (all n outside one),
-// gen seeded with randDelta + i (mod 2^32); stops when f returns false.
+// f(i, gen) for this thread's share of n items in a team's region (all n on the calling thread,
+// which asks the run time nothing), gen seeded with randDelta + i (mod 2^32); stops when f
+// returns false.
 template <class F>
-inline void thread_items(int64_t n, uint32_t randDelta, F&& f) noexcept {
-    const Share s = static_share(n);
+inline void thread_items(int64_t n, uint32_t randDelta, bool in_team, F&& f) noexcept {
+    const Share s = static_share(n, in_team);
     for_seeds(randDelta + static_cast<uint32_t>(s.lo), s.hi - s.lo,
               [&](int64_t k, auto& gen) noexcept { return f(s.lo + k, gen); });
 }
@@ -174,7 +191,7 @@ constexpr bool nothrow_body = std::is_nothrow_invocable_v<Body&, A...>;
 // Run body(i) for every item i < n that draws no random numbers: in order, or statically
 // split over the OpenMP team when the items' work pays for one.
 template <class Body>
-inline void for_rows(int64_t n, Mode mode, int64_t cost, Body&& body) noexcept {
+inline void for_rows(int64_t n, Mode mode, Work cost, Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t>, "loop bodies must be noexcept");
     if (mode == Mode::parallel && team_pays(n, cost)) {
         ORV_OMP(parallel for schedule(static))
@@ -195,7 +212,7 @@ inline void for_rows(int64_t n, Mode mode, Body&& body) noexcept {
 // team when their work and seeding pay for one, and run in order on the calling thread when
 // not.
 template <class Body>
-inline void for_items(int64_t n, uint32_t randDelta, Mode mode, int64_t cost,
+inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Work cost,
                       Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t, CRand&> &&
                       detail::nothrow_body<Body, int64_t, PrivRand&> &&
@@ -206,9 +223,9 @@ inline void for_items(int64_t n, uint32_t randDelta, Mode mode, int64_t cost,
             body(i, gen);
             return true;
         };
-        if (team_pays(n, cost + kSeedWork)) {
+        if (team_pays(n, cost.plus(kSeedWork))) {
             ORV_OMP(parallel)
-            detail::thread_items(n, randDelta, item);
+            detail::thread_items(n, randDelta, true, item);
         } else {
             for_seeds(randDelta, n, item);
         }
@@ -228,24 +245,24 @@ inline void for_items(int64_t n, uint32_t randDelta, Mode mode, Body&& body) noe
 // items. body(i, gen, scratch) returns false once an allocation failed (the body reports it to
 // `status`); that thread then skips its remaining items and `status` tells the front end.
 template <class Scratch, class Body>
-inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, int64_t cost,
+inline void for_items_scratch(int64_t n, uint32_t randDelta, Mode mode, Work cost,
                               Body&& body) noexcept {
     static_assert(detail::nothrow_body<Body, int64_t, CRand&, Scratch&> &&
                       detail::nothrow_body<Body, int64_t, PrivRand&, Scratch&> &&
                       detail::nothrow_body<Body, int64_t, LaneRand&, Scratch&>,
                   "loop bodies must be noexcept");
     if (mode == Mode::parallel) {
-        auto run = [&]() noexcept {
+        auto run = [&](bool in_team) noexcept {
             Scratch scratch;
-            detail::thread_items(n, randDelta, [&](int64_t i, auto& gen) noexcept {
+            detail::thread_items(n, randDelta, in_team, [&](int64_t i, auto& gen) noexcept {
                 return body(i, gen, scratch);
             });
         };
-        if (team_pays(n, cost + kSeedWork)) {
+        if (team_pays(n, Work(cost.cost + kSeedWork, true))) {
             ORV_OMP(parallel)
-            run();
+            run(true);
         } else {
-            run();
+            run(false);
         }
     } else {
         serial_stream(randDelta, [&](auto& gen) noexcept {

@@ -11,27 +11,36 @@
 //   package's or another library's, were not copied, and the child's first region would wait
 //   for them for ever). The package part's fork handlers, installed when the package is
 //   imported, mark every child inside fork() (but a forkserver's, ForkMarker).
-// - where an address-space or data limit (RLIMIT_AS, RLIMIT_DATA) leaves no room for the
-//   threads' stacks: the run time ends the process when it cannot create a thread. Where such
-//   a limit is set, the stacks' room is reserved and released at once to see that it exists.
+// - where an address-space or data limit (RLIMIT_AS, RLIMIT_DATA) leaves no room for what the
+//   team takes: the run time ends the process when it cannot create a thread, and what the
+//   threads take is then missing to the calls after. Where such a limit is set, twice what
+//   the team adds is reserved and released at once to see that it exists (TeamCost): each
+//   worker's stack, and the C library's arena of each worker that allocates (LLVM's run time
+//   does in every worker; under GNU OpenMP only a loop whose items allocate). LLVM's run time
+//   starts up on the first call into it, which needs room too (kRunTimeStart).
 // - where the team's threads cannot be created for another reason (a process or thread cap:
 //   RLIMIT_NPROC, a cgroup's pids limit; a stack size the machine cannot give): that many
 //   threads are started, with the largest stack the run time may give its own, and joined.
-// - where the team's threads have less stack than the kernels use (kTeamStack): a region that
-//   does nothing but read each worker's stack size asks the threads themselves, so no reading of
-//   the environment decides it.
+// - where the team's threads have less stack than the kernels use (kTeamStack): a region in
+//   which each worker only tells who it is lets the calling thread read the workers' stacks,
+//   so no reading of the environment decides it, and no worker allocates for it.
 // The first team of a size on a calling thread is checked so; a size it opened (or a smaller
 // one) opens again unchecked, a size it was refused (or a larger one) is refused again until
 // one of the limits above changes. A limit that tightens after a team opened is not seen: the
 // run time then ends the process when it cannot create a thread of a later team.
 #pragma once
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #ifdef _OPENMP
 #include <omp.h>
 // LLVM's OpenMP run time tells its threads' stack size; GNU OpenMP has no such call.
@@ -75,6 +84,18 @@ inline bool limited(int resource) noexcept {
     rlimit r;
     return getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
 }
+inline bool room_limited() noexcept { return limited(RLIMIT_AS) || limited(RLIMIT_DATA); }
+
+// Whether the OpenMP run time is LLVM's: it starts up on the first call into it, and each of
+// its workers allocates (an arena of its own) as the first region opens. GNU OpenMP starts up
+// as it loads, and its workers allocate nothing of their own.
+inline bool llvm_run_time() noexcept {
+#ifdef _OPENMP
+    return kmp_get_stacksize_s != nullptr;
+#else
+    return false;
+#endif
+}
 
 // The C library's stack size for new threads (from RLIMIT_STACK, at least 8 MiB as the run
 // times take it).
@@ -89,15 +110,16 @@ inline size_t default_stack() noexcept {
     return stack;
 }
 
-// The size a stack setting names, read loosely (digits, blanks, a unit B, K, M or G, K when
-// none): only an upper bound of what the run time may give (0 when unset or unreadable).
+// The size a stack setting names, read loosely (digits, white space, a unit B, K, M or G, K
+// when none; white space as GNU OpenMP skips it: any that isspace knows in the C locale): only
+// an upper bound of what the run time may give (0 when unset or unreadable).
 inline size_t stack_named(const char* name) noexcept {
     const char* s = std::getenv(name);
     if (!s) return 0;
     char* end = nullptr;
     const unsigned long long v = std::strtoull(s, &end, 10);
     if (end == s) return 0;
-    while (*end == ' ' || *end == '\t') ++end;
+    while (*end && std::strchr(" \t\n\v\f\r", *end)) ++end;
     unsigned shift = 10;
     switch (*end) {
         case 'b': case 'B': shift = 0; break;
@@ -130,23 +152,101 @@ inline size_t stack_bound() noexcept {
     return stack;
 }
 
-// Whether `threads` more threads with `stack` bytes of stack fit under the process's limits,
-// as far as they can be known now: their room reserved (as their stacks would be, with 1 MiB
-// each for a guard page, thread-local data and what the run time keeps per thread) and
-// released.
-inline bool room_for(int threads, size_t stack) noexcept {
-    if (threads < 1) return true;
-    if (!limited(RLIMIT_AS) && !limited(RLIMIT_DATA)) return true;
-    if (stack > SIZE_MAX - (1u << 20)) return false;
-    const size_t each = stack + (1u << 20);
-    if (each > SIZE_MAX / static_cast<size_t>(threads)) return false;
-    const size_t bytes = each * static_cast<size_t>(threads);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
-                   -1, 0);
-    if (p == MAP_FAILED) return false;
-    munmap(p, bytes);
+// ---- the C library's per-thread arenas
+
+// glibc gives a thread that first allocates while other threads run an arena of its own: a
+// heap of 64 MiB of address space on 64-bit machines (twice the largest mmap threshold),
+// mapped inaccessible and made writable as it fills, so it counts toward RLIMIT_AS at once and
+// toward RLIMIT_DATA only as it is written. Other C libraries are assumed to keep no such
+// per-thread reserve.
+inline size_t arena_size() noexcept {
+#ifdef __GLIBC__
+    return 2 * (4u << 20) * sizeof(long);
+#else
+    return 0;
+#endif
+}
+
+// The number n in a setting "name=n" within a list such as GLIBC_TUNABLES
+// ("glibc.malloc.arena_max=2:glibc.malloc.tcache_count=0"); 0 when absent or unreadable.
+inline long tunable(const char* list, const char* name) noexcept {
+    const size_t len = std::strlen(name);
+    while (list && *list) {
+        if (std::strncmp(list, name, len) == 0 && list[len] == '=')
+            return std::strtol(list + len + 1, nullptr, 10);
+        list = std::strchr(list, ':');
+        if (list) ++list;
+    }
+    return 0;
+}
+
+// The most arenas glibc gives threads beside its main one: MALLOC_ARENA_MAX (or the tunable
+// glibc.malloc.arena_max) less one where set, otherwise 8 a CPU (the larger of the CPUs online
+// and the CPUs this process may run on), and at least 8, which it creates before it counts CPUs.
+inline long arenas_beside_main() noexcept {
+    long set = 0;
+    if (const char* s = std::getenv("MALLOC_ARENA_MAX")) set = std::strtol(s, nullptr, 10);
+    const long tuned = tunable(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.arena_max");
+    if (tuned > 0) set = tuned;
+    if (set > 0) return set - 1;
+    long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > cpus)
+        cpus = CPU_COUNT(&mask);
+    return cpus > 1 ? 8 * cpus : 8;
+}
+
+// The arenas `threads` workers that allocate may add, at the most.
+inline size_t new_arenas(int threads) noexcept {
+    if (arena_size() == 0) return 0;
+    const long most = arenas_beside_main();
+    return static_cast<size_t>(threads < most ? threads : most);
+}
+
+// ---- room under an address-space or data limit
+
+// What a team adds to the process: `written` bytes made writable (the workers' stacks, each
+// with 1 MiB for a guard page, thread-local data and what the run time keeps per thread) and
+// `reserved` bytes of address space only (the arenas).
+struct TeamCost {
+    size_t written = 0, reserved = 0;
+};
+
+inline bool add(size_t& total, size_t count, size_t each) noexcept {
+    if (each != 0 && count > (SIZE_MAX - total) / each) return false;
+    total += count * each;
     return true;
 }
+
+// What the first call into LLVM's run time maps as it starts up (its registration, the primary
+// thread's records): some hundred KiB, bounded here.
+constexpr size_t kRunTimeStart = 2u << 20;
+
+// Whether `cost` fits twice under the process's limits now, so that the calls after the team
+// keep at least what the team takes: as much memory made writable, and as much address space
+// only, reserved and released.
+inline bool room_for(TeamCost cost) noexcept {
+    if (!room_limited()) return true;
+    size_t written = 0, reserved = 0;
+    if (!add(written, 2, cost.written) || !add(reserved, 2, cost.reserved)) return false;
+    void* w = nullptr;
+    if (written) {
+        w = mmap(nullptr, written, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (w == MAP_FAILED) return false;
+    }
+    bool fits = true;
+    if (reserved) {
+        void* r = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
+        fits = r != MAP_FAILED;
+        if (fits) munmap(r, reserved);
+    }
+    if (written) munmap(w, written);
+    return fits;
+}
+
+// ---- the threads
 
 inline void* wait_at_gate(void* gate) noexcept {
     pthread_mutex_lock(static_cast<pthread_mutex_t*>(gate));
@@ -184,25 +284,38 @@ inline bool threads_start(int threads, size_t stack) noexcept {
 constexpr size_t kTeamStack = 64u << 10;
 
 // The stack the workers of a team of `threads` + 1 really have, the least of them (SIZE_MAX
-// where none started): a region that only reads each worker's own stack size, which needs
-// little stack.
+// where none started; 0 where the ids could not be kept): a region in which each worker only
+// leaves its id, then the calling thread reads each worker's stack, so that no worker calls
+// the C library's allocator for it. The workers stay in the run time's pool after the region,
+// so their ids stay valid while the calling thread reads them.
 inline size_t team_stack(int threads) noexcept {
-    std::atomic<size_t> least{SIZE_MAX};
+    size_t least = SIZE_MAX;
 #ifdef _OPENMP
+    pthread_t* ids = static_cast<pthread_t*>(std::calloc(static_cast<size_t>(threads) + 1,
+                                                         sizeof(pthread_t)));
+    if (!ids) return 0;
+    std::atomic<int> seen{0};
 #pragma omp parallel num_threads(threads + 1)
-    if (omp_get_thread_num() > 0) {
-        size_t bytes = 0;
+    {
+        const int t = omp_get_thread_num();
+        if (t > 0 && t <= threads) {
+            ids[t] = pthread_self();
+            seen.fetch_add(1, std::memory_order_release);
+        }
+    }
+    const int workers = seen.load(std::memory_order_acquire);
+    for (int t = 1; t <= threads && workers > 0; ++t) {
         pthread_attr_t attr;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        size_t bytes = 0;
+        if (pthread_getattr_np(ids[t], &attr) == 0) {
             pthread_attr_getstacksize(&attr, &bytes);
             pthread_attr_destroy(&attr);
         }
-        size_t seen = least.load();
-        while (bytes < seen && !least.compare_exchange_weak(seen, bytes)) {
-        }
+        if (bytes < least) least = bytes;
     }
+    std::free(ids);
 #endif
-    return least.load();
+    return least;
 }
 
 // The limits a refused team is asked again after: a change of any of them.
@@ -221,67 +334,107 @@ struct Limits {
     }
 };
 
-// What one calling thread learnt: the largest team it opened, the smallest it was refused and the
-// limits then.
+// What one calling thread learnt, for teams whose workers only compute ([0]) and teams whose
+// workers allocate ([1]): the largest team it opened, the smallest it was refused, and the
+// limits at the last refusal. A team opened for allocating workers is open for the others too;
+// one refused to the others is refused to allocating workers too.
 struct TeamRecord {
-    int opened = 0;
-    int refused = INT_MAX;
+    int opened[2] = {0, 0};
+    int refused[2] = {INT_MAX, INT_MAX};
+    bool start_refused = false;  // LLVM's run time had no room to start up
     Limits limits;
 };
 
-// Whether a team of `threads` workers beside the calling thread may start: see the top.
-inline bool decide_team(int threads) noexcept {
+// Whether LLVM's run time has started up (GNU OpenMP starts as it loads).
+inline std::atomic<bool> run_time_started{false};
+
+// Whether the first call into the run time can be made: LLVM's run time maps what it needs as
+// it starts up and ends the process where it cannot.
+inline bool run_time_may_start(TeamRecord& record) noexcept {
+    if (run_time_started.load(std::memory_order_acquire) || !llvm_run_time() ||
+        !room_limited()) {
+        run_time_started.store(true, std::memory_order_release);
+        return true;
+    }
+    if (record.start_refused && Limits::now() == record.limits) return false;
+    record.start_refused = false;
+    if (!room_for({kRunTimeStart, 0})) {
+        record.start_refused = true;
+        record.limits = Limits::now();
+        return false;
+    }
+    run_time_started.store(true, std::memory_order_release);
+    return true;
+}
+
+// Whether a team of the calling thread's size may start, for a loop whose workers allocate or
+// only compute: see the top.
+inline bool decide_team(bool workers_allocate) noexcept {
 #ifdef _OPENMP
     ForkMarker& fork = own_fork_marker;
     if (!install_fork_handlers() || fork.forked.load(std::memory_order_relaxed)) return false;
-    if (threads < 1) return true;
     thread_local TeamRecord record;
-    if (threads <= record.opened) return true;
-    if (threads >= record.refused) {
+    if (!run_time_may_start(record)) return false;
+    const int threads = omp_get_max_threads() - 1;
+    if (threads < 1) return false;
+    // LLVM's run time allocates in every worker as the team first opens
+    const int level = workers_allocate || llvm_run_time() ? 1 : 0;
+    if (threads <= record.opened[level]) return true;
+    if (threads >= record.refused[level]) {
         if (Limits::now() == record.limits) return false;
-        record.refused = INT_MAX;
+        record.refused[0] = record.refused[1] = INT_MAX;
     }
-    const Limits limits = Limits::now();
-    const size_t bound = stack_bound();
-    bool opens = room_for(threads, bound) && threads_start(threads, bound);
-    if (opens) {
-        fork.opened.store(true, std::memory_order_relaxed);
-        opens = team_stack(threads) >= kTeamStack;
+    const bool started = threads <= record.opened[0];  // the workers exist already
+    const size_t stack = started ? 0 : stack_bound();
+    TeamCost cost;
+    bool opens = add(cost.written, started ? 0 : threads, stack + (1u << 20));
+    if (opens && level == 1) opens = add(cost.reserved, new_arenas(threads), arena_size());
+    opens = opens && room_for(cost);
+    if (opens && !started) {
+        opens = threads_start(threads, stack);
+        if (opens) {
+            fork.opened.store(true, std::memory_order_relaxed);
+            opens = team_stack(threads) >= kTeamStack;
+        }
     }
     if (opens) {
-        record.opened = threads;
+        if (record.opened[0] < threads) record.opened[0] = threads;
+        if (level == 1) record.opened[1] = threads;
     } else {
-        record.refused = threads;
-        record.limits = limits;
+        record.refused[level] = threads;
+        if (level == 0 && record.refused[1] > threads) record.refused[1] = threads;
+        record.limits = Limits::now();
     }
     return opens;
 #else
-    (void)threads;
-    return true;
+    (void)workers_allocate;
+    return false;
 #endif
 }
 
 // What the package's native part hands every module: the one fork marker and the one decision.
 // A module keeps its own (with its own fork handlers) only where it is loaded without the
 // package.
-constexpr int kTeamApiVersion = 1;
+constexpr int kTeamApiVersion = 2;
 struct TeamApi {
     int version;
     ForkMarker* fork_marker;
-    bool (*may_open_team)(int threads) noexcept;
+    bool (*may_open_team)(bool workers_allocate) noexcept;
 };
 inline const TeamApi own_team_api{kTeamApiVersion, &own_fork_marker, &decide_team};
 inline std::atomic<const TeamApi*> team_api{&own_team_api};
 
 }  // namespace detail
 
-// Whether the parallel region about to open may start the OpenMP team.
-inline bool may_open_team() noexcept {
+// Whether the parallel region about to open may start the OpenMP team of the calling thread's
+// size (more than one thread): `workers_allocate` where the loop's items call the C library's
+// allocator. No call into the run time is made before this says yes.
+inline bool may_open_team(bool workers_allocate) noexcept {
 #ifdef _OPENMP
-    return detail::team_api.load(std::memory_order_acquire)->may_open_team(
-        omp_get_max_threads() - 1);
+    return detail::team_api.load(std::memory_order_acquire)->may_open_team(workers_allocate);
 #else
-    return true;
+    (void)workers_allocate;
+    return false;
 #endif
 }
 
