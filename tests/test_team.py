@@ -183,6 +183,275 @@ def test_the_stack_the_threads_have_decides(env, later):
                   **env)[:len(NAMES) + 1] == expected
 
 
+# White space between a stack size's number and its unit, as GNU OpenMP skips it: the workers
+# get 1 GiB stacks, which no room under the limit holds, so the calls run on the calling thread.
+STACK_LIMIT = SETUP + DIGEST + '''
+import resource
+
+
+def usage(key):
+    for line in open("/proc/self/status"):
+        if line.startswith(key + ":"):
+            return int(line.split()[1]) * 1024
+
+
+limit = getattr(resource, RESOURCE)
+resource.setrlimit(limit, (usage(USAGE) + HEADROOM, resource.getrlimit(limit)[1]))
+''' + STACK_CALLS
+
+
+@pytest.mark.plain_only
+@pytest.mark.parametrize("resource, headroom", [("RLIMIT_AS", 300 << 20), ("RLIMIT_DATA", 1 << 30)],
+                         ids=["as-300M", "data-1G"])
+@pytest.mark.parametrize("variable", ["OMP_STACKSIZE", "GOMP_STACKSIZE"])
+@pytest.mark.parametrize("spelling", ["1\nG", "1\rG", "1\vG", "1\fG", " 1\t\n g \n"],
+                         ids=["newline", "return", "vtab", "formfeed", "mixed"])
+def test_white_space_in_a_stack_size_under_a_limit(spelling, variable, resource, headroom):
+    expected = _lines(STACK, 1, timeout=60)[:len(NAMES) + 1]
+    usage = "VmSize" if resource == "RLIMIT_AS" else "VmData"
+    code = f"RESOURCE = {resource!r}\nUSAGE = {usage!r}\nHEADROOM = {headroom}\n" + STACK_LIMIT
+    assert _lines(code, 4, timeout=60, **{variable: spelling})[:len(NAMES) + 1] == expected
+
+
+# ---------------------------------------------------------------- room for the team
+
+# A process under an address-space limit with a given headroom: the calls alone (serially),
+# and the same calls in parallel first, then serially again, each set in a child of its own
+# made by a forkserver (which opened no team, so its children may open theirs). Wherever a
+# serial call succeeds alone, its parallel twin and the serial call after the team succeed too,
+# with the results of an unlimited process; no child ends.
+HEADROOM = """
+import hashlib
+import multiprocessing as mp
+import resource
+import sys
+
+import numpy as np
+from orvalin.core.bitdecode import bitdecode
+from orvalin.core.curvejolt import curvejolt
+from orvalin.core.spawnreals import spawnreals
+from orvalin.core.tour import tour
+
+N = 20000
+CHROM = (np.arange(N * 24).reshape(N, 24) * 7 % 3 == 1).astype(np.int32)
+FIELD = np.array([[12, 12], [0, -5], [1, 5], [0, 1], [0, 0], [1, 1], [1, 1], [0, 1]], float)
+FIELD_DR = np.array([[0.0] * 10, [1.0] * 10, [0.0] * 10])
+X = np.random.RandomState(2).rand(N, 10)
+FITNESS = np.random.RandomState(3).rand(N, 1)
+CALLS = [
+    lambda p: bitdecode(CHROM, FIELD, p),
+    lambda p: spawnreals(N, FIELD_DR, p),
+    lambda p: curvejolt("RI", X, FIELD_DR, 0.2, 20, 1, p),
+    lambda p: tour(FITNESS, N, 2, p),
+]
+
+
+def calls(modes):
+    # each call three times in each mode: a digest of its result, or its exception's name
+    out = []
+    for parallel in modes:
+        for rep in range(3):
+            for call in CALLS:
+                try:
+                    np.random.seed(rep)
+                    out.append(hashlib.sha1(call(parallel).tobytes()).hexdigest()[:16])
+                except Exception as e:
+                    out.append(type(e).__name__)
+    return out
+
+
+def address_space():
+    for line in open("/proc/self/status"):
+        if line.startswith("VmSize:"):
+            return int(line.split()[1]) * 1024
+
+
+def limited(headroom, modes, write):
+    resource.setrlimit(resource.RLIMIT_AS, (address_space() + (headroom << 20),
+                                            resource.RLIM_INFINITY))
+    write.send_bytes(" ".join(calls(modes)).encode())
+
+
+def child(context, headroom, modes):
+    read, write = context.Pipe(duplex=False)
+    process = context.Process(target=limited, args=(headroom, modes, write))
+    process.start()
+    write.close()
+    try:
+        text = read.recv_bytes().decode() if read.poll(120) else ""
+    except EOFError:
+        text = ""
+    process.join(120)
+    return process.exitcode, text.split()
+
+
+if __name__ == "__main__":
+    reference = calls([True, False])
+    n = len(reference) // 2
+    context = mp.get_context("forkserver")
+    context.set_forkserver_preload(["__main__"])
+    for headroom in map(int, sys.argv[1:]):
+        (serial_code, serial), (code, both) = (child(context, headroom, [False]),
+                                               child(context, headroom, [True, False]))
+        bad = []
+        if serial_code != 0 or code != 0 or len(serial) != n or len(both) != 2 * n:
+            bad.append(f"exit status {serial_code} and {code}")
+        else:
+            for i in range(n):
+                if serial[i] == reference[n + i]:  # the serial call alone succeeds here
+                    if both[i] != reference[i]:
+                        bad.append(f"parallel call {i}: {both[i]}")
+                    if both[n + i] != reference[n + i]:
+                        bad.append(f"serial call {i} after: {both[n + i]}")
+        print(headroom, "ok" if not bad else ", ".join(bad[:4]), flush=True)
+"""
+
+
+# Under an address-space limit with room for twice the stacks of 3 workers but not for twice
+# their C library arenas (3 x 64 MiB), every parallel call gives the unlimited process's result
+# and no new arena appears: a call whose items allocate in the workers stays on the calling
+# thread, the others (under GNU OpenMP, whose workers allocate nothing of their own) open the
+# team. Each call in a child of its own, made by a forkserver.
+ARENAS = """
+import ctypes
+import hashlib
+import multiprocessing as mp
+import re
+import resource
+import sys
+
+import numpy as np
+from orvalin.core import (belljolt, bitdecode, coincross, curvejolt, diffjolt, elbowroom,
+                          evencross, guidechoose, indicator, mapcross, ordercross, orderjolt,
+                          spawnorders, spreadblend, tradejolt)
+
+rng = np.random.default_rng(1)
+N, L = 20000, 60
+X = rng.random((N, L))
+GROUPS = rng.permutation(np.repeat(np.arange(L // 3), 3)).astype(np.int32)
+P = np.argsort(rng.random((N, L)), axis=1).astype(np.int32)
+B = (rng.random((N, 24)) < 0.5).astype(np.int32)
+FIELD = np.array([[12, 12], [0, -5], [1, 5], [0, 1], [0, 0], [1, 1], [1, 1], [0, 1]], float)
+FIELD_P = np.array([[0.0] * L, [L - 1.0] * L, [1.0] * L])
+FIELD_R = np.array([[-1.0] * L, [2.0] * L, [0.0] * L])
+
+
+def objectives(n, m):
+    a = rng.random((n, m))
+    return a / a.sum(1, keepdims=True)
+
+
+O3, O4, BIG = objectives(3000, 3), objectives(3000, 4), objectives(20000, 3)
+LEVELS = rng.integers(1, 6, 20000).astype(float)
+POINTS = objectives(91, 3)
+# name: (call, whether its items allocate in the workers)
+CALLS = {
+    "mapcross": (lambda: mapcross.mapcross(P, 1.0, False, 1, True), True),
+    "mapcross global": (lambda: mapcross.mapcross(P, 1.0, N, 2, True), True),
+    "ordercross": (lambda: ordercross.ordercross(P, 1.0, False, True), True),
+    "orderjolt": (lambda: orderjolt.orderjolt("P", P, FIELD_P, 1.0, 3, True), True),
+    "spawnorders": (lambda: spawnorders.spawnorders(N, FIELD_P, True), True),
+    "diffjolt": (lambda: diffjolt.diffjolt("RI", X, FIELD_R, None, 0.5, 1, None, True), True),
+    "elbowroom": (lambda: elbowroom.elbowroom(BIG, LEVELS, False, True), True),
+    "elbowroom enhanced": (lambda: elbowroom.elbowroom(np.round(BIG, 2), LEVELS, True, True),
+                           True),
+    "HV 3 objectives": (lambda: np.array(indicator.HV(O3, None, True)), True),
+    "coincross groups": (lambda: coincross.coincross(X, 0.7, False, GROUPS, True), True),
+    "evencross groups": (lambda: evencross.evencross(X, 0.7, False, GROUPS, True), True),
+    "coincross": (lambda: coincross.coincross(X, 0.7, False, None, True), False),
+    "bitdecode": (lambda: bitdecode.bitdecode(B, FIELD, True), False),
+    "curvejolt": (lambda: curvejolt.curvejolt("RI", X, FIELD_R, None, 20, 1, True), False),
+    "belljolt": (lambda: belljolt.belljolt("RI", X, FIELD_R, None, np.full(L, 0.3), False, 1,
+                                           True), False),
+    "tradejolt": (lambda: tradejolt.tradejolt("P", P, FIELD_P, 1.0, True), False),
+    "IGD": (lambda: np.array(indicator.IGD(BIG, O3, True)), False),
+    "HV 4 objectives": (lambda: np.array(indicator.HV(O4, None, True)), False),
+    "spreadblend global": (lambda: spreadblend.spreadblend(X, 0.7, N, None, True), False),
+    "guidechoose": (lambda: guidechoose.guidechoose(BIG, POINTS, 0.7, None, None, None, True),
+                    False),
+}
+libc = ctypes.CDLL(None)
+libc.open_memstream.restype = ctypes.c_void_p
+
+
+def heaps():
+    # the C library's arenas, as malloc_info lists them
+    text, size = ctypes.c_char_p(), ctypes.c_size_t()
+    stream = ctypes.c_void_p(libc.open_memstream(ctypes.byref(text), ctypes.byref(size)))
+    libc.malloc_info(0, stream)
+    libc.fclose(stream)
+    found = len(re.findall(rb"<heap nr=", ctypes.string_at(text, size.value)))
+    libc.free(text)
+    return found
+
+
+def status(key):
+    for line in open("/proc/self/status"):
+        if line.startswith(key + ":"):
+            return int(line.split()[1])
+
+
+def digest(name):
+    np.random.seed(5)
+    result = CALLS[name][0]()
+    parts = result if isinstance(result, tuple) else (result,)
+    return hashlib.sha1(b"".join(np.ascontiguousarray(p).tobytes() for p in parts)).hexdigest()
+
+
+def limited(name, write):
+    resource.setrlimit(resource.RLIMIT_AS, (status("VmSize") * 1024 + (300 << 20),
+                                            resource.RLIM_INFINITY))
+    before = heaps()
+    got = digest(name)
+    write.send((got, heaps() - before, status("Threads") > 1))
+
+
+if __name__ == "__main__":
+    llvm = any("libomp" in line for line in open("/proc/self/maps"))
+    context = mp.get_context("forkserver")
+    context.set_forkserver_preload(["__main__"])
+    for name, (_, allocates) in CALLS.items():
+        read, write = context.Pipe(duplex=False)
+        process = context.Process(target=limited, args=(name, write))
+        process.start()
+        write.close()
+        try:
+            got, arenas, team = read.recv() if read.poll(120) else (None, None, None)
+        except EOFError:
+            got, arenas, team = None, None, None
+        process.join(120)
+        print(name, process.exitcode, got == digest(name), arenas, team == (not allocates
+                                                                           and not llvm))
+"""
+
+
+@pytest.mark.plain_only
+def test_workers_that_allocate_are_counted_with_their_arenas(tmp_path):
+    script = tmp_path / "arenas.py"
+    script.write_text(ARENAS)
+    out = subprocess.run([sys.executable, str(script)], capture_output=True, timeout=600,
+                         env=dict(os.environ, OMP_NUM_THREADS="4", OPENBLAS_NUM_THREADS="1"))
+    assert out.returncode == 0, out.stderr.decode()[-3000:]
+    lines = [line for line in out.stdout.decode().split("\n") if line]
+    assert len(lines) == 20 and all(line.endswith(" 0 True 0 True") for line in lines), \
+        "\n".join(lines)
+
+
+@pytest.mark.plain_only
+@pytest.mark.parametrize("threads", [4, 16])
+def test_a_team_leaves_the_room_the_calls_after_it_need(tmp_path, threads):
+    script = tmp_path / "headroom.py"
+    script.write_text(HEADROOM)
+    headrooms = list(range(0, 601, 10))
+    out = subprocess.run([sys.executable, str(script), *map(str, headrooms)], capture_output=True,
+                         timeout=600, env=dict(os.environ, OMP_NUM_THREADS=str(threads),
+                                               OPENBLAS_NUM_THREADS="1"))
+    lines = out.stdout.decode().split("\n")[:len(headrooms)]
+    assert out.returncode == 0, out.stderr.decode()[-3000:]
+    assert lines == [f"{h} ok" for h in headrooms], \
+        "\n".join(line for line in lines if not line.endswith(" ok"))
+
+
 # ---------------------------------------------------------------- calling threads
 
 # Several Python threads make parallel calls under a process cap (under a user id of its own
