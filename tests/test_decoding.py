@@ -77,6 +77,27 @@ def test_gray_code_values(genes, v, code_kind):
     assert bitwholes(np.array([genes]), F)[0, 0] == v
 
 
+
+@pytest.mark.parametrize("genes, codes, ub, integer, real, whole", [
+    # binary: v = 4 g1 + 2 g2 + g3, whatever the genes
+    ([1, 1, 5], 0, 7, 11, 11.0, 11),
+    ([0, 0, -1], 0, 7, 0, -1.0, -1),        # integer: trunc(-1 + 0.5)
+    ([-1, 0, 0], 0, 7, -3, -4.0, -4),       # integer: trunc(-4 + 0.5)
+    ([-1, 0, 0], 0, 5, -2, -20 / 7, -2),    # v = -4: trunc(-20/7 + 0.5), -20/7 truncated
+    ([1.9, 0, 0.5], 0, 7, 4, 4.0, 4),       # floats truncated toward zero: [1, 0, 0]
+    ([0, 0, -0.7], 0, 7, 0, 0.0, 0),
+    # Gray: digit k is g1 + ... + gk modulo 2 with the sum's sign
+    ([1, 1, 5], 1, 7, 5, 5.0, 5),           # sums 1, 2, 7: digits 1, 0, 1
+    ([0, 3, 0], 1, 7, 3, 3.0, 3),           # sums 0, 3, 3: digits 0, 1, 1
+    ([-1, 0, 0], 1, 7, -6, -7.0, -7),       # sums -1, -1, -1: digits -1, -1, -1
+])
+def test_genes_other_than_0_and_1_are_read_as_they_are(genes, codes, ub, integer, real, whole):
+    C = np.array([genes])
+    assert bitdecode(C, field([3], 0, ub, codes=codes, kinds=1)).tolist() == [[integer]]
+    assert bitdecode(C, field([3], 0, ub, codes=codes, kinds=0)).tolist() == [[real]]
+    assert bitfloats(C, field([3], 0, ub, codes=codes)).tolist() == [[real]]
+    assert bitwholes(C, field([3], 0, ub, codes=codes)).tolist() == [[whole]]
+
 @pytest.mark.parametrize("name, kinds, expect, dtype", [
     ("bitdecode", 1, [0, 1, 3, 4, 6, 7, 9, 10], np.int32),
     ("bitdecode", 2, [0, 1, 3, 4, 6, 7, 9, 10], np.int32),

@@ -1,13 +1,16 @@
 """docs/reference.md held against the package: every public callable of every module has its
 section (or, published by several modules, the "Also published as" line of its home section),
 every parameter of its usage text's call lines is named in that section, and README.md's module
-table links each module to its section; the usage texts are as README.md's "Usage texts" says."""
+table links each module to its section; the usage texts are as README.md's "Usage texts" says;
+None in the calls of README.md's examples means the default where README.md says so."""
+import ast
 import importlib
 import keyword
 import os
 import re
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 from helpers import installed_modules, run_python, source_modules, tail_text
@@ -241,3 +244,98 @@ def test_help_needs_the_module_imported():
     assert out.stdout.split() == [b"False", b"1"]
     paragraph = " ".join(usage_paragraph().split())
     assert "`from orvalin.core import tour` and then `help(tour.tour)`" in paragraph
+
+
+# ---------------------------------------------------------------- the calls in the examples
+
+def calls_part():
+    text = README.read_text(encoding="utf-8")
+    return text.split("### The calls in the examples", 1)[1].split("\n## ", 1)[0]
+
+
+def calls_defaults():
+    """(call, parameter, default) of each parameter given a default in the table of README.md's
+    "The calls in the examples"."""
+    found = []
+    for line in calls_part().splitlines():
+        if not line.startswith("| `"):
+            continue
+        for call, params in re.findall(r"`(\w+\.\w+)\(([^)]*)\)`", line.split(" | ")[0]):
+            for param in params.split(","):
+                name, equals, default = (s.strip() for s in param.partition("="))
+                if equals:
+                    found.append((call, name, default))
+    return found
+
+
+def none_exceptions():
+    """{(module, parameter)} that the table's sentence names as not taking None for the default:
+    the parameters after each "`module`'s", up to the next comma."""
+    sentence = re.search(r"None, too, means the default, except for (.*?)\);",
+                         " ".join(calls_part().split())).group(1)
+    named = re.split(r"`(\w+)`'s", sentence)
+    return {(module, parameter) for module, rest in zip(named[1::2], named[2::2])
+            for parameter in re.findall(r"`(\w+)`", rest.split(",")[0])}
+
+
+def example_inputs():
+    """The leading arguments of each call of the table, small and fixed."""
+    spawnfield = importlib.import_module("orvalin.core.spawnfield").spawnfield
+    ranges = np.array([[0, 0], [1, 7]])
+    FieldD = spawnfield("BG", [0, 1], ranges)
+    Chrom = np.random.RandomState(0).randint(0, 2, (6, 17))
+    X = np.random.RandomState(1).uniform(-0.2, 1.2, (6, 3))
+    bounds = np.array([[0.0, 0, 0], [1, 1, 1], [0, 0, 1]])
+    # two points repeated, so that the crowding distance's two modes differ
+    O = np.ascontiguousarray([[1, 5], [2, 3], [2, 3], [3, 2.5], [4, 1], [1.5, 4], [1.5, 4]],
+                             dtype=float)
+    return {
+        "spawnfield.spawnfield": ("BG", [0, 1], ranges),
+        "spawnpop.spawnpop": ("RI", 5, spawnfield("RI", [0, 1], ranges)),
+        "bitdecode.bitdecode": (Chrom, FieldD),
+        "ranking.ranking": (np.array([[3.0], [1], [2], [5], [4]]),),
+        "selecting.selecting": ("tour", np.arange(1.0, 7).reshape(-1, 1)),
+        "twocutcross.twocutcross": (Chrom,),
+        "bitjolt.bitjolt": ("BG", Chrom),
+        "frontsorttree.frontsorttree": (O,),
+        "elbowroom.elbowroom": (O, np.ones(7)),
+        "spreadblend.spreadblend": (X,),
+        "edgemend.edgemend": ("RI", X, bounds),
+        "curvejolt.curvejolt": ("RI", X, bounds),
+        "indicator.HV": (O,),
+        "indicator.IGD": (O, O[::2].copy()),
+    }
+
+
+def outcome(function, args, kwargs):
+    """What a call gives from a fixed seed: its result, or the text of its exception."""
+    np.random.seed(5)
+    try:
+        return function(*args, **kwargs)
+    except Exception as error:  # a refusal is an outcome too
+        return f"{type(error).__name__}: {error}"
+
+
+def same(a, b):
+    if isinstance(a, str) or isinstance(b, str):
+        return isinstance(a, str) and isinstance(b, str) and a == b
+    if isinstance(a, tuple):
+        return isinstance(b, tuple) and len(a) == len(b) and all(map(same, a, b))
+    a, b = np.asarray(a), np.asarray(b)
+    return a.dtype == b.dtype and np.array_equal(a, b, equal_nan=True)
+
+
+def test_the_calls_table_is_read_whole():
+    assert {call for call, _, _ in calls_defaults()} == set(example_inputs())
+    assert none_exceptions()
+
+
+@pytest.mark.parametrize("call, parameter, default", calls_defaults())
+def test_none_means_the_default_except_where_the_readme_says(call, parameter, default):
+    module, name = call.split(".")
+    function = getattr(importlib.import_module(f"orvalin.core.{module}"), name)
+    args = example_inputs()[call]
+    omitted = outcome(function, args, {})
+    assert same(outcome(function, args, {parameter: ast.literal_eval(default)}), omitted)
+    none_is_default = same(outcome(function, args, {parameter: None}), omitted)
+    assert none_is_default == ((module, parameter) not in none_exceptions())

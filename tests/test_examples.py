@@ -39,6 +39,30 @@ def numbers(out, label):
     return [float(v) for v in re.findall(rf"{label} ([0-9.]+)", out)]
 
 
+def shown(code):
+    """What an example's comments say it prints: for each print line, what follows the colon of
+    its comment (all of it when it has none), then the comment lines right below it, each
+    without its "# "."""
+    lines, printing = [], False
+    for line in code.splitlines():
+        statement, _, comment = line.partition("# ")
+        if statement.strip().startswith("print("):
+            printing = True
+            text = comment.split(":", 1)[-1].strip()
+            if text:
+                lines.append(text)
+        elif printing and not statement.strip() and comment:
+            lines.append(comment)
+        else:
+            printing = False
+    return lines
+
+
+def test_the_first_example_prints_what_its_comments_show():
+    code = example("field")
+    assert run(code).splitlines() == shown(code)
+
+
 def test_the_genetic_algorithm_improves_and_repeats():
     code = example("ga", GENS=25)
     out = run(code)

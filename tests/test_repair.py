@@ -96,6 +96,49 @@ def test_nan_and_infinite_genes(fix, expect):
         assert out[1:].tolist() == expect
 
 
+
+@pytest.mark.parametrize("fix", [1, 2, 3, 4])
+@pytest.mark.parametrize("kinds, expect", [
+    ([0, 1], [np.nan, np.nan]),     # a float64 result: NaN, an integer gene's too
+    ([1, 1], [-2**31, -2**31]),     # an int32 result: the value for NaN
+])
+def test_nan_genes_are_kept_and_draw_nothing(fix, kinds, expect, crand):
+    crand.srand(3)
+    first = crand.rand()
+    crand.srand(3)
+    out = edgemend("RI", np.array([[np.nan, np.nan]]), fdr([0, 0], [2, 2], kinds), fix)
+    np.testing.assert_array_equal(out[0], expect)
+    assert crand.rand() == first
+
+
+REVERSED = [-1.0, 2.0, 3.0, 5.0, 6.0, 10.0]  # genes, for bounds lb 5 above ub 2
+
+
+@pytest.mark.parametrize("fix, kind, expect", [
+    # real: w = 3; 1 gives lb below lb, ub to every other gene; 2 gives a gene above ub
+    # lb + fmod(x - ub, w), every other ub - fmod(lb - x, w); 3 ub - fmod(x - ub, w) and
+    # lb + fmod(lb - x, w)
+    (1, 0, [5, 5, 5, 2, 2, 2]),
+    (2, 0, [2, 2, 6, 5, 6, 7]),
+    (3, 0, [5, 5, 1, 2, 1, 0]),
+    # integer: the same on the widened bounds 4.500001 and 2.499999 (w = 2.000002), rounded
+    (1, 1, [5, 5, 5, 2, 2, 2]),
+    (2, 1, [1, 2, 5, 5, 6, 6]),
+    (3, 1, [6, 5, 2, 2, 1, 1]),
+])
+def test_reversed_bounds(fix, kind, expect):
+    n = len(REVERSED)
+    out = edgemend("RI", np.array([REVERSED]), fdr([5] * n, [2] * n, [kind] * n), fix)
+    assert out[0].tolist() == expect
+
+
+def test_reversed_bounds_random_repair_redraws_every_gene(crand):
+    # every gene is above ub or below lb: each takes lb + r * w * 2^-31, in [lb, lb + w)
+    n = len(REVERSED)
+    crand.srand(21)
+    out = edgemend("RI", np.array([REVERSED]), fdr([5] * n, [2] * n, [0] * n), 4)
+    assert out[0].tolist() == [5 + r * 3 * SCALE for r in crand.seq(21, n)]
+
 def test_kinds_and_result_switch():
     # kind 2 is neither widened nor rounded, and counts as integer for the switch
     x = np.array([[2.7, -2.7, 6.6]])
