@@ -498,7 +498,7 @@ for k in range(CALLERS):
 @pytest.mark.plain_only
 @pytest.mark.parametrize("callers, threads, cap", [(2, 4, 10), (8, 8, 24), (8, 8, 40)])
 def test_calling_threads_under_a_process_cap(callers, threads, cap):
-    code = f"CALLERS = {callers}\nUID = {46000 + callers}\n" + THREADS
+    code = f"CALLERS = {callers}\nUID = {46000 + cap}\n" + THREADS
     expected = _lines("CAP = 0\n" + code, threads, timeout=120)[:callers + 1]
     got = _lines(f"CAP = {cap}\n" + code, threads, timeout=120, OPENBLAS_NUM_THREADS="1")
     assert got[:callers + 1] == expected
