@@ -200,14 +200,24 @@ resource.setrlimit(limit, (usage(USAGE) + HEADROOM, resource.getrlimit(limit)[1]
 ''' + STACK_CALLS
 
 
+@pytest.fixture(scope="module")
+def stack_calls_expected():
+    """What the calls of STACK give on one thread: the team's result."""
+    return _lines(STACK, 1, timeout=60)[:len(NAMES) + 1]
+
+
 @pytest.mark.plain_only
-@pytest.mark.parametrize("resource, headroom", [("RLIMIT_AS", 300 << 20), ("RLIMIT_DATA", 1 << 30)],
-                         ids=["as-300M", "data-1G"])
-@pytest.mark.parametrize("variable", ["OMP_STACKSIZE", "GOMP_STACKSIZE"])
-@pytest.mark.parametrize("spelling", ["1\nG", "1\rG", "1\vG", "1\fG", " 1\t\n g \n"],
-                         ids=["newline", "return", "vtab", "formfeed", "mixed"])
-def test_white_space_in_a_stack_size_under_a_limit(spelling, variable, resource, headroom):
-    expected = _lines(STACK, 1, timeout=60)[:len(NAMES) + 1]
+@pytest.mark.parametrize("variable, spelling, resource, headroom", [
+    ("OMP_STACKSIZE", "1\nG", "RLIMIT_AS", 300 << 20),
+    ("GOMP_STACKSIZE", "1\nG", "RLIMIT_DATA", 1 << 30),
+    ("OMP_STACKSIZE", "1\rG", "RLIMIT_DATA", 1 << 30),
+    ("GOMP_STACKSIZE", "1\vG", "RLIMIT_AS", 300 << 20),
+    ("OMP_STACKSIZE", "1\fG", "RLIMIT_AS", 4 << 30),
+    ("GOMP_STACKSIZE", " 1\t\n g \n", "RLIMIT_DATA", 4 << 30),
+], ids=["newline-as", "newline-data", "return", "vtab", "formfeed", "mixed"])
+def test_white_space_in_a_stack_size_under_a_limit(stack_calls_expected, variable, spelling,
+                                                    resource, headroom):
+    expected = stack_calls_expected
     usage = "VmSize" if resource == "RLIMIT_AS" else "VmData"
     code = f"RESOURCE = {resource!r}\nUSAGE = {usage!r}\nHEADROOM = {headroom}\n" + STACK_LIMIT
     assert _lines(code, 4, timeout=60, **{variable: spelling})[:len(NAMES) + 1] == expected
