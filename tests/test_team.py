@@ -183,6 +183,14 @@ def test_the_stack_the_threads_have_decides(env, later):
                   **env)[:len(NAMES) + 1] == expected
 
 
+# A run time that gives a team fewer threads than the calling thread's setting asks for (a
+# thread limit below it, or dynamic adjustment): the check reads only the workers it got.
+@pytest.mark.parametrize("env", [{"OMP_THREAD_LIMIT": "2"}, {"OMP_DYNAMIC": "true"}],
+                         ids=["thread-limit", "dynamic"])
+def test_a_team_smaller_than_asked(stack_calls_expected, env):
+    assert _lines(STACK, 4, timeout=60, **env)[:len(NAMES) + 1] == stack_calls_expected
+
+
 # White space between a stack size's number and its unit, as GNU OpenMP skips it: the workers
 # get 1 GiB stacks, which no room under the limit holds, so the calls run on the calling thread.
 STACK_LIMIT = SETUP + DIGEST + '''

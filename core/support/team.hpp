@@ -29,6 +29,7 @@
 // one of the limits above changes. A limit that tightens after a team opened is not seen: the
 // run time then ends the process when it cannot create a thread of a later team.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <climits>
@@ -286,28 +287,25 @@ constexpr size_t kTeamStack = 64u << 10;
 // The stack the workers of a team of `threads` + 1 really have, the least of them (SIZE_MAX
 // where none started; 0 where the ids could not be kept): a region in which each worker only
 // leaves its id, then the calling thread reads each worker's stack, so that no worker calls
-// the C library's allocator for it. The workers stay in the run time's pool after the region,
-// so their ids stay valid while the calling thread reads them.
+// the C library's allocator for it. Only the ids left are read: the run time may give fewer
+// threads than asked (OMP_THREAD_LIMIT, OMP_DYNAMIC). The workers stay in the run time's pool
+// after the region, so their ids stay valid while the calling thread reads them.
 inline size_t team_stack(int threads) noexcept {
     size_t least = SIZE_MAX;
 #ifdef _OPENMP
-    pthread_t* ids = static_cast<pthread_t*>(std::calloc(static_cast<size_t>(threads) + 1,
-                                                         sizeof(pthread_t)));
+    pthread_t* ids = static_cast<pthread_t*>(std::malloc(sizeof(pthread_t) * threads));
     if (!ids) return 0;
     std::atomic<int> seen{0};
 #pragma omp parallel num_threads(threads + 1)
-    {
-        const int t = omp_get_thread_num();
-        if (t > 0 && t <= threads) {
-            ids[t] = pthread_self();
-            seen.fetch_add(1, std::memory_order_release);
-        }
+    if (omp_get_thread_num() > 0) {
+        const int k = seen.fetch_add(1, std::memory_order_relaxed);
+        if (k < threads) ids[k] = pthread_self();
     }
-    const int workers = seen.load(std::memory_order_acquire);
-    for (int t = 1; t <= threads && workers > 0; ++t) {
+    const int workers = std::min(seen.load(), threads);
+    for (int k = 0; k < workers; ++k) {
         pthread_attr_t attr;
         size_t bytes = 0;
-        if (pthread_getattr_np(ids[t], &attr) == 0) {
+        if (pthread_getattr_np(ids[k], &attr) == 0) {
             pthread_attr_getstacksize(&attr, &bytes);
             pthread_attr_destroy(&attr);
         }
@@ -351,8 +349,8 @@ inline std::atomic<bool> run_time_started{false};
 // Whether the first call into the run time can be made: LLVM's run time maps what it needs as
 // it starts up and ends the process where it cannot.
 inline bool run_time_may_start(TeamRecord& record) noexcept {
-    if (run_time_started.load(std::memory_order_acquire) || !llvm_run_time() ||
-        !room_limited()) {
+    if (run_time_started.load(std::memory_order_acquire)) return true;
+    if (!llvm_run_time() || !room_limited()) {
         run_time_started.store(true, std::memory_order_release);
         return true;
     }
